@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/company_profile.h"
+#include "service/connect_settings.h"
+
+#include <memory>
+
+class QApplication;
+class MainWindow;
+class FpInfoWindow;
+
+// Runs the start-up sequence and holds the application windows, which live
+// from start-up to exit and are shown and hidden, never rebuilt.
+class Application
+{
+public:
+    Application();
+    ~Application();
+
+    // The whole life of the program; returns the process's exit status.
+    int run(int& argc, char** argv);
+
+    MainWindow* mainWindow() const { return m_mainWindow.get(); }
+    FpInfoWindow* invoiceForm() const { return m_invoiceForm; }
+
+private:
+    void buildWindows();
+
+    ConnectSettings m_settings;
+    CompanyProfile m_profile;
+    std::unique_ptr<QApplication> m_qapp; // declared first of the Qt objects: destroyed last
+    std::unique_ptr<MainWindow> m_mainWindow;
+    FpInfoWindow* m_invoiceForm = nullptr; // owned by the main window
+};

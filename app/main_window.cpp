@@ -1,0 +1,113 @@
+#include "app/main_window.h"
+
+#include "app/ledger_backup.h"
+#include "ledger/compact_date.h"
+#include "platform/notice_qt.h"
+#include "platform/paths.h"
+#include "platform/save_dialog.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+QString backupTitle()
+{
+    return QStringLiteral("操作结果：");
+}
+} // namespace
+
+MainWindow::MainWindow(const QString& corpname, const QString& taxsite, QWidget* parent)
+    : QMainWindow(parent), m_taxsite(taxsite)
+{
+    init_ui(corpname);
+}
+
+QPoint MainWindow::startPosition(const QSize& desktop)
+{
+    return {static_cast<int>(desktop.width() / 2.0 - 300),
+            static_cast<int>(desktop.height() / 2.0 - 200)};
+}
+
+void MainWindow::init_ui(const QString& corpname)
+{
+    setWindowIcon(QIcon(paths::windowIcon()));
+    setFixedSize(500, 300);
+    setWindowTitle(QStringLiteral("Kovira电子发票核销系统"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(startPosition(screen->geometry().size()));
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    label_icon = new QLabel(central);
+    label_icon->setObjectName(QStringLiteral("label_icon"));
+    label_icon->setGeometry(0, 0, 500, 50);
+    label_icon->setPixmap(QPixmap(paths::titleImage()));
+    label_icon->setScaledContents(true);
+
+    labelCorp = new QLabel(QStringLiteral("公司名称:") + corpname, central);
+    labelCorp->setGeometry(20, 260, 260, 20);
+
+    const QString captions[5] = {QStringLiteral(" 发票录入"), QStringLiteral("发票查询 "),
+                                 QStringLiteral("税局平台 "), QStringLiteral("数据备份"),
+                                 QStringLiteral("关于我们 ")};
+    for (int i = 0; i < 5; ++i) {
+        pushButton[i] = new QPushButton(captions[i], central);
+        pushButton[i]->setGeometry(20, 65 + 30 * i, 80, 20);
+    }
+
+    entryMenu = new QMenu(pushButton[0]);
+    connect(entryMenu->addAction(QStringLiteral("扫描发票")), &QAction::triggered, this,
+            &MainWindow::scanRequested);
+    connect(entryMenu->addAction(QStringLiteral("手动录入")), &QAction::triggered, this,
+            &MainWindow::manualEntryRequested);
+    pushButton[0]->setMenu(entryMenu);
+
+    connect(pushButton[1], &QPushButton::clicked, this, &MainWindow::historyRequested);
+    connect(pushButton[2], &QPushButton::clicked, this, &MainWindow::openTaxSite);
+    connect(pushButton[3], &QPushButton::clicked, this, &MainWindow::bakupdata);
+    connect(pushButton[4], &QPushButton::clicked, this, &MainWindow::aboutRequested);
+
+    newsBox = new QGroupBox(QStringLiteral("资讯"), central);
+    newsBox->setGeometry(120, 60, 360, 180);
+}
+
+void MainWindow::openTaxSite()
+{
+    QDesktopServices::openUrl(QUrl(m_taxsite));
+}
+
+void MainWindow::bakupdata()
+{
+    const auto target = SaveDialog::ask(
+        this, {QStringLiteral("数据备份"), paths::inWorkingFolder(compact_date::today()),
+               QStringLiteral("Bak Files (*.bak)")});
+    if (!target)
+        return;
+    const QString error = LedgerBackup::copy(paths::ledgerFile(), *target);
+    if (error.isEmpty())
+        platform::notice(backupTitle(), QStringLiteral("数据已备份至") + *target);
+    else
+        platform::notice(backupTitle(), QStringLiteral("数据备份失败：") + error);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    const bool ok = platform::notice(QStringLiteral("提醒"), QStringLiteral("确认退出程序！"),
+                                     platform::NoticeButtons::OkCancel);
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit quitConfirmed();
+}

@@ -1,0 +1,94 @@
+#include "ledger/ledger.h"
+
+#include "ledger/ledger_error.h"
+#include "ledger/sqlite_connection.h"
+#include "ledger/sqlite_statement.h"
+#include "platform/console.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+const char* const Ledger::kCreateStatement =
+    "create table FpMain(id integer PRIMARY KEY AUTOINCREMENT,data1 varchar,fptype "
+    "varchar,fpcode varchar,fpnum varchar,ttamount float ,kpdate varchar ,chkcode varchar "
+    ",unknownchkcode varchar,claimant varchar,claimdate varchar ,chker varchar ,chkdate "
+    "date ,remark varchar )";
+
+Ledger::Ledger(QString path) : m_path(std::move(path)) {}
+
+void Ledger::create() const
+{
+    const QString folder = QFileInfo(m_path).path();
+    if (!QDir().mkpath(folder))
+        throw LedgerError(QStringLiteral("cannot create folder %1").arg(folder));
+    SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
+    console::line(QStringLiteral("Opened database successfully"));
+    db.exec(kCreateStatement);
+    console::line(QStringLiteral("Table created successfully"));
+}
+
+std::vector<Ledger::ClaimRecord> Ledger::findClaimByInvoice(const QString& code,
+                                                            const QString& number) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, "select fpcode,fpnum,claimant,claimdate,chker,remark from FpMain "
+                           "where fpcode=? and fpnum=?");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    std::vector<ClaimRecord> rows;
+    while (st.step())
+        rows.push_back({st.column(0), st.column(1), st.column(2), st.column(3), st.column(4),
+                        st.column(5)});
+    return rows;
+}
+
+std::vector<StoredValue> Ledger::findClaimDate(const QString& code, const QString& number) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, "select fpcode,fpnum,claimdate from FpMain where fpcode=? and fpnum=?");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    std::vector<StoredValue> dates;
+    while (st.step())
+        dates.push_back(st.column(2));
+    return dates;
+}
+
+void Ledger::insertClaim(const Claim& c) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, "insert into FpMain(fpcode,fpnum,ttamount,kpdate,chkcode,claimant,"
+                           "claimdate,chker,remark) values(?,?,?,?,?,?,?,?,?)");
+    const QString* values[] = {&c.fpcode,   &c.fpnum,     &c.ttamount, &c.kpdate, &c.chkcode,
+                               &c.claimant, &c.claimdate, &c.chker,    &c.remark};
+    int index = 1;
+    for (const QString* v : values)
+        st.bindText(index++, *v);
+    st.step();
+}
+
+std::vector<Ledger::SearchRow> Ledger::search(const SearchCriteria& c) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, "select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
+                           "from FpMain where fpcode like ? and fpnum like ? and claimant like ? "
+                           "and chker like ? and kpdate>=? and kpdate<=? and claimdate>=? and "
+                           "claimdate<=?");
+    const auto pattern = [](const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); };
+    st.bindText(1, pattern(c.code));
+    st.bindText(2, pattern(c.number));
+    st.bindText(3, pattern(c.claimant));
+    st.bindText(4, pattern(c.checker));
+    st.bindText(5, c.issueFrom);
+    st.bindText(6, c.issueTo);
+    st.bindText(7, c.claimFrom);
+    st.bindText(8, c.claimTo);
+    std::vector<SearchRow> rows;
+    while (st.step()) {
+        SearchRow row;
+        for (int i = 0; i < kSearchColumns; ++i)
+            row[static_cast<size_t>(i)] = st.column(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}

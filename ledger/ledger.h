@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ledger/stored_value.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// The claim register: one SQLite file holding the table FpMain. Every
+// operation opens its own connection, runs its statement and closes it again,
+// so the file is complete between operations. Failures throw LedgerError.
+class Ledger
+{
+public:
+    // The exact statement that creates the table.
+    static const char* const kCreateStatement;
+
+    struct Claim // the texts of one claim, as the invoice form holds them
+    {
+        QString fpcode, fpnum, ttamount, kpdate, chkcode, claimant, claimdate, chker, remark;
+    };
+
+    struct ClaimRecord // fpcode, fpnum, claimant, claimdate, chker, remark
+    {
+        StoredValue fpcode, fpnum, claimant, claimdate, chker, remark;
+    };
+
+    struct SearchCriteria
+    {
+        QString code, number, claimant, checker;
+        QString issueFrom, issueTo, claimFrom, claimTo; // compact dates, inclusive
+    };
+
+    // fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, remark
+    static constexpr int kSearchColumns = 8;
+    using SearchRow = std::array<StoredValue, kSearchColumns>;
+
+    explicit Ledger(QString path);
+
+    const QString& path() const { return m_path; }
+
+    // Creates the folder when missing, opens (creating the file) and creates the table.
+    void create() const;
+
+    std::vector<ClaimRecord> findClaimByInvoice(const QString& code, const QString& number) const;
+    // The claim dates of the rows for this invoice.
+    std::vector<StoredValue> findClaimDate(const QString& code, const QString& number) const;
+    void insertClaim(const Claim& claim) const;
+    std::vector<SearchRow> search(const SearchCriteria& criteria) const;
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A ledger operation that failed: the file cannot be opened or a statement
+// failed. Carries SQLite's own message.
+class LedgerError : public std::runtime_error
+{
+public:
+    explicit LedgerError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+    // The text of the notice that reports this failure to the user.
+    QString noticeText() const { return QStringLiteral("数据库操作失败：") + m_message; }
+
+private:
+    QString m_message;
+};

@@ -1,0 +1,42 @@
+#include "ledger/sqlite_connection.h"
+
+#include "ledger/ledger_error.h"
+
+#include <sqlite3.h>
+
+SqliteConnection::SqliteConnection(const QString& path, Mode mode)
+{
+    int flags = SQLITE_OPEN_READWRITE;
+    if (mode == Mode::CreateIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw LedgerError(message);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 2000);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    sqlite3_close(m_db);
+}
+
+void SqliteConnection::exec(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        sqlite3_free(error);
+        throw LedgerError(message);
+    }
+}
+
+void SqliteConnection::fail() const
+{
+    throw LedgerError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}

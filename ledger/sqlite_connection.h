@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// One open SQLite database, closed when it goes out of scope. Every failure
+// is thrown as a LedgerError carrying SQLite's message.
+class SqliteConnection
+{
+public:
+    enum class Mode { OpenExisting, CreateIfMissing };
+
+    SqliteConnection(const QString& path, Mode mode);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    void exec(const char* sql);
+    sqlite3* handle() const { return m_db; }
+    [[noreturn]] void fail() const;
+
+private:
+    sqlite3* m_db = nullptr;
+};

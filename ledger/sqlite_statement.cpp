@@ -1,0 +1,51 @@
+#include "ledger/sqlite_statement.h"
+
+#include "ledger/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql)
+    : m_connection(connection)
+{
+    if (sqlite3_prepare_v2(connection.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        connection.fail();
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SqliteStatement::bindText(int index, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    if (sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
+        m_connection.fail();
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_connection.fail();
+}
+
+StoredValue SqliteStatement::column(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_NULL:
+        return StoredValue::null();
+    case SQLITE_INTEGER:
+        return StoredValue::fromInteger(sqlite3_column_int64(m_stmt, index));
+    case SQLITE_FLOAT:
+        return StoredValue::fromReal(sqlite3_column_double(m_stmt, index));
+    default: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+        return StoredValue::fromText(QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, index)));
+    }
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ledger/stored_value.h"
+
+#include <QString>
+
+class SqliteConnection;
+struct sqlite3_stmt;
+
+// A prepared statement on an open connection, finalized when it goes out of
+// scope. Values are always bound, never spliced into the statement text.
+class SqliteStatement
+{
+public:
+    SqliteStatement(SqliteConnection& connection, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Binds `value` as text to the 1-based parameter `index`.
+    void bindText(int index, const QString& value);
+    // Advances; true while a row is available.
+    bool step();
+    StoredValue column(int index) const;
+
+private:
+    SqliteConnection& m_connection;
+    sqlite3_stmt* m_stmt = nullptr;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// A small INI reader for the files under config/: [section] headers matched
+// exactly, lines of `key = value` or `key: value`, keys matched without regard
+// to case, values with surrounding blanks removed, lines beginning with # or ;
+// are comments. Where a key repeats in a section, its first value counts.
+class IniFile
+{
+public:
+    enum class Encoding { Utf8, Locale };
+
+    // Reads and parses the file; nullopt when it cannot be read.
+    static std::optional<IniFile> load(const QString& path, Encoding encoding);
+    static IniFile parse(const QString& text);
+
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    bool hasSection(const QString& section) const { return m_sections.contains(section); }
+
+private:
+    QHash<QString, QHash<QString, QString>> m_sections; // section -> folded key -> value
+};

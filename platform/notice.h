@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// A message box without owner window. Plain C++ so that the Windows side can
+// build it on MessageBoxW without Qt.
+namespace platform {
+
+// Title of most of the program's notices.
+inline constexpr const char* kInfoTitle = "提示信息";
+
+enum class NoticeButtons { Ok, OkCancel };
+
+struct NoticeRequest
+{
+    std::string title; // UTF-8
+    std::string text;  // UTF-8
+    NoticeButtons buttons = NoticeButtons::Ok;
+    bool topMost = true;
+};
+
+// Shows the notice and waits until it is dismissed. Returns whether OK was
+// pressed; closing the box counts as Cancel where Cancel exists.
+bool showNotice(const NoticeRequest& request);
+
+// Where a responder is installed, showNotice hands every request to it
+// instead of showing a box. Tests use this so that nothing waits on a dialog.
+using NoticeResponder = std::function<bool(const NoticeRequest&)>;
+void setNoticeResponder(NoticeResponder responder);
+
+} // namespace platform

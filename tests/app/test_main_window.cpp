@@ -1,0 +1,213 @@
+#include "app/main_window.h"
+#include "ledger/compact_date.h"
+#include "ledger/ledger.h"
+#include "support/test_support.h"
+
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using testing_support::NoticeRecorder;
+using testing_support::SaveDialogScript;
+
+// Receives the addresses the window asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layout();
+    void startPosition_data();
+    void startPosition();
+    void menuItemsInOrder();
+    void taxSiteOpensSetting();
+    void backupCopiesBytes();
+    void backupCancelWritesNothing();
+    void backupFailureKeepsOlderFile();
+    void closeCancelKeepsRunning();
+    void closeOkQuits();
+
+private:
+    std::unique_ptr<testing_support::WorkingFolder> m_folder;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestMainWindow::init()
+{
+    m_folder = std::make_unique<testing_support::WorkingFolder>();
+    Ledger(QStringLiteral("DB/m.db")).create();
+    m_window = std::make_unique<MainWindow>(QStringLiteral("杭州测试科技有限公司"),
+                                            QStringLiteral("https://verify.example/"));
+}
+
+void TestMainWindow::cleanup()
+{
+    m_window.reset();
+    m_folder.reset();
+}
+
+void TestMainWindow::layout()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Kovira电子发票核销系统"));
+    QCOMPARE(m_window->size(), QSize(500, 300));
+    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+    QCOMPARE(m_window->label_icon->objectName(), QStringLiteral("label_icon"));
+    QCOMPARE(m_window->label_icon->geometry(), QRect(0, 0, 500, 50));
+    QVERIFY(m_window->label_icon->hasScaledContents());
+    QCOMPARE(m_window->labelCorp->text(), QStringLiteral("公司名称:杭州测试科技有限公司"));
+    QCOMPARE(m_window->labelCorp->geometry(), QRect(20, 260, 260, 20));
+    QVERIFY(!m_window->labelCorp->wordWrap()); // a long name is clipped, not wrapped
+
+    const QStringList captions = {" 发票录入", "发票查询 ", "税局平台 ", "数据备份", "关于我们 "};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(m_window->pushButton[i]->text(), captions[i]);
+        QCOMPARE(m_window->pushButton[i]->geometry(), QRect(20, 65 + 30 * i, 80, 20));
+    }
+    QCOMPARE(m_window->newsBox->title(), QStringLiteral("资讯"));
+    QCOMPARE(m_window->newsBox->geometry(), QRect(120, 60, 360, 180));
+}
+
+void TestMainWindow::startPosition_data()
+{
+    QTest::addColumn<QSize>("desktop");
+    QTest::addColumn<QPoint>("corner");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(660, 340);
+    QTest::newRow("1366x768") << QSize(1366, 768) << QPoint(383, 184);
+    QTest::newRow("odd sizes truncate") << QSize(1365, 767) << QPoint(382, 183);
+    QTest::newRow("tiny desktop") << QSize(501, 301) << QPoint(-49, -49);
+}
+
+void TestMainWindow::startPosition()
+{
+    QFETCH(QSize, desktop);
+    QFETCH(QPoint, corner);
+    QCOMPARE(MainWindow::startPosition(desktop), corner);
+}
+
+void TestMainWindow::menuItemsInOrder()
+{
+    QCOMPARE(m_window->pushButton[0]->menu(), m_window->entryMenu);
+    const auto actions = m_window->entryMenu->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QStringLiteral("扫描发票"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("手动录入"));
+
+    QSignalSpy scan(m_window.get(), &MainWindow::scanRequested);
+    QSignalSpy manual(m_window.get(), &MainWindow::manualEntryRequested);
+    QSignalSpy history(m_window.get(), &MainWindow::historyRequested);
+    actions[0]->trigger();
+    actions[1]->trigger();
+    QTest::mouseClick(m_window->pushButton[1], Qt::LeftButton);
+    QCOMPARE(scan.count(), 1);
+    QCOMPARE(manual.count(), 1);
+    QCOMPARE(history.count(), 1);
+}
+
+void TestMainWindow::taxSiteOpensSetting()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QTest::mouseClick(m_window->pushButton[2], Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://verify.example/"))});
+}
+
+void TestMainWindow::backupCopiesBytes()
+{
+    NoticeRecorder notices;
+    SaveDialogScript dialog;
+    const QString target = m_folder->file(QStringLiteral("copy.bak"));
+    testing_support::writeFile(target, "an older backup");
+    dialog.answer = target;
+    QTest::mouseClick(m_window->pushButton[3], Qt::LeftButton);
+
+    QCOMPARE(dialog.requests.size(), size_t(1));
+    QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据备份"));
+    QCOMPARE(dialog.requests[0].filter, QStringLiteral("Bak Files (*.bak)"));
+    QCOMPARE(dialog.requests[0].initialPath,
+             QDir::toNativeSeparators(m_folder->path() + "/" + compact_date::today()));
+    QCOMPARE(testing_support::readFile(target), testing_support::readFile("DB/m.db"));
+    QCOMPARE(QFile::permissions(target), QFile::permissions("DB/m.db"));
+    QCOMPARE(notices.notices.size(), size_t(1));
+    QCOMPARE(notices.lastTitle(), QStringLiteral("操作结果："));
+    QCOMPARE(notices.lastText(), QStringLiteral("数据已备份至") + target);
+    QVERIFY(notices.notices[0].topMost);
+}
+
+void TestMainWindow::backupCancelWritesNothing()
+{
+    NoticeRecorder notices;
+    SaveDialogScript dialog; // answers cancel
+    const auto before = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    m_window->bakupdata();
+    QCOMPARE(dialog.requests.size(), size_t(1));
+    QVERIFY(notices.notices.empty());
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void TestMainWindow::backupFailureKeepsOlderFile()
+{
+    NoticeRecorder notices;
+    SaveDialogScript dialog;
+    const QString target = m_folder->file(QStringLiteral("copy.bak"));
+    testing_support::writeFile(target, "an older backup");
+    QVERIFY(QFile::remove(QStringLiteral("DB/m.db")));
+    dialog.answer = target;
+    m_window->bakupdata();
+    QCOMPARE(notices.lastTitle(), QStringLiteral("操作结果："));
+    QVERIFY(notices.lastText().startsWith(QStringLiteral("数据备份失败：")));
+    QCOMPARE(testing_support::readFile(target), QByteArray("an older backup"));
+
+    // A target in a folder that does not exist.
+    Ledger(QStringLiteral("DB/m.db")).create();
+    dialog.answer = m_folder->file(QStringLiteral("missing/copy.bak"));
+    m_window->bakupdata();
+    QVERIFY(notices.lastText().startsWith(QStringLiteral("数据备份失败：")));
+    QVERIFY(!QFileInfo::exists(*dialog.answer));
+}
+
+void TestMainWindow::closeCancelKeepsRunning()
+{
+    NoticeRecorder notices;
+    notices.answers = {false};
+    QSignalSpy quit(m_window.get(), &MainWindow::quitConfirmed);
+    m_window->show();
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(quit.count(), 0);
+    QCOMPARE(notices.notices.size(), size_t(1));
+    QCOMPARE(notices.lastTitle(), QStringLiteral("提醒"));
+    QCOMPARE(notices.lastText(), QStringLiteral("确认退出程序！"));
+    QVERIFY(notices.notices[0].buttons == platform::NoticeButtons::OkCancel);
+    QVERIFY(notices.notices[0].topMost);
+}
+
+void TestMainWindow::closeOkQuits()
+{
+    NoticeRecorder notices;
+    QSignalSpy quit(m_window.get(), &MainWindow::quitConfirmed);
+    m_window->show();
+    QVERIFY(m_window->close());
+    QCOMPARE(quit.count(), 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,247 @@
+#include "capture/invoice_form.h"
+#include "ledger/compact_date.h"
+#include "ledger/display_rule.h"
+#include "ledger/ledger.h"
+#include "support/test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using testing_support::NoticeRecorder;
+
+class TestInvoiceForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layout();
+    void refusals_data();
+    void refusals();
+    void duplicateNamesStoredClaimDate();
+    void manualSaveKeepsFormOpen();
+    void scanSaveHidesAndReturnsToScan();
+    void taxFieldsNeverStored();
+    void ledgerFailureKeepsFields();
+    void manualEntryResetsDisabledClaimDate();
+    void exitAndCloseInScanMode();
+
+private:
+    void fill(const QString& code, const QString& number);
+    Ledger ledger() const { return Ledger(QStringLiteral("DB/m.db")); }
+
+    std::unique_ptr<testing_support::WorkingFolder> m_folder;
+    std::unique_ptr<FpInfoWindow> m_form;
+};
+
+void TestInvoiceForm::init()
+{
+    m_folder = std::make_unique<testing_support::WorkingFolder>();
+    ledger().create();
+    m_form = std::make_unique<FpInfoWindow>();
+}
+
+void TestInvoiceForm::cleanup()
+{
+    m_form.reset();
+    m_folder.reset();
+}
+
+void TestInvoiceForm::fill(const QString& code, const QString& number)
+{
+    m_form->prepareManualEntry();
+    m_form->infoLineEdit[1]->setText(code);
+    m_form->infoLineEdit[2]->setText(number);
+    m_form->infoLineEdit[3]->setText(QStringLiteral("100"));
+    m_form->infoLineEdit[4]->setText(QStringLiteral("20210316"));
+    m_form->infoLineEdit[5]->setText(QStringLiteral("12345678901234567890"));
+    m_form->infoLineEdit[9]->setText(QStringLiteral("张三"));
+    m_form->infoLineEdit[10]->setText(QStringLiteral("20210320"));
+    m_form->infoLineEdit[11]->setText(QStringLiteral("李四"));
+    m_form->infoLineEdit[12]->setText(QStringLiteral("备注"));
+}
+
+void TestInvoiceForm::layout()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("发票信息"));
+    QCOMPARE(m_form->size(), QSize(360, 500));
+    QCOMPARE(m_form->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(m_form->type, 0);
+    const QStringList captions = {"发票类型:", "发票代码:", "发票号码:", "发票金额:", "开票日期:",
+                                  "校验码:",   "税率:",     "税额:",     "价税合计:", "报销人",
+                                  "报销日期",  "核验人",    "备注"};
+    for (int i = 0; i < FpInfoWindow::kFieldCount; ++i) {
+        QCOMPARE(m_form->infoLabel[i]->text(), captions[i]);
+        QCOMPARE(m_form->infoLabel[i]->geometry(), QRect(25, 25 + 30 * i, 80, 20));
+        QCOMPARE(m_form->infoLineEdit[i]->geometry(), QRect(110, 25 + 30 * i, 180, 20));
+        QVERIFY(m_form->infoLineEdit[i]->isEnabled());
+        QCOMPARE(m_form->infoLineEdit[i]->text(), i == 10 ? compact_date::today() : QString());
+    }
+    QCOMPARE(m_form->FpStateLabel->geometry(), QRect(20, 410, 320, 40));
+    QCOMPARE(m_form->btnClaim->text(), QStringLiteral("报销录入"));
+    QCOMPARE(m_form->btnClaim->geometry(), QRect(120, 450, 65, 30));
+    QCOMPARE(m_form->btnExit->text(), QStringLiteral("退出"));
+    QCOMPARE(m_form->btnExit->geometry(), QRect(210, 450, 50, 30));
+}
+
+void TestInvoiceForm::refusals_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("issueDate");
+    QTest::addColumn<QString>("claimDate");
+    QTest::addColumn<QString>("notice");
+    const QString empty = QStringLiteral("发票代码和发票号码不允许为空！");
+    const QString dates = QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316");
+    QTest::newRow("no number") << "033001" << "" << "20210316" << "20210320" << empty;
+    QTest::newRow("no code") << "" << "0012" << "20210316" << "20210320" << empty;
+    QTest::newRow("issue date of seven") << "1" << "2" << "2021031" << "20210320" << dates;
+    QTest::newRow("claim date of nine") << "1" << "2" << "20210316" << "202103200" << dates;
+    QTest::newRow("empty claim date") << "1" << "2" << "20210316" << "" << dates;
+}
+
+void TestInvoiceForm::refusals()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, number);
+    QFETCH(QString, issueDate);
+    QFETCH(QString, claimDate);
+    QFETCH(QString, notice);
+    NoticeRecorder notices;
+    fill(code, number);
+    m_form->infoLineEdit[4]->setText(issueDate);
+    m_form->infoLineEdit[10]->setText(claimDate);
+    QTest::mouseClick(m_form->btnClaim, Qt::LeftButton);
+
+    QCOMPARE(notices.notices.size(), size_t(1));
+    QCOMPARE(notices.lastTitle(), QStringLiteral("提示信息"));
+    QCOMPARE(notices.lastText(), notice);
+    QVERIFY(notices.notices[0].topMost);
+    QVERIFY(ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"}).empty());
+    QCOMPARE(m_form->infoLineEdit[1]->text(), code); // nothing emptied
+    QCOMPARE(m_form->infoLineEdit[9]->text(), QStringLiteral("张三"));
+}
+
+void TestInvoiceForm::duplicateNamesStoredClaimDate()
+{
+    NoticeRecorder notices;
+    fill("033001", "0012");
+    m_form->saveFP();
+    fill("033001", "0012");
+    m_form->infoLineEdit[10]->setText(QStringLiteral("20221111"));
+    m_form->saveFP();
+    QCOMPARE(notices.lastText(), QStringLiteral("该发票已于20210320完成报销！"));
+    QCOMPARE(ledger().findClaimDate("033001", "0012").size(), size_t(1));
+    QCOMPARE(m_form->infoLineEdit[10]->text(), QStringLiteral("20221111"));
+}
+
+void TestInvoiceForm::manualSaveKeepsFormOpen()
+{
+    NoticeRecorder notices;
+    fill("033001", "0012");
+    m_form->saveFP();
+    QCOMPARE(notices.lastText(), QStringLiteral("添加成功！"));
+    QVERIFY(m_form->isVisible());
+    for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
+        QVERIFY2(m_form->infoLineEdit[i]->text().isEmpty(), qPrintable(QString::number(i)));
+    QVERIFY(m_form->infoLineEdit[0]->text().isEmpty());
+    QVERIFY(!m_form->infoLineEdit[0]->isEnabled());
+    QCOMPARE(m_form->infoLineEdit[10]->text(), QStringLiteral("20210320"));
+
+    const auto rows = ledger().findClaimByInvoice("033001", "0012");
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].claimant.text, QStringLiteral("张三"));
+    QCOMPARE(rows[0].remark.text, QStringLiteral("备注"));
+    const auto all = ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"});
+    QCOMPARE(display::text(all[0][2], display::NullAs::None), QStringLiteral("100.0"));
+}
+
+void TestInvoiceForm::scanSaveHidesAndReturnsToScan()
+{
+    NoticeRecorder notices;
+    fill("033001", "0012");
+    m_form->type = FpInfoWindow::ScanMode;
+    QSignalSpy back(m_form.get(), &FpInfoWindow::backToScan);
+    m_form->saveFP();
+    QCOMPARE(notices.lastText(), QStringLiteral("添加成功！"));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(back.count(), 1);
+}
+
+void TestInvoiceForm::taxFieldsNeverStored()
+{
+    NoticeRecorder notices;
+    fill("1", "2");
+    for (int i : {6, 7, 8})
+        m_form->infoLineEdit[i]->setText(QStringLiteral("TAXFIELD"));
+    m_form->saveFP();
+    const auto rows = ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"});
+    QCOMPARE(rows.size(), size_t(1));
+    for (const StoredValue& v : rows[0])
+        QVERIFY(!v.text.contains(QStringLiteral("TAXFIELD")));
+}
+
+void TestInvoiceForm::ledgerFailureKeepsFields()
+{
+    NoticeRecorder notices;
+    QVERIFY(QFile::remove(QStringLiteral("DB/m.db")));
+    fill("033001", "0012");
+    m_form->saveFP();
+    QCOMPARE(notices.notices.size(), size_t(1));
+    QCOMPARE(notices.lastTitle(), QStringLiteral("提示信息"));
+    QVERIFY(notices.lastText().startsWith(QStringLiteral("数据库操作失败：")));
+    QCOMPARE(m_form->infoLineEdit[1]->text(), QStringLiteral("033001"));
+    QCOMPARE(m_form->infoLineEdit[9]->text(), QStringLiteral("张三"));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("DB/m.db")));
+}
+
+void TestInvoiceForm::manualEntryResetsDisabledClaimDate()
+{
+    // A scan showed an earlier claim: its date, disabled, and a disabled claim button.
+    m_form->setField(10, QStringLiteral("20200101"), false);
+    m_form->btnClaim->setEnabled(false);
+    m_form->FpStateLabel->setText(QStringLiteral("x"));
+    m_form->prepareManualEntry();
+    QCOMPARE(m_form->type, 1);
+    QVERIFY(m_form->infoLineEdit[10]->isEnabled());
+    QCOMPARE(m_form->infoLineEdit[10]->text(), compact_date::today());
+    QVERIFY(m_form->btnClaim->isEnabled());
+    QVERIFY(m_form->FpStateLabel->text().isEmpty());
+
+    // An enabled claim date keeps what the user typed.
+    m_form->infoLineEdit[10]->setText(QStringLiteral("20210101"));
+    m_form->prepareManualEntry();
+    QCOMPARE(m_form->infoLineEdit[10]->text(), QStringLiteral("20210101"));
+}
+
+void TestInvoiceForm::exitAndCloseInScanMode()
+{
+    QSignalSpy back(m_form.get(), &FpInfoWindow::backToScan);
+    m_form->type = FpInfoWindow::ScanMode;
+    m_form->show();
+    m_form->FpStateLabel->setText(QStringLiteral("x"));
+    QTest::mouseClick(m_form->btnExit, Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_form->FpStateLabel->text().isEmpty());
+    QCOMPARE(back.count(), 1);
+
+    m_form->show();
+    m_form->close();
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(back.count(), 2);
+
+    m_form->type = FpInfoWindow::ManualMode;
+    m_form->show();
+    m_form->close();
+    QCOMPARE(back.count(), 2);
+}
+
+QTEST_MAIN(TestInvoiceForm)
+#include "test_invoice_form.moc"

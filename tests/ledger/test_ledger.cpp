@@ -1,0 +1,306 @@
+#include "ledger/display_rule.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_error.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+Ledger::Claim claim(const QString& code, const QString& number)
+{
+    return {code,
+            number,
+            QStringLiteral("100.00"),
+            QStringLiteral("20210316"),
+            QStringLiteral("12345678901234567890"),
+            QStringLiteral("张三"),
+            QStringLiteral("20210320"),
+            QStringLiteral("李四"),
+            QStringLiteral("差旅")};
+}
+
+Ledger::SearchCriteria everything()
+{
+    return {{}, {}, {}, {}, "20000101", "20991231", "20000101", "20991231"};
+}
+
+// Runs one statement on the ledger file outside the Ledger class.
+void rawExec(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+QString schemaOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select sql from sqlite_master where name='FpMain'", -1, &st, nullptr);
+    QString sql;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return sql;
+}
+
+} // namespace
+
+class TestLedger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createMakesFolderAndExactSchema();
+    void amountAffinity_data();
+    void amountAffinity();
+    void findIsExactAndCaseSensitive_data();
+    void findIsExactAndCaseSensitive();
+    void findClaimDateReturnsStoredDate();
+    void searchPatterns_data();
+    void searchPatterns();
+    void searchNullNeverMatches();
+    void searchBoundsAreInclusiveText_data();
+    void searchBoundsAreInclusiveText();
+    void searchKeepsInsertionOrder();
+    void hostileTextStoredAsTyped_data();
+    void hostileTextStoredAsTyped();
+    void missingFileFails();
+
+private:
+    std::unique_ptr<testing_support::WorkingFolder> m_folder;
+    std::unique_ptr<Ledger> m_ledger;
+};
+
+void TestLedger::init()
+{
+    m_folder = std::make_unique<testing_support::WorkingFolder>();
+    m_ledger = std::make_unique<Ledger>(QStringLiteral("DB/m.db"));
+    m_ledger->create();
+}
+
+void TestLedger::cleanup()
+{
+    m_ledger.reset();
+    m_folder.reset();
+}
+
+void TestLedger::createMakesFolderAndExactSchema()
+{
+    QVERIFY(QFileInfo(QStringLiteral("DB/m.db")).isFile());
+    // SQLite keeps the statement as given, with only its first two keywords upper-cased.
+    const QString statement = QString::fromUtf8(Ledger::kCreateStatement);
+    QVERIFY(statement.startsWith(QStringLiteral("create table ")));
+    QCOMPARE(schemaOf(QStringLiteral("DB/m.db")), QStringLiteral("CREATE TABLE ") + statement.mid(13));
+    QVERIFY(m_ledger->search(everything()).empty());
+}
+
+void TestLedger::amountAffinity_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << "100" << int(StoredValue::Kind::Real) << "100.0";
+    QTest::newRow("two decimals") << "100.00" << int(StoredValue::Kind::Real) << "100.0";
+    QTest::newRow("fraction") << "12.50" << int(StoredValue::Kind::Real) << "12.5";
+    QTest::newRow("exponent") << "1e16" << int(StoredValue::Kind::Real) << "1e+16";
+    QTest::newRow("empty") << "" << int(StoredValue::Kind::Text) << "";
+    QTest::newRow("letters") << "abc" << int(StoredValue::Kind::Text) << "abc";
+    QTest::newRow("comma") << "1,000" << int(StoredValue::Kind::Text) << "1,000";
+}
+
+void TestLedger::amountAffinity()
+{
+    QFETCH(QString, amount);
+    QFETCH(int, kind);
+    QFETCH(QString, shown);
+    Ledger::Claim c = claim("3300", "0001");
+    c.ttamount = amount;
+    m_ledger->insertClaim(c);
+    const auto rows = m_ledger->search(everything());
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(int(rows[0][2].kind), kind);
+    QCOMPARE(display::text(rows[0][2], display::NullAs::None), shown);
+}
+
+void TestLedger::findIsExactAndCaseSensitive_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same") << "A033001" << "0012" << true;
+    QTest::newRow("other case") << "a033001" << "0012" << false;
+    QTest::newRow("prefix") << "A03300" << "0012" << false;
+    QTest::newRow("leading zero lost") << "A033001" << "12" << false;
+    QTest::newRow("trailing blank") << "A033001 " << "0012" << false;
+    QTest::newRow("wildcard is literal") << "A0330%" << "0012" << false;
+}
+
+void TestLedger::findIsExactAndCaseSensitive()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, number);
+    QFETCH(bool, found);
+    m_ledger->insertClaim(claim("A033001", "0012"));
+    const auto rows = m_ledger->findClaimByInvoice(code, number);
+    QCOMPARE(!rows.empty(), found);
+    if (found) {
+        QCOMPARE(rows[0].claimant.text, QStringLiteral("张三"));
+        QCOMPARE(rows[0].claimdate.text, QStringLiteral("20210320"));
+        QCOMPARE(rows[0].chker.text, QStringLiteral("李四"));
+        QCOMPARE(rows[0].remark.text, QStringLiteral("差旅"));
+    }
+    QCOMPARE(!m_ledger->findClaimDate(code, number).empty(), found);
+}
+
+void TestLedger::findClaimDateReturnsStoredDate()
+{
+    Ledger::Claim c = claim("1", "2");
+    c.claimdate = QStringLiteral("2021031x");
+    m_ledger->insertClaim(c);
+    const auto dates = m_ledger->findClaimDate("1", "2");
+    QCOMPARE(dates.size(), size_t(1));
+    QCOMPARE(dates[0].text, QStringLiteral("2021031x"));
+}
+
+void TestLedger::searchPatterns_data()
+{
+    QTest::addColumn<QString>("field"); // which criterion
+    QTest::addColumn<QString>("criterion");
+    QTest::addColumn<bool>("match");
+    // The stored claim: code "033ABC001", number "12_45", claimant "张三", checker "Li Si".
+    QTest::newRow("empty matches") << "code" << "" << true;
+    QTest::newRow("contains") << "code" << "ABC" << true;
+    QTest::newRow("ascii case folded") << "code" << "abc" << true;
+    QTest::newRow("not contained") << "code" << "XYZ" << false;
+    QTest::newRow("percent wildcard") << "code" << "3%1" << true;
+    QTest::newRow("underscore wildcard") << "number" << "2_4" << true;
+    QTest::newRow("underscore one char") << "number" << "1___4" << false;
+    QTest::newRow("chinese contains") << "claimant" << "三" << true;
+    QTest::newRow("chinese other") << "claimant" << "四" << false;
+    QTest::newRow("checker case") << "checker" << "li s" << true;
+    QTest::newRow("quote in criterion") << "checker" << "'" << false;
+}
+
+void TestLedger::searchPatterns()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, criterion);
+    QFETCH(bool, match);
+    Ledger::Claim c = claim("033ABC001", "12_45");
+    c.chker = QStringLiteral("Li Si");
+    m_ledger->insertClaim(c);
+    Ledger::SearchCriteria s = everything();
+    if (field == "code")
+        s.code = criterion;
+    else if (field == "number")
+        s.number = criterion;
+    else if (field == "claimant")
+        s.claimant = criterion;
+    else
+        s.checker = criterion;
+    QCOMPARE(m_ledger->search(s).size(), size_t(match ? 1 : 0));
+}
+
+void TestLedger::searchNullNeverMatches()
+{
+    m_ledger->insertClaim(claim("1", "1"));
+    rawExec("DB/m.db", "insert into FpMain(fpcode,fpnum,kpdate,claimdate,chker,claimant) "
+                       "values('2','2','20210101','20210101','x',NULL)");
+    const auto rows = m_ledger->search(everything());
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0][0].text, QStringLiteral("1"));
+}
+
+void TestLedger::searchBoundsAreInclusiveText_data()
+{
+    QTest::addColumn<QString>("kpdate");
+    QTest::addColumn<bool>("match");
+    // Issue dates between 20200101 and 20211231.
+    QTest::newRow("on lower bound") << "20200101" << true;
+    QTest::newRow("on upper bound") << "20211231" << true;
+    QTest::newRow("day before") << "20191231" << false;
+    QTest::newRow("day after") << "20220101" << false;
+    QTest::newRow("text compare: longer") << "202112310" << false;
+    QTest::newRow("text compare: letters") << "2021abcd" << false;
+    QTest::newRow("text compare: dashes") << "2021-1-1" << true;
+}
+
+void TestLedger::searchBoundsAreInclusiveText()
+{
+    QFETCH(QString, kpdate);
+    QFETCH(bool, match);
+    Ledger::Claim c = claim("1", "1");
+    c.kpdate = kpdate;
+    m_ledger->insertClaim(c);
+    Ledger::SearchCriteria s = everything();
+    s.issueFrom = QStringLiteral("20200101");
+    s.issueTo = QStringLiteral("20211231");
+    QCOMPARE(m_ledger->search(s).size(), size_t(match ? 1 : 0));
+    // The same bounds on the claim date.
+    s = everything();
+    s.claimFrom = QStringLiteral("20210320");
+    s.claimTo = QStringLiteral("20210320");
+    QCOMPARE(m_ledger->search(s).size(), size_t(1));
+}
+
+void TestLedger::searchKeepsInsertionOrder()
+{
+    for (const char* code : {"3", "1", "2"})
+        m_ledger->insertClaim(claim(QString::fromLatin1(code), "9"));
+    const auto rows = m_ledger->search(everything());
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0][0].text + rows[1][0].text + rows[2][0].text, QStringLiteral("312"));
+}
+
+void TestLedger::hostileTextStoredAsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quote") << "O'Brien";
+    QTest::newRow("injection") << "'); drop table FpMain; --";
+    QTest::newRow("double quote and percent") << "\"50%\"";
+    QTest::newRow("blanks kept") << "  a  ";
+    QTest::newRow("non-BMP") << QStringLiteral("𠀋备注");
+}
+
+void TestLedger::hostileTextStoredAsTyped()
+{
+    QFETCH(QString, text);
+    Ledger::Claim c = claim(text, text);
+    c.remark = text;
+    c.claimant = text;
+    m_ledger->insertClaim(c);
+    const auto rows = m_ledger->findClaimByInvoice(text, text);
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].remark.text, text);
+    QCOMPARE(rows[0].claimant.text, text);
+    QCOMPARE(m_ledger->search(everything()).size(), size_t(1));
+}
+
+void TestLedger::missingFileFails()
+{
+    Ledger missing(QStringLiteral("DB/other.db"));
+    QVERIFY_EXCEPTION_THROWN(missing.findClaimDate("1", "2"), LedgerError);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("DB/other.db")));
+    try {
+        missing.insertClaim(claim("1", "2"));
+        QFAIL("no error");
+    } catch (const LedgerError& e) {
+        QVERIFY(e.noticeText().startsWith(QStringLiteral("数据库操作失败：")));
+        QVERIFY(e.message().contains(QStringLiteral("unable to open")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLedger)
+#include "test_ledger.moc"

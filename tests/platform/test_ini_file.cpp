@@ -1,0 +1,95 @@
+#include "platform/ini_file.h"
+#include "support/test_support.h"
+
+#include <QTextCodec>
+#include <QtTest>
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lookup_data();
+    void lookup();
+    void longChineseValueIntact();
+    void missingFile();
+    void localeEncoding();
+};
+
+void TestIniFile::lookup_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // a null string: not found
+
+    const QString basic = QStringLiteral("[connect]\nhost = 10.0.0.1\nport: 9191\n");
+    QTest::newRow("equals") << basic << "connect" << "host" << "10.0.0.1";
+    QTest::newRow("colon") << basic << "connect" << "port" << "9191";
+    QTest::newRow("key without case") << basic << "connect" << "HoSt" << "10.0.0.1";
+    QTest::newRow("section with case") << basic << "Connect" << "host" << QString();
+    QTest::newRow("missing section") << basic << "check" << "host" << QString();
+    QTest::newRow("missing key") << basic << "connect" << "timeout" << QString();
+    QTest::newRow("blanks trimmed") << "[a]\n   k   =   v w \t\n" << "a" << "k" << "v w";
+    QTest::newRow("hash comment") << "[a]\n# k = 1\nk = 2\n" << "a" << "k" << "2";
+    QTest::newRow("semicolon comment") << "[a]\n; k = 1\n" << "a" << "k" << QString();
+    QTest::newRow("inline semicolon kept") << "[a]\nk = x ; y\n" << "a" << "k" << "x ; y";
+    QTest::newRow("first separator wins") << "[a]\nurl = https://x/\n" << "a" << "url"
+                                          << "https://x/";
+    QTest::newRow("colon before equals") << "[a]\nk: a=b\n" << "a" << "k" << "a=b";
+    QTest::newRow("CRLF line ends") << "[a]\r\nk = v\r\n" << "a" << "k" << "v";
+    QTest::newRow("empty value") << "[a]\nk =\n" << "a" << "k" << "";
+    QTest::newRow("key before any section") << "k = v\n[a]\n" << "a" << "k" << QString();
+    QTest::newRow("byte order mark") << QStringLiteral("\uFEFF[a]\nk=v\n") << "a" << "k" << "v";
+    QTest::newRow("second section") << "[a]\nk=1\n[b]\nk=2\n" << "b" << "k" << "2";
+}
+
+void TestIniFile::lookup()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    const auto v = IniFile::parse(text).value(section, key);
+    if (expected.isNull()) {
+        QVERIFY(!v.has_value());
+    } else {
+        QVERIFY(v.has_value());
+        QCOMPARE(*v, expected);
+    }
+}
+
+void TestIniFile::longChineseValueIntact()
+{
+    testing_support::WorkingFolder folder;
+    QString value;
+    while (value.toUtf8().size() < 300)
+        value += QStringLiteral("杭州某某科技有限公司");
+    testing_support::writeFile(QStringLiteral("x.ini"),
+                               (QStringLiteral("[Info]\ncorpname = ") + value + "\n").toUtf8());
+    const auto ini = IniFile::load(QStringLiteral("x.ini"), IniFile::Encoding::Utf8);
+    QVERIFY(ini);
+    QCOMPARE(ini->value("Info", "corpname").value_or(QString()), value);
+}
+
+void TestIniFile::missingFile()
+{
+    testing_support::WorkingFolder folder;
+    QVERIFY(!IniFile::load(QStringLiteral("none.ini"), IniFile::Encoding::Utf8));
+}
+
+void TestIniFile::localeEncoding()
+{
+    testing_support::WorkingFolder folder;
+    const QString name = QStringLiteral("测试公司");
+    QTextCodec* locale = QTextCodec::codecForLocale();
+    testing_support::writeFile(QStringLiteral("u.ini"),
+                               locale->fromUnicode(QStringLiteral("[Info]\ncorpname=") + name));
+    const auto ini = IniFile::load(QStringLiteral("u.ini"), IniFile::Encoding::Locale);
+    QVERIFY(ini);
+    QCOMPARE(ini->value("Info", "corpname").value_or(QString()), name);
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "test_ini_file.moc"

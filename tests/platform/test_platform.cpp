@@ -1,0 +1,72 @@
+#include "platform/process_query.h"
+#include "platform/shell_launch.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void countsItself();
+    void countsNothingForUnknownName();
+    void countsAProcessByItsName();
+    void shellLaunchWaitsAndDrainsOutput();
+    void shellLaunchReportsMissingProgram();
+};
+
+void TestPlatform::countsItself()
+{
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QCOMPARE(platform::countProcesses(self.toStdString()), std::optional<int>(1));
+}
+
+void TestPlatform::countsNothingForUnknownName()
+{
+    QCOMPARE(platform::countProcesses("no-such-image-name.exe"), std::optional<int>(0));
+}
+
+void TestPlatform::countsAProcessByItsName()
+{
+    testing_support::WorkingFolder folder;
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), QStringLiteral("update.exe")));
+    QProcess sleeper;
+    sleeper.start(folder.file(QStringLiteral("update.exe")), {QStringLiteral("30")});
+    QVERIFY(sleeper.waitForStarted());
+    QCOMPARE(platform::countProcesses("update.exe"), std::optional<int>(1));
+    sleeper.kill();
+    sleeper.waitForFinished();
+    QCOMPARE(platform::countProcesses("update.exe"), std::optional<int>(0));
+}
+
+void TestPlatform::shellLaunchWaitsAndDrainsOutput()
+{
+    testing_support::WorkingFolder folder;
+    // Far more output than a pipe buffer holds, then a marker written last.
+    testing_support::writeFile(QStringLiteral("update.exe"),
+                               "#!/bin/sh\n"
+                               "i=0; while [ $i -lt 3000 ]; do "
+                               "echo 'line of output that nobody reads ..........'; "
+                               "echo 'err' >&2; i=$((i+1)); done\n"
+                               "sleep 0.2\n"
+                               "echo done > marker\n");
+    QFile::setPermissions(QStringLiteral("update.exe"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(platform::runThroughShell("./update.exe"));
+    QCOMPARE(testing_support::readFile(QStringLiteral("marker")), QByteArray("done\n"));
+}
+
+void TestPlatform::shellLaunchReportsMissingProgram()
+{
+    testing_support::WorkingFolder folder;
+    QVERIFY(!platform::runThroughShell("./update.exe"));
+    testing_support::writeFile(QStringLiteral("update.exe"), "not a program");
+    QVERIFY(!platform::runThroughShell("./update.exe")); // not executable
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "test_platform.moc"

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/notice.h"
+#include "platform/save_dialog.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh temporary working folder, current while the object lives.
+class WorkingFolder
+{
+public:
+    WorkingFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~WorkingFolder() { QDir::setCurrent(m_previous); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Records every notice and answers from a script (OK when the script is empty).
+class NoticeRecorder
+{
+public:
+    NoticeRecorder()
+    {
+        platform::setNoticeResponder([this](const platform::NoticeRequest& r) {
+            notices.push_back(r);
+            if (answers.empty())
+                return true;
+            const bool a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    ~NoticeRecorder() { platform::setNoticeResponder({}); }
+
+    QString lastText() const
+    {
+        return notices.empty() ? QString() : QString::fromStdString(notices.back().text);
+    }
+    QString lastTitle() const
+    {
+        return notices.empty() ? QString() : QString::fromStdString(notices.back().title);
+    }
+
+    std::vector<platform::NoticeRequest> notices;
+    std::deque<bool> answers;
+};
+
+// Answers save dialogs with the next path (or cancel) and records the requests.
+class SaveDialogScript
+{
+public:
+    SaveDialogScript()
+    {
+        SaveDialog::setResponder([this](const SaveDialogRequest& r) {
+            requests.push_back(r);
+            return answer;
+        });
+    }
+    ~SaveDialogScript() { SaveDialog::setResponder({}); }
+
+    std::optional<QString> answer;
+    std::vector<SaveDialogRequest> requests;
+};
+
+} // namespace testing_support
