@@ -1,7 +1,9 @@
 #include "app/application.h"
 
 #include "app/main_window.h"
+#include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
+#include "capture/scan_window.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "platform/notice_qt.h"
@@ -17,6 +19,8 @@
 Application::Application() = default;
 Application::~Application()
 {
+    m_capture.reset();
+    m_scanWindow.reset();
     m_mainWindow.reset();
     m_qapp.reset();
 }
@@ -69,10 +73,23 @@ void Application::buildWindows()
     m_mainWindow = std::make_unique<MainWindow>(m_profile.corpname, m_settings.taxsite);
     m_mainWindow->show();
 
+    // Built after the main window is shown, all hidden: scan window, invoice form, history.
+    m_scanWindow = std::make_unique<SmWindow>(nullptr);
     m_invoiceForm = new FpInfoWindow(m_mainWindow.get());
+    m_scanWindow->setInvoiceForm(m_invoiceForm);
+    m_capture = std::make_unique<CaptureWorkflow>(
+        *m_invoiceForm, *m_scanWindow, Ledger(paths::ledgerFile()),
+        OnlineCheck(m_settings.checkHost, m_settings.checkPort, &platform::showNotice),
+        m_profile.taxnum);
 
-    QObject::connect(m_mainWindow.get(), &MainWindow::manualEntryRequested, m_invoiceForm,
+    MainWindow* main = m_mainWindow.get();
+    QObject::connect(main, &MainWindow::scanRequested, m_scanWindow.get(), &SmWindow::openScan);
+    QObject::connect(main, &MainWindow::manualEntryRequested, m_invoiceForm,
                      &FpInfoWindow::prepareManualEntry);
+    QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, m_scanWindow.get(),
+                     &SmWindow::showWaiting);
+    QObject::connect(m_scanWindow.get(), &SmWindow::payloadEntered, m_scanWindow.get(),
+                     [this] { m_capture->run(); });
     QObject::connect(m_mainWindow.get(), &MainWindow::quitConfirmed, m_qapp.get(),
                      [] { QCoreApplication::exit(0); });
 }

@@ -5,9 +5,11 @@
 
 #include <memory>
 
-class QApplication;
-class MainWindow;
+class CaptureWorkflow;
 class FpInfoWindow;
+class MainWindow;
+class QApplication;
+class SmWindow;
 
 // Runs the start-up sequence and holds the application windows, which live
 // from start-up to exit and are shown and hidden, never rebuilt.
@@ -22,6 +24,7 @@ public:
 
     MainWindow* mainWindow() const { return m_mainWindow.get(); }
     FpInfoWindow* invoiceForm() const { return m_invoiceForm; }
+    SmWindow* scanWindow() const { return m_scanWindow.get(); }
 
 private:
     void buildWindows();
@@ -31,4 +34,6 @@ private:
     std::unique_ptr<QApplication> m_qapp; // declared first of the Qt objects: destroyed last
     std::unique_ptr<MainWindow> m_mainWindow;
     FpInfoWindow* m_invoiceForm = nullptr; // owned by the main window
+    std::unique_ptr<SmWindow> m_scanWindow;
+    std::unique_ptr<CaptureWorkflow> m_capture;
 };

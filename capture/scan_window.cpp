@@ -1,0 +1,57 @@
+#include "capture/scan_window.h"
+
+#include "capture/invoice_form.h"
+#include "capture/my_line_edit.h"
+
+#include <QLabel>
+
+SmWindow::SmWindow(FpInfoWindow* form) : QMainWindow(nullptr), m_form(form)
+{
+    init_ui();
+}
+
+void SmWindow::init_ui()
+{
+    setFixedSize(400, 240);
+    setWindowTitle(QStringLiteral("扫描发票二维码"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    smlabel1 = new QLabel(QStringLiteral("发票等待中。。。"), central);
+    smlabel1->setGeometry(120, 50, 200, 80);
+    smlabel1->setFocusPolicy(Qt::NoFocus);
+    smlabel2 = new QLabel(QStringLiteral("请将发票的二维码对准扫码台，开始扫描"), central);
+    smlabel2->setGeometry(80, 100, 240, 80);
+    smlabel2->setFocusPolicy(Qt::NoFocus);
+
+    // Zero wide and outside the window: never seen, but it holds the focus.
+    lineEdit_sm = new MyLineEdit(central);
+    lineEdit_sm->setObjectName(QStringLiteral("lineEdit_sm"));
+    lineEdit_sm->setGeometry(455, 30, 0, 21);
+    lineEdit_sm->setAttribute(Qt::WA_InputMethodEnabled, false);
+    lineEdit_sm->setFocus();
+
+    connect(lineEdit_sm, &QLineEdit::returnPressed, this, &SmWindow::payloadEntered);
+    connect(lineEdit_sm, &MyLineEdit::misFocus_signal, this, &QWidget::close);
+}
+
+void SmWindow::openScan()
+{
+    showWaiting();
+    if (m_form)
+        m_form->type = FpInfoWindow::ScanMode;
+}
+
+void SmWindow::showWaiting()
+{
+    show();
+    raise();
+    activateWindow();
+    lineEdit_sm->setFocus();
+}
+
+void SmWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    lineEdit_sm->setFocus();
+}

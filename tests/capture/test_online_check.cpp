@@ -1,0 +1,261 @@
+#include "capture/online_check.h"
+#include "capture/user_agents.h"
+#include "support/check_service_double.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <deque>
+
+using Outcome = OnlineCheck::Outcome;
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+
+const QString kTaxnum = QStringLiteral("91330106MA2H8K3L7Q");
+
+OnlineCheck::Invoice invoice()
+{
+    return {QStringLiteral("033001900211"), QStringLiteral("12345678"), QStringLiteral("100.00"),
+            QStringLiteral("20210316"), QStringLiteral("12345678901234567890")};
+}
+
+// Records the notices and answers them from a script (OK when it runs out).
+struct Asker
+{
+    std::vector<platform::NoticeRequest> asked;
+    std::deque<bool> answers;
+
+    OnlineCheck::Ask ask()
+    {
+        return [this](const platform::NoticeRequest& r) {
+            asked.push_back(r);
+            if (answers.empty())
+                return true;
+            const bool a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& r : asked)
+            t << QString::fromStdString(r.text);
+        return t;
+    }
+};
+
+// A port on which nothing listens.
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+} // namespace
+
+class TestOnlineCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestTarget_data();
+    void requestTarget();
+    void sendsOneListedUserAgent();
+    void answers_data();
+    void answers();
+    void unreachableProceedsSilently();
+    void silentServiceProceedsAfterTimeout();
+};
+
+void TestOnlineCheck::requestTarget_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("checkCode");
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("usual") << "033001900211" << "12345678901234567890"
+                           << QByteArray("/check?fpdm=033001900211&fphm=12345678&date=20210316"
+                                         "&code=567890&channel=");
+    QTest::newRow("four-character check code sent whole")
+        << "033001900211" << "AB12"
+        << QByteArray("/check?fpdm=033001900211&fphm=12345678&date=20210316&code=AB12&channel=");
+    QTest::newRow("query characters and Chinese encoded")
+        << QStringLiteral("A&B=C D中") << "123456"
+        << QByteArray("/check?fpdm=A%26B%3DC%20D%E4%B8%AD&fphm=12345678&date=20210316"
+                      "&code=123456&channel=");
+    QTest::newRow("last six by code points")
+        << "1" << QStringLiteral("xx12345𠀋")
+        << QByteArray("/check?fpdm=1&fphm=12345678&date=20210316&code=12345%F0%A0%80%8B"
+                      "&channel=");
+}
+
+void TestOnlineCheck::requestTarget()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, checkCode);
+    QFETCH(QByteArray, target);
+    testing_support::CheckServiceDouble service(R"({"message":"ok"})");
+    Asker asker;
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.ask());
+    OnlineCheck::Invoice inv = invoice();
+    inv.code = code;
+    inv.checkCode = checkCode;
+    QCOMPARE(check.check(inv, kTaxnum), Outcome::Proceed);
+    const auto seen = service.seen();
+    QCOMPARE(seen.size(), size_t(1));
+    QCOMPARE(QByteArray::fromStdString(seen[0].target), target);
+    // The service reads back exactly the values sent.
+    const auto fpdm = seen[0].params.find("fpdm");
+    QVERIFY(fpdm != seen[0].params.end());
+    QCOMPARE(QString::fromStdString(fpdm->second), code);
+    QVERIFY(seen[0].params.count("channel") == 1);
+}
+
+void TestOnlineCheck::sendsOneListedUserAgent()
+{
+    QVERIFY(user_agents::count() >= 20);
+    testing_support::CheckServiceDouble service(R"({"message":"ok"})");
+    Asker asker;
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.ask());
+    for (int i = 0; i < 5; ++i)
+        check.check(invoice(), kTaxnum);
+    for (const auto& seen : service.seen()) {
+        bool listed = false;
+        for (int i = 0; i < user_agents::count(); ++i)
+            listed = listed || user_agents::at(i) == seen.userAgent;
+        QVERIFY2(listed, seen.userAgent.c_str());
+        QVERIFY(seen.userAgent.find("Chrome/") != std::string::npos);
+    }
+}
+
+void TestOnlineCheck::answers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QList<bool>>("script");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QStringList>("notices");
+
+    const QString notOwn = QStringLiteral("当前发票信息非本企业发票请核对！");
+    const QString notOwnPp = QStringLiteral("当前发票信息非本企业发票请核对!!");
+    const QString amount = QStringLiteral("提示信息：检测到发票金额可能有误！是否仍要进行报销操作");
+    const QString anomaly = QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作");
+    const QList<bool> ok;
+
+    QTest::newRow("no top-level message, other buyer")
+        << QByteArray(R"({"data":{"gfsbh_dzfp":"OTHER"}})") << ok << Outcome::Proceed
+        << QStringList();
+    QTest::newRow("top-level message not text")
+        << QByteArray(R"({"message":1,"data":{"gfsbh_dzfp":"OTHER"}})") << ok << Outcome::Proceed
+        << QStringList();
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << ok << Outcome::Proceed
+                              << QStringList();
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"message\":\"\xff\xfe\"}") << ok
+                                   << Outcome::Proceed << QStringList();
+    QTest::newRow("array at top") << QByteArray(R"([{"message":"x"}])") << ok << Outcome::Proceed
+                                  << QStringList();
+    QTest::newRow("no data") << QByteArray(R"({"message":"ok"})") << ok << Outcome::Proceed
+                             << QStringList();
+    QTest::newRow("data not an object")
+        << QByteArray(R"({"message":"ok","data":["gfsbh_dzfp"]})") << ok << Outcome::Proceed
+        << QStringList();
+
+    for (const char* empty : {R"("")", "0", "0.0", "false", "null", "[]", "{}"})
+        QTest::newRow(qPrintable(QStringLiteral("buyer empty: %1").arg(empty)))
+            << (QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":)") + empty + "}}") << ok
+            << Outcome::Proceed << QStringList();
+    QTest::newRow("buyer is us")
+        << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":"91330106MA2H8K3L7Q",)"
+                      R"("gfsbh_pp":"91330106MA2H8K3L7Q"}})")
+        << ok << Outcome::Proceed << QStringList();
+    QTest::newRow("other buyer") << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":"X"}})")
+                                 << ok << Outcome::NotOwn << QStringList{notOwn};
+    QTest::newRow("buyer number not text")
+        << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":913301}})") << ok << Outcome::NotOwn
+        << QStringList{notOwn};
+    QTest::newRow("other buyer, second variant")
+        << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":"","gfsbh_pp":"X"}})") << ok
+        << Outcome::NotOwn << QStringList{notOwnPp};
+    QTest::newRow("both variants other: first notice only")
+        << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":"X","gfsbh_pp":"Y","je_pp":"1"}})")
+        << ok << Outcome::NotOwn << QStringList{notOwn};
+
+    QTest::newRow("amount same") << QByteArray(R"({"message":"ok","data":{"je_dzfp":"100.00"}})")
+                                 << ok << Outcome::Proceed << QStringList();
+    QTest::newRow("amount null, second absent")
+        << QByteArray(R"({"message":"ok","data":{"je_dzfp":null}})") << ok << Outcome::Proceed
+        << QStringList{amount};
+    QTest::newRow("amount as number differs")
+        << QByteArray(R"({"message":"ok","data":{"je_dzfp":100.00}})") << ok << Outcome::Proceed
+        << QStringList{amount};
+    QTest::newRow("both amounts differ, OK twice")
+        << QByteArray(R"({"message":"ok","data":{"je_dzfp":"1","je_pp":"2"}})") << ok
+        << Outcome::Proceed << QStringList{amount, amount};
+    QTest::newRow("amount Cancel stops the check")
+        << QByteArray(R"({"message":"ok","data":{"je_dzfp":"1","je_pp":"2","message":"bad"}})")
+        << QList<bool>{false} << Outcome::Abandon << QStringList{amount};
+
+    QTest::newRow("remark: too many queries")
+        << QByteArray(R"({"message":"ok","data":{"message":"查询超过当日次数"}})") << ok
+        << Outcome::Proceed << QStringList();
+    QTest::newRow("remark: only one word")
+        << QByteArray(R"({"message":"ok","data":{"message":"超过"}})") << ok << Outcome::Proceed
+        << QStringList{anomaly};
+    QTest::newRow("remark: other text, Cancel")
+        << QByteArray(R"({"message":"ok","data":{"message":"查验成功"}})") << QList<bool>{false}
+        << Outcome::Abandon << QStringList{anomaly};
+    QTest::newRow("remark: empty text")
+        << QByteArray(R"({"message":"ok","data":{"message":""}})") << ok << Outcome::Proceed
+        << QStringList{anomaly};
+    QTest::newRow("remark not text") << QByteArray(R"({"message":"ok","data":{"message":7}})")
+                                     << ok << Outcome::Proceed << QStringList();
+    QTest::newRow("amount OK then remark Cancel")
+        << QByteArray(R"({"message":"ok","data":{"je_pp":"9","message":"x"}})")
+        << QList<bool>{true, false} << Outcome::Abandon << QStringList{amount, anomaly};
+}
+
+void TestOnlineCheck::answers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QList<bool>, script);
+    QFETCH(Outcome, outcome);
+    QFETCH(QStringList, notices);
+
+    testing_support::CheckServiceDouble service(body.toStdString());
+    Asker asker;
+    asker.answers.assign(script.begin(), script.end());
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.ask());
+    QCOMPARE(check.check(invoice(), kTaxnum), outcome);
+    QCOMPARE(asker.texts(), notices);
+    for (const auto& r : asker.asked) {
+        QCOMPARE(QString::fromStdString(r.title), QStringLiteral("提示信息"));
+        QVERIFY(r.topMost);
+        const bool question = QString::fromStdString(r.text).contains(QStringLiteral("是否仍要"));
+        QCOMPARE(r.buttons == platform::NoticeButtons::OkCancel, question);
+    }
+}
+
+void TestOnlineCheck::unreachableProceedsSilently()
+{
+    Asker asker;
+    OnlineCheck check(QStringLiteral("127.0.0.1"), closedPort(), asker.ask());
+    QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
+    QVERIFY(asker.asked.empty());
+}
+
+void TestOnlineCheck::silentServiceProceedsAfterTimeout()
+{
+    // Listening, so the system completes the connection, but never answering.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    Asker asker;
+    OnlineCheck check(QStringLiteral("127.0.0.1"), silent.serverPort(), asker.ask());
+    QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
+    QVERIFY(asker.asked.empty());
+}
+
+QTEST_GUILESS_MAIN(TestOnlineCheck)
+#include "test_online_check.moc"

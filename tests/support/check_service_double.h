@@ -1,0 +1,65 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+// The check service on 127.0.0.1, on a port the system picks: answers every
+// /check request with `body` and records what it was asked.
+class CheckServiceDouble
+{
+public:
+    struct Seen
+    {
+        std::string target;
+        std::string userAgent;
+        httplib::Params params;
+    };
+
+    explicit CheckServiceDouble(std::string body = "{}") : m_body(std::move(body))
+    {
+        m_server.Get("/check", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_seen.push_back({req.target, req.get_header_value("User-Agent"), req.params});
+            }
+            res.set_content(m_body, "application/json");
+        });
+        port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+
+    ~CheckServiceDouble()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    void setBody(std::string body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_body = std::move(body);
+    }
+
+    std::vector<Seen> seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+    int port = -1;
+
+private:
+    httplib::Server m_server;
+    std::string m_body;
+    std::mutex m_mutex;
+    std::vector<Seen> m_seen;
+    std::thread m_thread;
+};
+
+} // namespace testing_support
