@@ -4,6 +4,7 @@
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
 #include "capture/scan_window.h"
+#include "history/history_window.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "platform/notice_qt.h"
@@ -20,6 +21,7 @@ Application::Application() = default;
 Application::~Application()
 {
     m_capture.reset();
+    m_historyWindow.reset();
     m_scanWindow.reset();
     m_mainWindow.reset();
     m_qapp.reset();
@@ -77,6 +79,7 @@ void Application::buildWindows()
     m_scanWindow = std::make_unique<SmWindow>(nullptr);
     m_invoiceForm = new FpInfoWindow(m_mainWindow.get());
     m_scanWindow->setInvoiceForm(m_invoiceForm);
+    m_historyWindow = std::make_unique<InfoSqlWindow>();
     m_capture = std::make_unique<CaptureWorkflow>(
         *m_invoiceForm, *m_scanWindow, Ledger(paths::ledgerFile()),
         OnlineCheck(m_settings.checkHost, m_settings.checkPort, &platform::showNotice),
@@ -86,6 +89,8 @@ void Application::buildWindows()
     QObject::connect(main, &MainWindow::scanRequested, m_scanWindow.get(), &SmWindow::openScan);
     QObject::connect(main, &MainWindow::manualEntryRequested, m_invoiceForm,
                      &FpInfoWindow::prepareManualEntry);
+    QObject::connect(main, &MainWindow::historyRequested, m_historyWindow.get(),
+                     &InfoSqlWindow::openHistory);
     QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, m_scanWindow.get(),
                      &SmWindow::showWaiting);
     QObject::connect(m_scanWindow.get(), &SmWindow::payloadEntered, m_scanWindow.get(),

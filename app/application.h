@@ -7,6 +7,7 @@
 
 class CaptureWorkflow;
 class FpInfoWindow;
+class InfoSqlWindow;
 class MainWindow;
 class QApplication;
 class SmWindow;
@@ -25,6 +26,7 @@ public:
     MainWindow* mainWindow() const { return m_mainWindow.get(); }
     FpInfoWindow* invoiceForm() const { return m_invoiceForm; }
     SmWindow* scanWindow() const { return m_scanWindow.get(); }
+    InfoSqlWindow* historyWindow() const { return m_historyWindow.get(); }
 
 private:
     void buildWindows();
@@ -35,5 +37,6 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     FpInfoWindow* m_invoiceForm = nullptr; // owned by the main window
     std::unique_ptr<SmWindow> m_scanWindow;
+    std::unique_ptr<InfoSqlWindow> m_historyWindow;
     std::unique_ptr<CaptureWorkflow> m_capture;
 };

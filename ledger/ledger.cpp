@@ -67,7 +67,15 @@ void Ledger::insertClaim(const Claim& c) const
     st.step();
 }
 
-std::vector<Ledger::SearchRow> Ledger::search(const SearchCriteria& c) const
+std::vector<Ledger::SearchRow> Ledger::search(const SearchCriteria& criteria) const
+{
+    std::vector<SearchRow> rows;
+    search(criteria, [&rows](const SearchRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+void Ledger::search(const SearchCriteria& c,
+                    const std::function<void(const SearchRow&)>& visit) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     SqliteStatement st(db, "select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
@@ -83,12 +91,10 @@ std::vector<Ledger::SearchRow> Ledger::search(const SearchCriteria& c) const
     st.bindText(6, c.issueTo);
     st.bindText(7, c.claimFrom);
     st.bindText(8, c.claimTo);
-    std::vector<SearchRow> rows;
+    SearchRow row;
     while (st.step()) {
-        SearchRow row;
         for (int i = 0; i < kSearchColumns; ++i)
             row[static_cast<size_t>(i)] = st.column(i);
-        rows.push_back(std::move(row));
+        visit(row);
     }
-    return rows;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // The claim register: one SQLite file holding the table FpMain. Every
@@ -48,6 +49,9 @@ public:
     std::vector<StoredValue> findClaimDate(const QString& code, const QString& number) const;
     void insertClaim(const Claim& claim) const;
     std::vector<SearchRow> search(const SearchCriteria& criteria) const;
+    // The same search, handing each row to `visit` as it is read.
+    void search(const SearchCriteria& criteria,
+                const std::function<void(const SearchRow&)>& visit) const;
 
 private:
     QString m_path;

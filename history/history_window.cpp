@@ -1,0 +1,213 @@
+#include "history/history_window.h"
+
+#include "history/result_model.h"
+#include "history/workbook_writer.h"
+#include "ledger/compact_date.h"
+#include "ledger/ledger_error.h"
+#include "platform/notice_qt.h"
+#include "platform/paths.h"
+#include "platform/save_dialog.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+
+namespace {
+
+const QDate kFirstDay(2020, 1, 1);
+
+QString exportTitle()
+{
+    return QStringLiteral("操作提示！");
+}
+
+QString criterion(const QLineEdit* edit)
+{
+    return edit->text().remove(QLatin1Char(' '));
+}
+
+// Writes through QSaveFile, so a failed write leaves an earlier file as it was.
+QString saveBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size())
+        return file.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+} // namespace
+
+const QStringList InfoSqlWindow::DataRowName = {
+    QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("未税金额"),
+    QStringLiteral("开票日期"), QStringLiteral("报销人"),   QStringLiteral("报销日期"),
+    QStringLiteral("核验人"),   QStringLiteral("备注")};
+
+InfoSqlWindow::InfoSqlWindow() : QMainWindow(nullptr), m_ledger(paths::ledgerFile())
+{
+    init_ui();
+}
+
+InfoSqlWindow::~InfoSqlWindow() = default;
+
+void InfoSqlWindow::init_ui()
+{
+    setWindowTitle(QStringLiteral("历史信息查询"));
+    setGeometry(300, 100, 830, 500);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    const auto label = [central](const QString& text, int x, int y) {
+        auto* l = new QLabel(text, central);
+        l->setGeometry(x, y, 60, 20);
+        return l;
+    };
+    const auto line = [central](int x, int y) {
+        auto* e = new QLineEdit(central);
+        e->setGeometry(x, y, 100, 20);
+        return e;
+    };
+    const auto date = [central](int x, int y, const QDate& value) {
+        auto* d = new QDateEdit(value, central);
+        d->setGeometry(x, y, 100, 20);
+        d->setCalendarPopup(true);
+        return d;
+    };
+    const auto button = [central](const QString& text, int x) {
+        auto* b = new QPushButton(text, central);
+        b->setGeometry(x, 80, 80, 25);
+        return b;
+    };
+    const QDate today = QDate::currentDate();
+    const QString to = QStringLiteral("      到：");
+
+    labelFpcode = label(QStringLiteral("发票代码："), 30, 20);
+    lineEditFpcode = line(90, 20);
+    labelFpnum = label(QStringLiteral("发票号码："), 30, 50);
+    lineEditFpnum = line(90, 50);
+    labelFpDateFrom = label(QStringLiteral("开票日期："), 210, 20);
+    dateEditFpDateFrom = date(270, 20, kFirstDay);
+    labelFpDateTo = label(to, 210, 50);
+    dateEditFpDateTo = date(270, 50, today);
+    labelClainDateFrom = label(QStringLiteral("报销日期："), 390, 20);
+    dateEditClainDateFrom = date(450, 20, kFirstDay);
+    labelClainDateTo = label(to, 390, 50);
+    dateEditClainDateTo = date(450, 50, today);
+    labelClaimant = label(QStringLiteral(" 报销人："), 570, 20);
+    lineEditClaimant = line(630, 20);
+    labelchkr = label(QStringLiteral(" 核验人："), 570, 50);
+    lineEditchkr = line(630, 50);
+
+    sql = button(QStringLiteral("查询"), 280);
+    sql->setObjectName(QStringLiteral("sql"));
+    clear = button(QStringLiteral("清空条件"), 380);
+    clear->setObjectName(QStringLiteral("clear"));
+    exportButton = button(QStringLiteral("导出"), 480);
+    exportButton->setObjectName(QStringLiteral("export"));
+    connect(sql, &QPushButton::clicked, this, &InfoSqlWindow::presssql);
+    connect(clear, &QPushButton::clicked, this, &InfoSqlWindow::pressclear);
+    connect(exportButton, &QPushButton::clicked, this, &InfoSqlWindow::exportText);
+
+    labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
+    labelNoResult->setGeometry(360, 150, 150, 30);
+    labelNoResult->hide();
+
+    // Created after labelNoResult, so it lies over it.
+    model = new ResultModel(this);
+    tableWidget = new QTableView(central);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget->setGeometry(20, 130, 800, 360);
+    tableWidget->setModel(model);
+    tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableWidget->hide();
+}
+
+void InfoSqlWindow::clearTextCriteria()
+{
+    for (QLineEdit* e : {lineEditFpcode, lineEditFpnum, lineEditClaimant, lineEditchkr})
+        e->clear();
+}
+
+void InfoSqlWindow::openHistory()
+{
+    clearTextCriteria();
+    const QDate today = QDate::currentDate();
+    dateEditFpDateTo->setDate(today);
+    dateEditClainDateTo->setDate(today);
+    labelNoResult->hide();
+    model->clear();
+    tableWidget->hide();
+    show();
+    raise();
+    activateWindow();
+}
+
+void InfoSqlWindow::pressclear()
+{
+    clearTextCriteria();
+    const QDate today = QDate::currentDate();
+    dateEditFpDateFrom->setDate(kFirstDay);
+    dateEditClainDateFrom->setDate(kFirstDay);
+    dateEditFpDateTo->setDate(today);
+    dateEditClainDateTo->setDate(today);
+}
+
+void InfoSqlWindow::presssql()
+{
+    const Ledger::SearchCriteria criteria{
+        criterion(lineEditFpcode),
+        criterion(lineEditFpnum),
+        criterion(lineEditClaimant),
+        criterion(lineEditchkr),
+        compact_date::of(dateEditFpDateFrom->date()),
+        compact_date::of(dateEditFpDateTo->date()),
+        compact_date::of(dateEditClainDateFrom->date()),
+        compact_date::of(dateEditClainDateTo->date())};
+
+    ResultModel::Builder rows;
+    try {
+        m_ledger.search(criteria, [&rows](const Ledger::SearchRow& row) { rows.add(row); });
+    } catch (const LedgerError& e) {
+        platform::notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
+        return;
+    }
+
+    if (rows.rows() > 0) {
+        model->setRows(std::move(rows));
+        model->setCaptions(DataRowName);
+        labelNoResult->hide();
+        tableWidget->show();
+    } else {
+        model->clear();
+        tableWidget->hide();
+        labelNoResult->show();
+    }
+}
+
+void InfoSqlWindow::exportText()
+{
+    const auto path = SaveDialog::ask(
+        this, {QStringLiteral("数据导出"), paths::inWorkingFolder(compact_date::today()),
+               QStringLiteral("xls Files (*.xls)")});
+    if (!path)
+        return;
+
+    QString error;
+    try {
+        error = saveBytes(*path, WorkbookWriter::file(DataRowName, *model));
+    } catch (const WorkbookWriter::Error& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (error.isEmpty())
+        platform::notice(exportTitle(), QStringLiteral("查询结果已导出至：") + *path);
+    else
+        platform::notice(exportTitle(),
+                         QStringLiteral("导出失败：") + *path + QStringLiteral(" ") + error);
+}

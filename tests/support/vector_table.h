@@ -1,0 +1,27 @@
+#pragma once
+
+#include "history/text_table.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace testing_support {
+
+// A table of texts held in memory, for the workbook writer.
+class VectorTable : public TextTable
+{
+public:
+    std::vector<QStringList> data;
+    int width = 8;
+
+    int rows() const override { return static_cast<int>(data.size()); }
+    int columns() const override { return width; }
+    QString text(int row, int column) const override
+    {
+        const QStringList& r = data[static_cast<size_t>(row)];
+        return column < r.size() ? r[column] : QString();
+    }
+};
+
+} // namespace testing_support
