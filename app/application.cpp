@@ -1,12 +1,15 @@
 #include "app/application.h"
 
 #include "app/main_window.h"
+#include "app/version_file.h"
+#include "app/version_gate.h"
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
 #include "capture/scan_window.h"
 #include "history/history_window.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
+#include "platform/console.h"
 #include "platform/notice_qt.h"
 #include "platform/paths.h"
 #include "platform/process_query.h"
@@ -59,20 +62,44 @@ int Application::run(int& argc, char** argv)
         return 0;
     }
 
+    // 5. Version gate; an outdated client hands over to the updater and opens no window.
+    const ServiceClient service(m_settings.host, m_settings.port, m_settings.timeoutSeconds);
+    const QString version = version_file::read(paths::versionIni());
+    console::line(version);
+    const ServiceClient::Reply current =
+        service.exchange("checkClientVersion", ServiceClient::kVersionReplyBytes);
+    if (version_gate::judge(version, current) == version_gate::Verdict::Fail) {
+        if (!version_gate::handOff())
+            platform::notice(infoTitle, QStringLiteral("程序版本已过期，未能启动升级程序：") +
+                                            paths::updater());
+        return 0;
+    }
+    // A host that could not be reached for the version is not asked again for news.
+    m_hostDown = current.status == ServiceClient::Status::Unreachable ||
+                 current.status == ServiceClient::Status::TimedOut;
+    m_hostDownReply = current;
+
     // 6. Company profile and windows.
     m_profile = CompanyProfile::load(paths::userIni());
     if (!m_profile.missing.isEmpty())
         platform::notice(infoTitle, QStringLiteral("公司信息未配置：") + paths::userIni() +
                                         QLatin1Char(' ') + m_profile.missing.join(QLatin1Char(' ')));
-    buildWindows();
+    buildWindows(service);
 
     // 7. The event loop.
     return m_qapp->exec();
 }
 
-void Application::buildWindows()
+void Application::buildWindows(const ServiceClient& service)
 {
-    m_mainWindow = std::make_unique<MainWindow>(m_profile.corpname, m_settings.taxsite);
+    const auto news = [&]() {
+        if (m_hostDown)
+            return m_hostDownReply;
+        return service.exchange("news", ServiceClient::kNewsReplyBytes,
+                                [] { console::line(QStringLiteral("已建立连接")); });
+    };
+    m_mainWindow = std::make_unique<MainWindow>(
+        m_profile.corpname, MainWindow::Links{m_settings.taxsite, m_settings.maker}, news);
     m_mainWindow->show();
 
     // Built after the main window is shown, all hidden: scan window, invoice form, history.

@@ -2,6 +2,7 @@
 
 #include "app/company_profile.h"
 #include "service/connect_settings.h"
+#include "service/service_client.h"
 
 #include <memory>
 
@@ -29,10 +30,12 @@ public:
     InfoSqlWindow* historyWindow() const { return m_historyWindow.get(); }
 
 private:
-    void buildWindows();
+    void buildWindows(const ServiceClient& service);
 
     ConnectSettings m_settings;
     CompanyProfile m_profile;
+    bool m_hostDown = false;
+    ServiceClient::Reply m_hostDownReply;
     std::unique_ptr<QApplication> m_qapp; // declared first of the Qt objects: destroyed last
     std::unique_ptr<MainWindow> m_mainWindow;
     FpInfoWindow* m_invoiceForm = nullptr; // owned by the main window

@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
+#include "app/about_dialog.h"
 #include "app/ledger_backup.h"
+#include "app/news_items.h"
+#include "platform/console.h"
 #include "ledger/compact_date.h"
 #include "platform/notice_qt.h"
 #include "platform/paths.h"
@@ -25,10 +28,11 @@ QString backupTitle()
 }
 } // namespace
 
-MainWindow::MainWindow(const QString& corpname, const QString& taxsite, QWidget* parent)
-    : QMainWindow(parent), m_taxsite(taxsite)
+MainWindow::MainWindow(const QString& corpname, const Links& links, const NewsSource& news,
+                       QWidget* parent)
+    : QMainWindow(parent), m_links(links)
 {
-    init_ui(corpname);
+    init_ui(corpname, news);
 }
 
 QPoint MainWindow::startPosition(const QSize& desktop)
@@ -37,7 +41,7 @@ QPoint MainWindow::startPosition(const QSize& desktop)
             static_cast<int>(desktop.height() / 2.0 - 200)};
 }
 
-void MainWindow::init_ui(const QString& corpname)
+void MainWindow::init_ui(const QString& corpname, const NewsSource& news)
 {
     setWindowIcon(QIcon(paths::windowIcon()));
     setFixedSize(500, 300);
@@ -75,15 +79,48 @@ void MainWindow::init_ui(const QString& corpname)
     connect(pushButton[1], &QPushButton::clicked, this, &MainWindow::historyRequested);
     connect(pushButton[2], &QPushButton::clicked, this, &MainWindow::openTaxSite);
     connect(pushButton[3], &QPushButton::clicked, this, &MainWindow::bakupdata);
-    connect(pushButton[4], &QPushButton::clicked, this, &MainWindow::aboutRequested);
+    connect(pushButton[4], &QPushButton::clicked, this, &MainWindow::aboutus);
 
+    // The news panel: fetched once, while the window is built.
+    const ServiceClient::Reply reply = news ? news() : ServiceClient::Reply{};
     newsBox = new QGroupBox(QStringLiteral("资讯"), central);
     newsBox->setGeometry(120, 60, 360, 180);
+    const auto labels = reply.status == ServiceClient::Status::Ok
+                            ? news_items::labels(reply.value)
+                            : std::nullopt;
+    if (!labels) {
+        console::line(QStringLiteral("News unavailable: ") +
+                      (reply.status == ServiceClient::Status::Ok
+                           ? QStringLiteral("the reply is not a list of news items")
+                           : reply.detail));
+        addNewsLabel(QStringLiteral("资讯暂不可用"));
+        return;
+    }
+    for (const QString& text : *labels)
+        addNewsLabel(text);
+}
+
+void MainWindow::addNewsLabel(const QString& richText)
+{
+    auto* label = new QLabel(richText, newsBox);
+    label->setGeometry(10, 20 + 30 * newsLabels.size(), 340, 30);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    label->setOpenExternalLinks(false);
+    connect(label, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    newsLabels << label;
 }
 
 void MainWindow::openTaxSite()
 {
-    QDesktopServices::openUrl(QUrl(m_taxsite));
+    QDesktopServices::openUrl(QUrl(m_links.taxsite));
+}
+
+void MainWindow::aboutus()
+{
+    auto* dialog = new AboutUs(m_links.maker, this);
+    dialog->show();
 }
 
 void MainWindow::bakupdata()

@@ -44,6 +44,9 @@ private slots:
     void backupFailureKeepsOlderFile();
     void closeCancelKeepsRunning();
     void closeOkQuits();
+    void news_data();
+    void news();
+    void newsLinkOpensInBrowser();
 
 private:
     std::unique_ptr<testing_support::WorkingFolder> m_folder;
@@ -55,7 +58,9 @@ void TestMainWindow::init()
     m_folder = std::make_unique<testing_support::WorkingFolder>();
     Ledger(QStringLiteral("DB/m.db")).create();
     m_window = std::make_unique<MainWindow>(QStringLiteral("杭州测试科技有限公司"),
-                                            QStringLiteral("https://verify.example/"));
+                                            MainWindow::Links{"https://verify.example/",
+                                                              "https://maker.example/"},
+                                            MainWindow::NewsSource());
 }
 
 void TestMainWindow::cleanup()
@@ -207,6 +212,80 @@ void TestMainWindow::closeOkQuits()
     m_window->show();
     QVERIFY(m_window->close());
     QCOMPARE(quit.count(), 1);
+}
+
+void TestMainWindow::news_data()
+{
+    QTest::addColumn<int>("status"); // ServiceClient::Status
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("labels");
+
+    const int ok = int(ServiceClient::Status::Ok);
+    const QString unavailable = QStringLiteral("资讯暂不可用");
+    QTest::newRow("empty array") << ok << QByteArray("[]") << QStringList();
+    QTest::newRow("seven items, first five")
+        << ok
+        << QByteArray(R"([["a","https://x/1"],["b","https://x/2"],["c","https://x/3"],)"
+                      R"(["d","https://x/4"],["e","https://x/5"],["f","https://x/6"],)"
+                      R"(["g","https://x/7"]])")
+        << QStringList{"<a href='https://x/1'>a</a>", "<a href='https://x/2'>b</a>",
+                       "<a href='https://x/3'>c</a>", "<a href='https://x/4'>d</a>",
+                       "<a href='https://x/5'>e</a>"};
+    const QString forty = QStringLiteral("一二三四五六七八九十").repeated(4);
+    QTest::newRow("title cut to 30 characters")
+        << ok << (R"([[")" + forty.toUtf8() + R"(","http://x/"]])")
+        << QStringList{"<a href='http://x/'>" + forty.left(30) + "</a>"};
+    QString astral;
+    for (int i = 0; i < 31; ++i)
+        astral += QStringLiteral("𠀋");
+    QTest::newRow("characters outside the BMP counted once")
+        << ok << (R"([[")" + astral.toUtf8() + R"(","http://x/"]])")
+        << QStringList{"<a href='http://x/'>" + astral.left(60) + "</a>"};
+    QTest::newRow("markup escaped, script link not a link")
+        << ok
+        << QByteArray(R"j([["<b>x</b>","javascript:alert(1)"],["it's","https://x/?a=1&b='2'"]])j")
+        << QStringList{"&lt;b&gt;x&lt;/b&gt;",
+                       "<a href='https://x/?a=1&amp;b=&#39;2&#39;'>it&#39;s</a>"};
+    QTest::newRow("not an array") << ok << QByteArray(R"({"news":[]})")
+                                  << QStringList{unavailable};
+    QTest::newRow("item not a pair") << ok << QByteArray(R"([["only a title"]])")
+                                     << QStringList{unavailable};
+    QTest::newRow("host unreachable") << int(ServiceClient::Status::Unreachable) << QByteArray()
+                                      << QStringList{unavailable};
+}
+
+void TestMainWindow::news()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, labels);
+    ServiceClient::Reply r;
+    r.status = static_cast<ServiceClient::Status>(status);
+    if (!reply.isEmpty())
+        r.value = nlohmann::json::parse(reply.toStdString());
+    MainWindow window(QString(), {}, [&] { return r; });
+    QStringList shown;
+    for (int i = 0; i < window.newsLabels.size(); ++i) {
+        QLabel* l = window.newsLabels[i];
+        QCOMPARE(l->parentWidget(), window.newsBox);
+        QCOMPARE(l->geometry(), QRect(10, 20 + 30 * i, 340, 30));
+        QCOMPARE(l->textFormat(), Qt::RichText);
+        shown << l->text();
+    }
+    QCOMPARE(shown, labels);
+}
+
+void TestMainWindow::newsLinkOpensInBrowser()
+{
+    ServiceClient::Reply r;
+    r.status = ServiceClient::Status::Ok;
+    r.value = nlohmann::json::parse(R"([["t","https://news.example/1"]])");
+    MainWindow window(QString(), {}, [&] { return r; });
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    emit window.newsLabels[0]->linkActivated(QStringLiteral("https://news.example/1"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://news.example/1"))});
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,9 +1,11 @@
 // Starts the built program as a user would, in a fresh working folder.
+#include "support/service_host_double.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -50,6 +52,27 @@ bool hasTable(const QString& path)
     return found;
 }
 
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+void pointAtHost(const QString& folder, quint16 port)
+{
+    testing_support::writeFile(folder + "/config/connect.ini",
+                               QStringLiteral("[connect]\nhost = 127.0.0.1\nport = %1\ntimeout = 2\n"
+                                              "[check]\nport = %2\n")
+                                   .arg(port)
+                                   .arg(closedPort())
+                                   .toUtf8());
+}
+
+using Scripts = testing_support::ServiceHostDouble::Scripts;
+
 } // namespace
 
 class TestSmoke : public QObject
@@ -61,6 +84,9 @@ private slots:
     void cleanup();
     void createsLedgerAndRefusesSecondCopy();
     void existingLedgerUntouched();
+    void newsFromTheHost();
+    void outdatedClientRunsUpdater();
+    void outdatedClientWithoutUpdater();
 
 private:
     void start(QProcess& p);
@@ -73,6 +99,7 @@ void TestSmoke::init()
     m_folder = std::make_unique<testing_support::WorkingFolder>();
     copyFolder(QStringLiteral(KOVIRA_RESOURCES "/config"), m_folder->file("config"));
     copyFolder(QStringLiteral(KOVIRA_RESOURCES "/img"), m_folder->file("img"));
+    pointAtHost(m_folder->path(), closedPort());
 }
 
 void TestSmoke::cleanup()
@@ -141,6 +168,54 @@ void TestSmoke::existingLedgerUntouched()
     QVERIFY(!out.contains("Opened database"));
     QCOMPARE(testing_support::readFile(m_folder->file("DB/m.db")), before);
     QCOMPARE(QFileInfo(m_folder->file("DB/m.db")).lastModified(), modified);
+}
+
+void TestSmoke::newsFromTheHost()
+{
+    testing_support::ServiceHostDouble host(
+        Scripts{{"\"checkClientVersion\"", {{"\"1.0.0\""}, 0}},
+                {"\"news\"", {{R"([["通知","https://news.example/1"]])"}, 0}}});
+    pointAtHost(m_folder->path(), host.port);
+    QProcess p;
+    start(p);
+    QByteArray out;
+    QVERIFY2(waitForOutput(p, out, "已建立连接"), out.constData());
+    QVERIFY(p.state() == QProcess::Running);
+    QVERIFY(!out.contains("News unavailable"));
+    stop(p);
+    QCOMPARE(host.requests(), (std::vector<QByteArray>{"\"checkClientVersion\"", "\"news\""}));
+}
+
+void TestSmoke::outdatedClientRunsUpdater()
+{
+    testing_support::ServiceHostDouble host(
+        Scripts{{"\"checkClientVersion\"", {{"\"9.9.9\""}, 0}}});
+    pointAtHost(m_folder->path(), host.port);
+    testing_support::writeFile(m_folder->file("update.exe"),
+                               "#!/bin/sh\necho updating\necho ran >> updater-ran\n");
+    QFile::setPermissions(m_folder->file("update.exe"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess p;
+    start(p);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(testing_support::readFile(m_folder->file("updater-ran")), QByteArray("ran\n"));
+    const QByteArray out = p.readAllStandardOutput();
+    QVERIFY(out.startsWith("Opened database successfully\nTable created successfully\n1.0.0\n"));
+    QVERIFY(!out.contains("已建立连接")); // no main window, so no news
+}
+
+void TestSmoke::outdatedClientWithoutUpdater()
+{
+    testing_support::ServiceHostDouble host(
+        Scripts{{"\"checkClientVersion\"", {{"\"9.9.9\""}, 0}}});
+    pointAtHost(m_folder->path(), host.port);
+    QProcess p;
+    start(p);
+    QByteArray out;
+    QVERIFY2(waitForOutput(p, out, "程序版本已过期，未能启动升级程序："), out.constData());
+    stop(p);
 }
 
 QTEST_GUILESS_MAIN(TestSmoke)

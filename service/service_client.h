@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+// The maker's service host over TCP: one connection per exchange, the command
+// sent as a JSON string and one JSON text read back.
+class ServiceClient
+{
+public:
+    enum class Status { Ok, Unreachable, TimedOut, Malformed };
+
+    struct Reply
+    {
+        Status status = Status::Unreachable;
+        nlohmann::json value; // when Ok
+        QString detail;       // what went wrong, for the diagnostic line
+    };
+
+    static constexpr int kVersionReplyBytes = 1024;
+    static constexpr int kNewsReplyBytes = 8192;
+
+    ServiceClient(QString host, quint16 port, int timeoutSeconds);
+
+    // Sends `command` and reads a reply of at most `maxBytes`. `connected`
+    // runs once the connection stands.
+    Reply exchange(const std::string& command, int maxBytes,
+                   const std::function<void()>& connected = {}) const;
+
+    // The request bytes: the command as a JSON string, non-ASCII as \uXXXX.
+    static std::string request(const std::string& command);
+
+private:
+    QString m_host;
+    quint16 m_port;
+    int m_timeoutMs;
+};
