@@ -83,7 +83,8 @@ int Application::run(int& argc, char** argv)
     m_profile = CompanyProfile::load(paths::userIni());
     if (!m_profile.missing.isEmpty())
         platform::notice(infoTitle, QStringLiteral("公司信息未配置：") + paths::userIni() +
-                                        QLatin1Char(' ') + m_profile.missing.join(QLatin1Char(' ')));
+                                        QLatin1Char(' ') +
+                                        m_profile.missing.join(QLatin1Char(' ')));
     buildWindows(service);
 
     // 7. The event loop.

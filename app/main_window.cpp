@@ -3,8 +3,8 @@
 #include "app/about_dialog.h"
 #include "app/ledger_backup.h"
 #include "app/news_items.h"
-#include "platform/console.h"
 #include "ledger/compact_date.h"
+#include "platform/console.h"
 #include "platform/notice_qt.h"
 #include "platform/paths.h"
 #include "platform/save_dialog.h"
@@ -85,9 +85,8 @@ void MainWindow::init_ui(const QString& corpname, const NewsSource& news)
     const ServiceClient::Reply reply = news ? news() : ServiceClient::Reply{};
     newsBox = new QGroupBox(QStringLiteral("资讯"), central);
     newsBox->setGeometry(120, 60, 360, 180);
-    const auto labels = reply.status == ServiceClient::Status::Ok
-                            ? news_items::labels(reply.value)
-                            : std::nullopt;
+    const auto labels =
+        reply.status == ServiceClient::Status::Ok ? news_items::labels(reply.value) : std::nullopt;
     if (!labels) {
         console::line(QStringLiteral("News unavailable: ") +
                       (reply.status == ServiceClient::Status::Ok
@@ -125,9 +124,9 @@ void MainWindow::aboutus()
 
 void MainWindow::bakupdata()
 {
-    const auto target = SaveDialog::ask(
-        this, {QStringLiteral("数据备份"), paths::inWorkingFolder(compact_date::today()),
-               QStringLiteral("Bak Files (*.bak)")});
+    const auto target = SaveDialog::ask(this, {QStringLiteral("数据备份"),
+                                               paths::inWorkingFolder(compact_date::today()),
+                                               QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
     const QString error = LedgerBackup::copy(paths::ledgerFile(), *target);

@@ -17,8 +17,7 @@ Verdict judge(const QString& local, const ServiceClient::Reply& reply)
         console::line(QStringLiteral("Version check skipped: the reply is not a JSON string"));
         return Verdict::Pass;
     }
-    const QString current =
-        QString::fromStdString(reply.value.get_ref<const std::string&>());
+    const QString current = QString::fromStdString(reply.value.get_ref<const std::string&>());
     return current == local ? Verdict::Pass : Verdict::Fail;
 }
 

@@ -8,7 +8,11 @@
 // as current; otherwise the updater takes over.
 namespace version_gate {
 
-enum class Verdict { Pass, Fail };
+enum class Verdict
+{
+    Pass,
+    Fail
+};
 
 // Only a well-formed JSON string that differs from `local` fails. A host that
 // cannot be asked, or a malformed reply, lets the program work offline; it is

@@ -30,7 +30,7 @@ void FpInfoWindow::init_ui()
 
     static const char* const captions[kFieldCount] = {
         "发票类型:", "发票代码:", "发票号码:", "发票金额:", "开票日期:", "校验码:", "税率:",
-        "税额:",     "价税合计:", "报销人",    "报销日期",  "核验人",   "备注"};
+        "税额:",     "价税合计:", "报销人",    "报销日期",  "核验人",    "备注"};
     for (int i = 0; i < kFieldCount; ++i) {
         infoLabel[i] = new QLabel(QString::fromUtf8(captions[i]), this);
         infoLabel[i]->setGeometry(25, 25 + 30 * i, 80, 20);
@@ -101,10 +101,9 @@ void FpInfoWindow::saveFP()
     try {
         const auto dates = m_ledger.findClaimDate(code, number);
         if (!dates.empty()) {
-            platform::notice(infoTitle(),
-                             QStringLiteral("该发票已于") +
-                                 display::text(dates.front(), display::NullAs::Empty) +
-                                 QStringLiteral("完成报销！"));
+            platform::notice(infoTitle(), QStringLiteral("该发票已于") +
+                                              display::text(dates.front(), display::NullAs::Empty) +
+                                              QStringLiteral("完成报销！"));
             return;
         }
         m_ledger.insertClaim({code, number, fieldText(FieldAmount), issueDate,

@@ -17,8 +17,13 @@ class FpInfoWindow : public QDialog
     Q_OBJECT
 
 public:
-    enum Mode { ScanMode = 0, ManualMode = 1 };
-    enum Field {
+    enum Mode
+    {
+        ScanMode = 0,
+        ManualMode = 1
+    };
+    enum Field
+    {
         FieldType = 0,
         FieldCode = 1,
         FieldNumber = 2,
@@ -62,7 +67,6 @@ signals:
 public:
     // The window's close button and Escape: leave the form as exit does.
     void reject() override;
-
 
 private:
     void init_ui();

@@ -13,7 +13,12 @@
 class OnlineCheck
 {
 public:
-    enum class Outcome { Proceed, NotOwn, Abandon };
+    enum class Outcome
+    {
+        Proceed,
+        NotOwn,
+        Abandon
+    };
 
     struct Invoice
     {

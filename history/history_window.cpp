@@ -77,6 +77,7 @@ void InfoSqlWindow::init_ui()
         auto* d = new QDateEdit(value, central);
         d->setGeometry(x, y, 100, 20);
         d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };
     const auto button = [central](const QString& text, int x) {
@@ -161,15 +162,14 @@ void InfoSqlWindow::pressclear()
 
 void InfoSqlWindow::presssql()
 {
-    const Ledger::SearchCriteria criteria{
-        criterion(lineEditFpcode),
-        criterion(lineEditFpnum),
-        criterion(lineEditClaimant),
-        criterion(lineEditchkr),
-        compact_date::of(dateEditFpDateFrom->date()),
-        compact_date::of(dateEditFpDateTo->date()),
-        compact_date::of(dateEditClainDateFrom->date()),
-        compact_date::of(dateEditClainDateTo->date())};
+    const Ledger::SearchCriteria criteria{criterion(lineEditFpcode),
+                                          criterion(lineEditFpnum),
+                                          criterion(lineEditClaimant),
+                                          criterion(lineEditchkr),
+                                          compact_date::of(dateEditFpDateFrom->date()),
+                                          compact_date::of(dateEditFpDateTo->date()),
+                                          compact_date::of(dateEditClainDateFrom->date()),
+                                          compact_date::of(dateEditClainDateTo->date())};
 
     ResultModel::Builder rows;
     try {
@@ -193,9 +193,9 @@ void InfoSqlWindow::presssql()
 
 void InfoSqlWindow::exportText()
 {
-    const auto path = SaveDialog::ask(
-        this, {QStringLiteral("数据导出"), paths::inWorkingFolder(compact_date::today()),
-               QStringLiteral("xls Files (*.xls)")});
+    const auto path = SaveDialog::ask(this, {QStringLiteral("数据导出"),
+                                             paths::inWorkingFolder(compact_date::today()),
+                                             QStringLiteral("xls Files (*.xls)")});
     if (!path)
         return;
 

@@ -17,7 +17,8 @@
 
 namespace {
 
-enum : uint16_t {
+enum : uint16_t
+{
     kBof = 0x0809,
     kEof = 0x000A,
     kCodepage = 0x0042,
@@ -39,7 +40,7 @@ enum : uint16_t {
 
 constexpr uint16_t kCellXf = 15;
 constexpr uint32_t kNoString = 0xFFFFFFFF; // an empty text: a blank cell, as Excel writes it
-constexpr int kRowBlock = 32; // ROW records go ahead of each block of cells
+constexpr int kRowBlock = 32;              // ROW records go ahead of each block of cells
 
 void bof(BiffStream& s, uint16_t type)
 {
@@ -80,15 +81,15 @@ void xf(BiffStream& s, uint16_t fontIndex, bool style, uint8_t unusedAttributes)
 {
     s.begin(kXf);
     s.u16(fontIndex);
-    s.u16(0);                        // General number format
-    s.u16(style ? 0xFFF5 : 0x0001);  // locked; a style with no parent, or a cell of style 0
-    s.u8(0x20);                      // aligned to the bottom
-    s.u8(0);                         // no rotation
-    s.u8(0);                         // no indent
+    s.u16(0);                       // General number format
+    s.u16(style ? 0xFFF5 : 0x0001); // locked; a style with no parent, or a cell of style 0
+    s.u8(0x20);                     // aligned to the bottom
+    s.u8(0);                        // no rotation
+    s.u8(0);                        // no indent
     s.u8(unusedAttributes);
-    s.u32(0);                        // no borders
+    s.u32(0); // no borders
     s.u32(0);
-    s.u16(0x20C0);                   // default pattern colours 64 and 65
+    s.u16(0x20C0); // default pattern colours 64 and 65
     s.end();
 }
 
@@ -220,7 +221,8 @@ QByteArray WorkbookWriter::workbookStream(const QStringList& captions, const Tex
     cellIndex.reserve(static_cast<size_t>(dataRows) * static_cast<size_t>(columns));
     for (int r = 0; r < dataRows; ++r)
         for (int c = 0; c < columns; ++c)
-            cellIndex.push_back(strings.add(clipped(c < table.columns() ? table.text(r, c) : QString())));
+            cellIndex.push_back(
+                strings.add(clipped(c < table.columns() ? table.text(r, c) : QString())));
     // The caption row repeats on every further sheet.
     for (int sheet = 1; sheet < sheets; ++sheet)
         for (uint32_t index : captionIndex)
@@ -307,11 +309,11 @@ QByteArray WorkbookWriter::workbookStream(const QStringList& captions, const Tex
             }
             for (int r = blockStart; r < blockEnd; ++r) {
                 for (int c = 0; c < columns; ++c) {
-                    const uint32_t index =
-                        r == 0 ? captionIndex[static_cast<size_t>(c)]
-                               : cellIndex[static_cast<size_t>(firstData + r - 1) *
-                                               static_cast<size_t>(columns) +
-                                           static_cast<size_t>(c)];
+                    const uint32_t index = r == 0
+                                               ? captionIndex[static_cast<size_t>(c)]
+                                               : cellIndex[static_cast<size_t>(firstData + r - 1) *
+                                                               static_cast<size_t>(columns) +
+                                                           static_cast<size_t>(c)];
                     s.begin(index == kNoString ? kBlank : kLabelSst);
                     s.u16(static_cast<uint16_t>(r));
                     s.u16(static_cast<uint16_t>(c));

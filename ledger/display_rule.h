@@ -9,7 +9,11 @@
 // (exponent form from 1e16 up and below 1e-4), and NULL as the caller asks.
 namespace display {
 
-enum class NullAs { None, Empty }; // "None" in the history table, empty in the form
+enum class NullAs
+{
+    None,
+    Empty
+}; // "None" in the history table, empty in the form
 
 QString text(const StoredValue& value, NullAs nullAs);
 QString real(double value);

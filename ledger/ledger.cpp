@@ -37,8 +37,8 @@ std::vector<Ledger::ClaimRecord> Ledger::findClaimByInvoice(const QString& code,
     st.bindText(2, number);
     std::vector<ClaimRecord> rows;
     while (st.step())
-        rows.push_back({st.column(0), st.column(1), st.column(2), st.column(3), st.column(4),
-                        st.column(5)});
+        rows.push_back(
+            {st.column(0), st.column(1), st.column(2), st.column(3), st.column(4), st.column(5)});
     return rows;
 }
 
@@ -82,7 +82,9 @@ void Ledger::search(const SearchCriteria& c,
                            "from FpMain where fpcode like ? and fpnum like ? and claimant like ? "
                            "and chker like ? and kpdate>=? and kpdate<=? and claimdate>=? and "
                            "claimdate<=?");
-    const auto pattern = [](const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); };
+    const auto pattern = [](const QString& text) {
+        return QLatin1Char('%') + text + QLatin1Char('%');
+    };
     st.bindText(1, pattern(c.code));
     st.bindText(2, pattern(c.number));
     st.bindText(3, pattern(c.claimant));

@@ -9,7 +9,11 @@ struct sqlite3;
 class SqliteConnection
 {
 public:
-    enum class Mode { OpenExisting, CreateIfMissing };
+    enum class Mode
+    {
+        OpenExisting,
+        CreateIfMissing
+    };
 
     SqliteConnection(const QString& path, Mode mode);
     ~SqliteConnection();

@@ -6,7 +6,13 @@
 // display rule shows a REAL differently from a TEXT.
 struct StoredValue
 {
-    enum class Kind { Null, Integer, Real, Text };
+    enum class Kind
+    {
+        Null,
+        Integer,
+        Real,
+        Text
+    };
 
     Kind kind = Kind::Null;
     qint64 integer = 0;

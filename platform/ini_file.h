@@ -12,7 +12,11 @@
 class IniFile
 {
 public:
-    enum class Encoding { Utf8, Locale };
+    enum class Encoding
+    {
+        Utf8,
+        Locale
+    };
 
     // Reads and parses the file; nullopt when it cannot be read.
     static std::optional<IniFile> load(const QString& path, Encoding encoding);

@@ -10,7 +10,11 @@ namespace platform {
 // Title of most of the program's notices.
 inline constexpr const char* kInfoTitle = "提示信息";
 
-enum class NoticeButtons { Ok, OkCancel };
+enum class NoticeButtons
+{
+    Ok,
+    OkCancel
+};
 
 struct NoticeRequest
 {

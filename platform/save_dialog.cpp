@@ -1,6 +1,7 @@
 #include "platform/save_dialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace {
 SaveDialog::Responder& responder()
@@ -19,9 +20,14 @@ std::optional<QString> SaveDialog::ask(QWidget* owner, const SaveDialogRequest& 
 {
     if (responder())
         return responder()(request);
-    const QString path =
-        QFileDialog::getSaveFileName(owner, request.caption, request.initialPath, request.filter);
-    if (path.isEmpty())
+    QFileDialog dialog(owner, request.caption, request.initialPath, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the filter's, as on Windows.
+    const auto suffix =
+        QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)\\)")).match(request.filter);
+    if (suffix.hasMatch())
+        dialog.setDefaultSuffix(suffix.captured(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog.selectedFiles().constFirst();
 }

@@ -10,7 +10,8 @@ bool runThroughShell(const std::string& command)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QString::fromStdString(command)});
     if (!process.waitForStarted(-1))
         return false;
     process.closeWriteChannel();

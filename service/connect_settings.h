@@ -12,7 +12,7 @@ struct ConnectSettings
     QString checkHost = QStringLiteral("127.0.0.1"); // [check] the check service
     quint16 checkPort = 8080;
     QString taxsite = QStringLiteral("https://inv-veri.chinatax.gov.cn/"); // [links]
-    QString maker = QStringLiteral("https://kovira.example.com/");          // [links]
+    QString maker = QStringLiteral("https://kovira.example.com/");         // [links]
 
     static ConnectSettings load(const QString& path);
 };

@@ -53,8 +53,8 @@ ServiceClient::Reply ServiceClient::exchange(const std::string& command, int max
     }
     socket.abort();
 
-    reply.value = json::parse(received.constData(), received.constData() + received.size(),
-                              nullptr, false);
+    reply.value =
+        json::parse(received.constData(), received.constData() + received.size(), nullptr, false);
     if (reply.value.is_discarded()) {
         reply.value = json();
         reply.status = timedOut && received.isEmpty() ? Status::TimedOut : Status::Malformed;

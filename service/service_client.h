@@ -12,7 +12,13 @@
 class ServiceClient
 {
 public:
-    enum class Status { Ok, Unreachable, TimedOut, Malformed };
+    enum class Status
+    {
+        Ok,
+        Unreachable,
+        TimedOut,
+        Malformed
+    };
 
     struct Reply
     {

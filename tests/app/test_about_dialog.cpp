@@ -48,8 +48,8 @@ void TestAboutDialog::versionLine_data()
     QTest::addColumn<QByteArray>("file"); // empty: no file
     QTest::addColumn<QString>("shown");
     QTest::newRow("1.0.1") << QByteArray("1.0.1") << QStringLiteral("版本号  ：1.0.1");
-    QTest::newRow("first line with its end") << QByteArray("1.0.1\r\nnotes")
-                                             << QStringLiteral("版本号  ：1.0.1\n");
+    QTest::newRow("first line with its end")
+        << QByteArray("1.0.1\r\nnotes") << QStringLiteral("版本号  ：1.0.1\n");
     QTest::newRow("missing file") << QByteArray() << QStringLiteral("版本号  ：");
 }
 

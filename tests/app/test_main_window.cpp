@@ -57,10 +57,10 @@ void TestMainWindow::init()
 {
     m_folder = std::make_unique<testing_support::WorkingFolder>();
     Ledger(QStringLiteral("DB/m.db")).create();
-    m_window = std::make_unique<MainWindow>(QStringLiteral("杭州测试科技有限公司"),
-                                            MainWindow::Links{"https://verify.example/",
-                                                              "https://maker.example/"},
-                                            MainWindow::NewsSource());
+    m_window = std::make_unique<MainWindow>(
+        QStringLiteral("杭州测试科技有限公司"),
+        MainWindow::Links{"https://verify.example/", "https://maker.example/"},
+        MainWindow::NewsSource());
 }
 
 void TestMainWindow::cleanup()
@@ -246,12 +246,11 @@ void TestMainWindow::news_data()
         << QByteArray(R"j([["<b>x</b>","javascript:alert(1)"],["it's","https://x/?a=1&b='2'"]])j")
         << QStringList{"&lt;b&gt;x&lt;/b&gt;",
                        "<a href='https://x/?a=1&amp;b=&#39;2&#39;'>it&#39;s</a>"};
-    QTest::newRow("not an array") << ok << QByteArray(R"({"news":[]})")
-                                  << QStringList{unavailable};
-    QTest::newRow("item not a pair") << ok << QByteArray(R"([["only a title"]])")
-                                     << QStringList{unavailable};
-    QTest::newRow("host unreachable") << int(ServiceClient::Status::Unreachable) << QByteArray()
-                                      << QStringList{unavailable};
+    QTest::newRow("not an array") << ok << QByteArray(R"({"news":[]})") << QStringList{unavailable};
+    QTest::newRow("item not a pair")
+        << ok << QByteArray(R"([["only a title"]])") << QStringList{unavailable};
+    QTest::newRow("host unreachable")
+        << int(ServiceClient::Status::Unreachable) << QByteArray() << QStringList{unavailable};
 }
 
 void TestMainWindow::news()

@@ -63,12 +63,13 @@ quint16 closedPort()
 
 void pointAtHost(const QString& folder, quint16 port)
 {
-    testing_support::writeFile(folder + "/config/connect.ini",
-                               QStringLiteral("[connect]\nhost = 127.0.0.1\nport = %1\ntimeout = 2\n"
-                                              "[check]\nport = %2\n")
-                                   .arg(port)
-                                   .arg(closedPort())
-                                   .toUtf8());
+    testing_support::writeFile(
+        folder + "/config/connect.ini",
+        QStringLiteral("[connect]\nhost = 127.0.0.1\nport = %1\ntimeout = 2\n"
+                       "[check]\nport = %2\n")
+            .arg(port)
+            .arg(closedPort())
+            .toUtf8());
 }
 
 using Scripts = testing_support::ServiceHostDouble::Scripts;

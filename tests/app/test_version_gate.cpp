@@ -38,16 +38,15 @@ void TestVersionGate::judge_data()
         << QByteArray("1.0.1\r\n") << ok << QByteArray("\"1.0.1\\n\"") << Verdict::Pass;
     QTest::newRow("CRLF never matches CR LF reply")
         << QByteArray("1.0.1\r\n") << ok << QByteArray("\"1.0.1\\r\\n\"") << Verdict::Fail;
-    QTest::newRow("newer version") << QByteArray("1.0.1") << ok << QByteArray("\"1.0.2\"")
-                                   << Verdict::Fail;
+    QTest::newRow("newer version")
+        << QByteArray("1.0.1") << ok << QByteArray("\"1.0.2\"") << Verdict::Fail;
     QTest::newRow("reply a number") << QByteArray("1") << ok << QByteArray("1") << Verdict::Pass;
-    QTest::newRow("reply an object") << QByteArray("1.0.1") << ok
-                                     << QByteArray("{\"v\":\"1.0.2\"}") << Verdict::Pass;
+    QTest::newRow("reply an object")
+        << QByteArray("1.0.1") << ok << QByteArray("{\"v\":\"1.0.2\"}") << Verdict::Pass;
     QTest::newRow("malformed") << QByteArray("1.0.1") << int(ServiceClient::Status::Malformed)
                                << QByteArray() << Verdict::Pass;
-    QTest::newRow("unreachable") << QByteArray("1.0.1")
-                                 << int(ServiceClient::Status::Unreachable) << QByteArray()
-                                 << Verdict::Pass;
+    QTest::newRow("unreachable") << QByteArray("1.0.1") << int(ServiceClient::Status::Unreachable)
+                                 << QByteArray() << Verdict::Pass;
     QTest::newRow("missing file, empty reply")
         << QByteArray() << ok << QByteArray("\"\"") << Verdict::Pass;
 }
@@ -74,8 +73,10 @@ void TestVersionGate::versionFile_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("first");
-    QTest::newRow("one line") << QByteArray("1.0.1") << "1.0.1" << "1.0.1";
-    QTest::newRow("line end kept") << QByteArray("1.0.1\n") << "1.0.1\n" << "1.0.1\n";
+    QTest::newRow("one line") << QByteArray("1.0.1") << "1.0.1"
+                              << "1.0.1";
+    QTest::newRow("line end kept") << QByteArray("1.0.1\n") << "1.0.1\n"
+                                   << "1.0.1\n";
     QTest::newRow("CRLF and CR") << QByteArray("1.0.1\r\nbuild\r7") << "1.0.1\nbuild\n7"
                                  << "1.0.1\n";
 }

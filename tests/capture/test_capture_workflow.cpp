@@ -129,8 +129,8 @@ void TestCaptureWorkflow::newInvoiceReadyForClaim()
 
     QVERIFY(m_form->isVisible());
     QVERIFY(m_scan->lineEdit_sm->text().isEmpty());
-    const QStringList expected = {"增值税电子普通发票", "033001900211", "12345678", "100.00",
-                                  "20210316", "12345678901234567890"};
+    const QStringList expected = {"增值税电子普通发票", "033001900211",        "12345678", "100.00",
+                                  "20210316",           "12345678901234567890"};
     for (int i = 0; i <= 5; ++i) {
         QCOMPARE(m_form->fieldText(i), expected[i]);
         QVERIFY(!m_form->infoLineEdit[i]->isEnabled());
@@ -148,8 +148,8 @@ void TestCaptureWorkflow::storedInvoiceShownAsClaimed()
 {
     testing_support::CheckServiceDouble service(R"({"message":"ok"})");
     build(quint16(service.port));
-    ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三",
-                          "20210320", "李四", "差旅"});
+    ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三", "20210320",
+                          "李四", "差旅"});
     scan(kPayload);
 
     QVERIFY(m_form->isVisible());
@@ -257,8 +257,8 @@ void TestCaptureWorkflow::fullLoop()
 
 void TestCaptureWorkflow::newInvoiceAfterClaimedOneStartsClean()
 {
-    ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三",
-                          "20200101", "李四", "差旅"});
+    ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三", "20200101",
+                          "李四", "差旅"});
     scan(kPayload);
     QCOMPARE(m_form->fieldText(9), QStringLiteral("张三"));
     m_form->hide();

@@ -100,11 +100,26 @@ void TestInvoiceForm::refusals_data()
     QTest::addColumn<QString>("notice");
     const QString empty = QStringLiteral("发票代码和发票号码不允许为空！");
     const QString dates = QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316");
-    QTest::newRow("no number") << "033001" << "" << "20210316" << "20210320" << empty;
-    QTest::newRow("no code") << "" << "0012" << "20210316" << "20210320" << empty;
-    QTest::newRow("issue date of seven") << "1" << "2" << "2021031" << "20210320" << dates;
-    QTest::newRow("claim date of nine") << "1" << "2" << "20210316" << "202103200" << dates;
-    QTest::newRow("empty claim date") << "1" << "2" << "20210316" << "" << dates;
+    QTest::newRow("no number") << "033001"
+                               << ""
+                               << "20210316"
+                               << "20210320" << empty;
+    QTest::newRow("no code") << ""
+                             << "0012"
+                             << "20210316"
+                             << "20210320" << empty;
+    QTest::newRow("issue date of seven") << "1"
+                                         << "2"
+                                         << "2021031"
+                                         << "20210320" << dates;
+    QTest::newRow("claim date of nine") << "1"
+                                        << "2"
+                                        << "20210316"
+                                        << "202103200" << dates;
+    QTest::newRow("empty claim date") << "1"
+                                      << "2"
+                                      << "20210316"
+                                      << "" << dates;
 }
 
 void TestInvoiceForm::refusals()

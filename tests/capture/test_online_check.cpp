@@ -77,11 +77,13 @@ void TestOnlineCheck::requestTarget_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("checkCode");
     QTest::addColumn<QByteArray>("target");
-    QTest::newRow("usual") << "033001900211" << "12345678901234567890"
+    QTest::newRow("usual") << "033001900211"
+                           << "12345678901234567890"
                            << QByteArray("/check?fpdm=033001900211&fphm=12345678&date=20210316"
                                          "&code=567890&channel=");
     QTest::newRow("four-character check code sent whole")
-        << "033001900211" << "AB12"
+        << "033001900211"
+        << "AB12"
         << QByteArray("/check?fpdm=033001900211&fphm=12345678&date=20210316&code=AB12&channel=");
     QTest::newRow("query characters and Chinese encoded")
         << QStringLiteral("A&B=C D中") << "123456"
@@ -142,7 +144,8 @@ void TestOnlineCheck::answers_data()
     const QString notOwn = QStringLiteral("当前发票信息非本企业发票请核对！");
     const QString notOwnPp = QStringLiteral("当前发票信息非本企业发票请核对!!");
     const QString amount = QStringLiteral("提示信息：检测到发票金额可能有误！是否仍要进行报销操作");
-    const QString anomaly = QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作");
+    const QString anomaly =
+        QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作");
     const QList<bool> ok;
 
     QTest::newRow("no top-level message, other buyer")
@@ -153,15 +156,14 @@ void TestOnlineCheck::answers_data()
         << QStringList();
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << ok << Outcome::Proceed
                               << QStringList();
-    QTest::newRow("invalid UTF-8") << QByteArray("{\"message\":\"\xff\xfe\"}") << ok
-                                   << Outcome::Proceed << QStringList();
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("{\"message\":\"\xff\xfe\"}") << ok << Outcome::Proceed << QStringList();
     QTest::newRow("array at top") << QByteArray(R"([{"message":"x"}])") << ok << Outcome::Proceed
                                   << QStringList();
     QTest::newRow("no data") << QByteArray(R"({"message":"ok"})") << ok << Outcome::Proceed
                              << QStringList();
-    QTest::newRow("data not an object")
-        << QByteArray(R"({"message":"ok","data":["gfsbh_dzfp"]})") << ok << Outcome::Proceed
-        << QStringList();
+    QTest::newRow("data not an object") << QByteArray(R"({"message":"ok","data":["gfsbh_dzfp"]})")
+                                        << ok << Outcome::Proceed << QStringList();
 
     for (const char* empty : {R"("")", "0", "0.0", "false", "null", "[]", "{}"})
         QTest::newRow(qPrintable(QStringLiteral("buyer empty: %1").arg(empty)))
@@ -207,11 +209,10 @@ void TestOnlineCheck::answers_data()
     QTest::newRow("remark: other text, Cancel")
         << QByteArray(R"({"message":"ok","data":{"message":"查验成功"}})") << QList<bool>{false}
         << Outcome::Abandon << QStringList{anomaly};
-    QTest::newRow("remark: empty text")
-        << QByteArray(R"({"message":"ok","data":{"message":""}})") << ok << Outcome::Proceed
-        << QStringList{anomaly};
-    QTest::newRow("remark not text") << QByteArray(R"({"message":"ok","data":{"message":7}})")
-                                     << ok << Outcome::Proceed << QStringList();
+    QTest::newRow("remark: empty text") << QByteArray(R"({"message":"ok","data":{"message":""}})")
+                                        << ok << Outcome::Proceed << QStringList{anomaly};
+    QTest::newRow("remark not text") << QByteArray(R"({"message":"ok","data":{"message":7}})") << ok
+                                     << Outcome::Proceed << QStringList();
     QTest::newRow("amount OK then remark Cancel")
         << QByteArray(R"({"message":"ok","data":{"je_pp":"9","message":"x"}})")
         << QList<bool>{true, false} << Outcome::Abandon << QStringList{amount, anomaly};

@@ -17,20 +17,22 @@ void TestQrPayload::parse_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QStringList>("fields"); // type name, code, number, amount, date, check code
 
-    const QStringList usual = {"增值税电子普通发票", "033001900211", "12345678", "100.00",
-                               "20210316", "12345678901234567890"};
+    const QStringList usual = {"增值税电子普通发票", "033001900211",        "12345678", "100.00",
+                               "20210316",           "12345678901234567890"};
     QTest::newRow("eight ascii commas")
         << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD," << true
         << usual;
     QTest::newRow("full-width commas")
-        << QStringLiteral("01，10，033001900211，12345678，100.00，20210316，12345678901234567890，ABCD，")
+        << QStringLiteral(
+               "01，10，033001900211，12345678，100.00，20210316，12345678901234567890，ABCD，")
         << true << usual;
     QTest::newRow("mixed separators")
-        << QStringLiteral("01,10，033001900211,12345678，100.00,20210316，12345678901234567890,ABCD，")
+        << QStringLiteral(
+               "01,10，033001900211,12345678，100.00,20210316，12345678901234567890,ABCD，")
         << true << usual;
     QTest::newRow("more fields after the eighth")
-        << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,x,y,z,,,"
-           + QString(5000, QLatin1Char('9'))
+        << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,x,y,z,,," +
+               QString(5000, QLatin1Char('9'))
         << true << usual;
     QTest::newRow("seven separators")
         << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD" << false
@@ -41,14 +43,17 @@ void TestQrPayload::parse_data()
                              << QStringList{"增值税普通发票", "1", "2", "3", "4", "5"};
     QTest::newRow("type 01") << ",01,,,,,,," << true
                              << QStringList{"增值税专用发票", "", "", "", "", ""};
-    QTest::newRow("adjacent separators give empty amount") << "01,10,1,2,,20210316,5,6," << true
+    QTest::newRow("adjacent separators give empty amount")
+        << "01,10,1,2,,20210316,5,6," << true
         << QStringList{"增值税电子普通发票", "1", "2", "", "20210316", "5"};
-    QTest::newRow("nothing trimmed") << "01,10, 1 ,2,3,4,5,6," << true
-                                     << QStringList{"增值税电子普通发票", " 1 ", "2", "3", "4", "5"};
+    QTest::newRow("nothing trimmed")
+        << "01,10, 1 ,2,3,4,5,6," << true
+        << QStringList{"增值税电子普通发票", " 1 ", "2", "3", "4", "5"};
     QTest::newRow("outside the BMP")
         << QStringLiteral("𠀋,10,𠀋1,2𠀋,3,4,5𠀋𠀋,6,") << true
-        << QStringList{"增值税电子普通发票", QStringLiteral("𠀋1"), QStringLiteral("2𠀋"), "3", "4",
-                       QStringLiteral("5𠀋𠀋")};
+        << QStringList{
+               "增值税电子普通发票",   QStringLiteral("𠀋1"), QStringLiteral("2𠀋"), "3", "4",
+               QStringLiteral("5𠀋𠀋")};
     QTest::newRow("empty") << "" << false << QStringList();
 }
 

@@ -25,7 +25,7 @@ namespace {
 Ledger::Claim claim(const QString& code, const QString& number, const QString& kpdate,
                     const QString& claimant = QStringLiteral("张三"))
 {
-    return {code,     number,     QStringLiteral("100"), kpdate, QStringLiteral("x"),
+    return {code,     number,     QStringLiteral("100"),  kpdate,   QStringLiteral("x"),
             claimant, "20210320", QStringLiteral("李四"), QString()};
 }
 
@@ -183,14 +183,19 @@ void TestHistoryWindow::criteria_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("blanks inside removed") << "code" << " 0330 019 " << QStringList{"033001900211"};
+    QTest::newRow("blanks inside removed") << "code"
+                                           << " 0330 019 " << QStringList{"033001900211"};
     QTest::newRow("full-width blank kept") << "code" << QStringLiteral("0330　01") << QStringList{};
-    QTest::newRow("percent wildcard") << "code" << "0%311" << QStringList{"044001900311"};
-    QTest::newRow("number contains") << "number" << "123" << QStringList{"033001900211"};
-    QTest::newRow("claimant") << "claimant" << "王" << QStringList{"044001900311"};
-    QTest::newRow("checker with blank") << "checker" << "李 四"
-                                        << QStringList{"033001900211", "044001900311"};
-    QTest::newRow("default dates skip 2019") << "code" << "0550" << QStringList{};
+    QTest::newRow("percent wildcard") << "code"
+                                      << "0%311" << QStringList{"044001900311"};
+    QTest::newRow("number contains") << "number"
+                                     << "123" << QStringList{"033001900211"};
+    QTest::newRow("claimant") << "claimant"
+                              << "王" << QStringList{"044001900311"};
+    QTest::newRow("checker with blank") << "checker"
+                                        << "李 四" << QStringList{"033001900211", "044001900311"};
+    QTest::newRow("default dates skip 2019") << "code"
+                                             << "0550" << QStringList{};
 }
 
 void TestHistoryWindow::criteria()

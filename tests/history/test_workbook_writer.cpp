@@ -62,8 +62,14 @@ const QStringList kCaptions = {"发票代码", "发票号码", "未税金额", "
 
 QStringList row(const QString& a, const QString& b = QString())
 {
-    return {a, b, QStringLiteral("100.0"), QStringLiteral("20210316"), QStringLiteral("张三"),
-            QStringLiteral("20210320"), QStringLiteral("李四"), QStringLiteral("None")};
+    return {a,
+            b,
+            QStringLiteral("100.0"),
+            QStringLiteral("20210316"),
+            QStringLiteral("张三"),
+            QStringLiteral("20210320"),
+            QStringLiteral("李四"),
+            QStringLiteral("None")};
 }
 
 // A record walk over the Workbook stream.
@@ -188,7 +194,8 @@ void TestWorkbookWriter::tables(bool withAstral)
         << std::vector<QStringList>{row("033001900211", "12345678"), row("一二三", "abc")};
     QTest::newRow("20-digit number stays text")
         << std::vector<QStringList>{row("12345678901234567890", "00012345")};
-    QTest::newRow("empty texts") << std::vector<QStringList>{row("", ""), QStringList{"", "", "", "", "", "", "", ""}};
+    QTest::newRow("empty texts") << std::vector<QStringList>{
+        row("", ""), QStringList{"", "", "", "", "", "", "", ""}};
 
     std::vector<QStringList> crossing; // unique Chinese strings of 100 characters
     for (int i = 0; i < 400; ++i)

@@ -102,7 +102,8 @@ void TestLedger::createMakesFolderAndExactSchema()
     // SQLite keeps the statement as given, with only its first two keywords upper-cased.
     const QString statement = QString::fromUtf8(Ledger::kCreateStatement);
     QVERIFY(statement.startsWith(QStringLiteral("create table ")));
-    QCOMPARE(schemaOf(QStringLiteral("DB/m.db")), QStringLiteral("CREATE TABLE ") + statement.mid(13));
+    QCOMPARE(schemaOf(QStringLiteral("DB/m.db")),
+             QStringLiteral("CREATE TABLE ") + statement.mid(13));
     QVERIFY(m_ledger->search(everything()).empty());
 }
 
@@ -139,12 +140,18 @@ void TestLedger::findIsExactAndCaseSensitive_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("found");
-    QTest::newRow("same") << "A033001" << "0012" << true;
-    QTest::newRow("other case") << "a033001" << "0012" << false;
-    QTest::newRow("prefix") << "A03300" << "0012" << false;
-    QTest::newRow("leading zero lost") << "A033001" << "12" << false;
-    QTest::newRow("trailing blank") << "A033001 " << "0012" << false;
-    QTest::newRow("wildcard is literal") << "A0330%" << "0012" << false;
+    QTest::newRow("same") << "A033001"
+                          << "0012" << true;
+    QTest::newRow("other case") << "a033001"
+                                << "0012" << false;
+    QTest::newRow("prefix") << "A03300"
+                            << "0012" << false;
+    QTest::newRow("leading zero lost") << "A033001"
+                                       << "12" << false;
+    QTest::newRow("trailing blank") << "A033001 "
+                                    << "0012" << false;
+    QTest::newRow("wildcard is literal") << "A0330%"
+                                         << "0012" << false;
 }
 
 void TestLedger::findIsExactAndCaseSensitive()
@@ -180,17 +187,28 @@ void TestLedger::searchPatterns_data()
     QTest::addColumn<QString>("criterion");
     QTest::addColumn<bool>("match");
     // The stored claim: code "033ABC001", number "12_45", claimant "张三", checker "Li Si".
-    QTest::newRow("empty matches") << "code" << "" << true;
-    QTest::newRow("contains") << "code" << "ABC" << true;
-    QTest::newRow("ascii case folded") << "code" << "abc" << true;
-    QTest::newRow("not contained") << "code" << "XYZ" << false;
-    QTest::newRow("percent wildcard") << "code" << "3%1" << true;
-    QTest::newRow("underscore wildcard") << "number" << "2_4" << true;
-    QTest::newRow("underscore one char") << "number" << "1___4" << false;
-    QTest::newRow("chinese contains") << "claimant" << "三" << true;
-    QTest::newRow("chinese other") << "claimant" << "四" << false;
-    QTest::newRow("checker case") << "checker" << "li s" << true;
-    QTest::newRow("quote in criterion") << "checker" << "'" << false;
+    QTest::newRow("empty matches") << "code"
+                                   << "" << true;
+    QTest::newRow("contains") << "code"
+                              << "ABC" << true;
+    QTest::newRow("ascii case folded") << "code"
+                                       << "abc" << true;
+    QTest::newRow("not contained") << "code"
+                                   << "XYZ" << false;
+    QTest::newRow("percent wildcard") << "code"
+                                      << "3%1" << true;
+    QTest::newRow("underscore wildcard") << "number"
+                                         << "2_4" << true;
+    QTest::newRow("underscore one char") << "number"
+                                         << "1___4" << false;
+    QTest::newRow("chinese contains") << "claimant"
+                                      << "三" << true;
+    QTest::newRow("chinese other") << "claimant"
+                                   << "四" << false;
+    QTest::newRow("checker case") << "checker"
+                                  << "li s" << true;
+    QTest::newRow("quote in criterion") << "checker"
+                                        << "'" << false;
 }
 
 void TestLedger::searchPatterns()

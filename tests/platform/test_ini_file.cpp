@@ -24,24 +24,62 @@ void TestIniFile::lookup_data()
     QTest::addColumn<QString>("expected"); // a null string: not found
 
     const QString basic = QStringLiteral("[connect]\nhost = 10.0.0.1\nport: 9191\n");
-    QTest::newRow("equals") << basic << "connect" << "host" << "10.0.0.1";
-    QTest::newRow("colon") << basic << "connect" << "port" << "9191";
-    QTest::newRow("key without case") << basic << "connect" << "HoSt" << "10.0.0.1";
-    QTest::newRow("section with case") << basic << "Connect" << "host" << QString();
-    QTest::newRow("missing section") << basic << "check" << "host" << QString();
-    QTest::newRow("missing key") << basic << "connect" << "timeout" << QString();
-    QTest::newRow("blanks trimmed") << "[a]\n   k   =   v w \t\n" << "a" << "k" << "v w";
-    QTest::newRow("hash comment") << "[a]\n# k = 1\nk = 2\n" << "a" << "k" << "2";
-    QTest::newRow("semicolon comment") << "[a]\n; k = 1\n" << "a" << "k" << QString();
-    QTest::newRow("inline semicolon kept") << "[a]\nk = x ; y\n" << "a" << "k" << "x ; y";
-    QTest::newRow("first separator wins") << "[a]\nurl = https://x/\n" << "a" << "url"
+    QTest::newRow("equals") << basic << "connect"
+                            << "host"
+                            << "10.0.0.1";
+    QTest::newRow("colon") << basic << "connect"
+                           << "port"
+                           << "9191";
+    QTest::newRow("key without case") << basic << "connect"
+                                      << "HoSt"
+                                      << "10.0.0.1";
+    QTest::newRow("section with case") << basic << "Connect"
+                                       << "host" << QString();
+    QTest::newRow("missing section") << basic << "check"
+                                     << "host" << QString();
+    QTest::newRow("missing key") << basic << "connect"
+                                 << "timeout" << QString();
+    QTest::newRow("blanks trimmed") << "[a]\n   k   =   v w \t\n"
+                                    << "a"
+                                    << "k"
+                                    << "v w";
+    QTest::newRow("hash comment") << "[a]\n# k = 1\nk = 2\n"
+                                  << "a"
+                                  << "k"
+                                  << "2";
+    QTest::newRow("semicolon comment") << "[a]\n; k = 1\n"
+                                       << "a"
+                                       << "k" << QString();
+    QTest::newRow("inline semicolon kept") << "[a]\nk = x ; y\n"
+                                           << "a"
+                                           << "k"
+                                           << "x ; y";
+    QTest::newRow("first separator wins") << "[a]\nurl = https://x/\n"
+                                          << "a"
+                                          << "url"
                                           << "https://x/";
-    QTest::newRow("colon before equals") << "[a]\nk: a=b\n" << "a" << "k" << "a=b";
-    QTest::newRow("CRLF line ends") << "[a]\r\nk = v\r\n" << "a" << "k" << "v";
-    QTest::newRow("empty value") << "[a]\nk =\n" << "a" << "k" << "";
-    QTest::newRow("key before any section") << "k = v\n[a]\n" << "a" << "k" << QString();
-    QTest::newRow("byte order mark") << QStringLiteral("\uFEFF[a]\nk=v\n") << "a" << "k" << "v";
-    QTest::newRow("second section") << "[a]\nk=1\n[b]\nk=2\n" << "b" << "k" << "2";
+    QTest::newRow("colon before equals") << "[a]\nk: a=b\n"
+                                         << "a"
+                                         << "k"
+                                         << "a=b";
+    QTest::newRow("CRLF line ends") << "[a]\r\nk = v\r\n"
+                                    << "a"
+                                    << "k"
+                                    << "v";
+    QTest::newRow("empty value") << "[a]\nk =\n"
+                                 << "a"
+                                 << "k"
+                                 << "";
+    QTest::newRow("key before any section") << "k = v\n[a]\n"
+                                            << "a"
+                                            << "k" << QString();
+    QTest::newRow("byte order mark") << QStringLiteral("\uFEFF[a]\nk=v\n") << "a"
+                                     << "k"
+                                     << "v";
+    QTest::newRow("second section") << "[a]\nk=1\n[b]\nk=2\n"
+                                    << "b"
+                                    << "k"
+                                    << "2";
 }
 
 void TestIniFile::lookup()

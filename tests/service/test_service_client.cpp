@@ -52,8 +52,8 @@ void TestServiceClient::requestBytes_data()
     QTest::newRow("news") << QByteArray("news") << QByteArray("\"news\"");
     QTest::newRow("version") << QByteArray("checkClientVersion")
                              << QByteArray("\"checkClientVersion\"");
-    QTest::newRow("non-ASCII escaped") << QStringLiteral("新闻").toUtf8()
-                                       << QByteArray("\"\\u65b0\\u95fb\"");
+    QTest::newRow("non-ASCII escaped")
+        << QStringLiteral("新闻").toUtf8() << QByteArray("\"\\u65b0\\u95fb\"");
     QTest::newRow("quote escaped") << QByteArray("a\"b") << QByteArray("\"a\\\"b\"");
 }
 
@@ -76,19 +76,19 @@ void TestServiceClient::replies_data()
     QTest::addColumn<Status>("status");
     QTest::addColumn<int>("stringBytes"); // length of the string read, when Ok
 
-    QTest::newRow("exactly 8192 bytes") << std::vector<QByteArray>{jsonString(8192)} << 0
-                                        << Status::Ok << 8190;
+    QTest::newRow("exactly 8192 bytes")
+        << std::vector<QByteArray>{jsonString(8192)} << 0 << Status::Ok << 8190;
     QTest::newRow("8193 bytes") << std::vector<QByteArray>{jsonString(8193)} << 0
                                 << Status::Malformed << 0;
     const QByteArray whole = jsonString(3000);
     QTest::newRow("two parts with a pause")
         << std::vector<QByteArray>{whole.left(1000), whole.mid(1000)} << 300 << Status::Ok << 2998;
-    QTest::newRow("not JSON, then closed") << std::vector<QByteArray>{"<html>"} << 0
-                                           << Status::Malformed << 0;
-    QTest::newRow("invalid UTF-8") << std::vector<QByteArray>{"\"\xff\xfe\""} << 0
-                                   << Status::Malformed << 0;
-    QTest::newRow("closed without a reply") << std::vector<QByteArray>{} << 0 << Status::Malformed
-                                            << 0;
+    QTest::newRow("not JSON, then closed")
+        << std::vector<QByteArray>{"<html>"} << 0 << Status::Malformed << 0;
+    QTest::newRow("invalid UTF-8")
+        << std::vector<QByteArray>{"\"\xff\xfe\""} << 0 << Status::Malformed << 0;
+    QTest::newRow("closed without a reply")
+        << std::vector<QByteArray>{} << 0 << Status::Malformed << 0;
 }
 
 void TestServiceClient::replies()
@@ -143,9 +143,8 @@ void TestServiceClient::settings_data()
     QTest::addColumn<int>("timeout");
     QTest::addColumn<int>("checkPort");
     QTest::newRow("no file") << QByteArray() << "127.0.0.1" << 9191 << 5 << 8080;
-    QTest::newRow("port with blanks")
-        << QByteArray("[connect]\nhost = 10.1.2.3\nport =   7000  \n") << "10.1.2.3" << 7000 << 5
-        << 8080;
+    QTest::newRow("port with blanks") << QByteArray("[connect]\nhost = 10.1.2.3\nport =   7000  \n")
+                                      << "10.1.2.3" << 7000 << 5 << 8080;
     QTest::newRow("bad port keeps default")
         << QByteArray("[connect]\nport = 70000\n[check]\nport = x\n") << "127.0.0.1" << 9191 << 5
         << 8080;
