@@ -52,15 +52,6 @@ bool hasTable(const QString& path)
     return found;
 }
 
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
-
 void pointAtHost(const QString& folder, quint16 port)
 {
     testing_support::writeFile(
@@ -68,7 +59,7 @@ void pointAtHost(const QString& folder, quint16 port)
         QStringLiteral("[connect]\nhost = 127.0.0.1\nport = %1\ntimeout = 2\n"
                        "[check]\nport = %2\n")
             .arg(port)
-            .arg(closedPort())
+            .arg(testing_support::closedPort())
             .toUtf8());
 }
 
@@ -100,7 +91,7 @@ void TestSmoke::init()
     m_folder = std::make_unique<testing_support::WorkingFolder>();
     copyFolder(QStringLiteral(KOVIRA_RESOURCES "/config"), m_folder->file("config"));
     copyFolder(QStringLiteral(KOVIRA_RESOURCES "/img"), m_folder->file("img"));
-    pointAtHost(m_folder->path(), closedPort());
+    pointAtHost(m_folder->path(), testing_support::closedPort());
 }
 
 void TestSmoke::cleanup()

@@ -23,15 +23,6 @@ const QString kPayload =
     QStringLiteral("01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,");
 const QString kTaxnum = QStringLiteral("91330106MA2H8K3L7Q");
 
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
-
 } // namespace
 
 class TestCaptureWorkflow : public QObject
@@ -70,7 +61,7 @@ void TestCaptureWorkflow::init()
 {
     m_folder = std::make_unique<testing_support::WorkingFolder>();
     ledger().create();
-    build(closedPort());
+    build(testing_support::closedPort());
 }
 
 void TestCaptureWorkflow::cleanup()

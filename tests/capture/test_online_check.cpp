@@ -1,6 +1,7 @@
 #include "capture/online_check.h"
 #include "capture/user_agents.h"
 #include "support/check_service_double.h"
+#include "support/test_support.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -18,42 +19,6 @@ OnlineCheck::Invoice invoice()
 {
     return {QStringLiteral("033001900211"), QStringLiteral("12345678"), QStringLiteral("100.00"),
             QStringLiteral("20210316"), QStringLiteral("12345678901234567890")};
-}
-
-// Records the notices and answers them from a script (OK when it runs out).
-struct Asker
-{
-    std::vector<platform::NoticeRequest> asked;
-    std::deque<bool> answers;
-
-    OnlineCheck::Ask ask()
-    {
-        return [this](const platform::NoticeRequest& r) {
-            asked.push_back(r);
-            if (answers.empty())
-                return true;
-            const bool a = answers.front();
-            answers.pop_front();
-            return a;
-        };
-    }
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const auto& r : asked)
-            t << QString::fromStdString(r.text);
-        return t;
-    }
-};
-
-// A port on which nothing listens.
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
 }
 
 } // namespace
@@ -101,8 +66,8 @@ void TestOnlineCheck::requestTarget()
     QFETCH(QString, checkCode);
     QFETCH(QByteArray, target);
     testing_support::CheckServiceDouble service(R"({"message":"ok"})");
-    Asker asker;
-    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.ask());
+    testing_support::NoticeScript asker;
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.asker());
     OnlineCheck::Invoice inv = invoice();
     inv.code = code;
     inv.checkCode = checkCode;
@@ -121,8 +86,8 @@ void TestOnlineCheck::sendsOneListedUserAgent()
 {
     QVERIFY(user_agents::count() >= 20);
     testing_support::CheckServiceDouble service(R"({"message":"ok"})");
-    Asker asker;
-    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.ask());
+    testing_support::NoticeScript asker;
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.asker());
     for (int i = 0; i < 5; ++i)
         check.check(invoice(), kTaxnum);
     for (const auto& seen : service.seen()) {
@@ -226,12 +191,12 @@ void TestOnlineCheck::answers()
     QFETCH(QStringList, notices);
 
     testing_support::CheckServiceDouble service(body.toStdString());
-    Asker asker;
+    testing_support::NoticeScript asker;
     asker.answers.assign(script.begin(), script.end());
-    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.ask());
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.asker());
     QCOMPARE(check.check(invoice(), kTaxnum), outcome);
     QCOMPARE(asker.texts(), notices);
-    for (const auto& r : asker.asked) {
+    for (const auto& r : asker.notices) {
         QCOMPARE(QString::fromStdString(r.title), QStringLiteral("提示信息"));
         QVERIFY(r.topMost);
         const bool question = QString::fromStdString(r.text).contains(QStringLiteral("是否仍要"));
@@ -241,10 +206,10 @@ void TestOnlineCheck::answers()
 
 void TestOnlineCheck::unreachableProceedsSilently()
 {
-    Asker asker;
-    OnlineCheck check(QStringLiteral("127.0.0.1"), closedPort(), asker.ask());
+    testing_support::NoticeScript asker;
+    OnlineCheck check(QStringLiteral("127.0.0.1"), testing_support::closedPort(), asker.asker());
     QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
-    QVERIFY(asker.asked.empty());
+    QVERIFY(asker.notices.empty());
 }
 
 void TestOnlineCheck::silentServiceProceedsAfterTimeout()
@@ -252,10 +217,10 @@ void TestOnlineCheck::silentServiceProceedsAfterTimeout()
     // Listening, so the system completes the connection, but never answering.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    Asker asker;
-    OnlineCheck check(QStringLiteral("127.0.0.1"), silent.serverPort(), asker.ask());
+    testing_support::NoticeScript asker;
+    OnlineCheck check(QStringLiteral("127.0.0.1"), silent.serverPort(), asker.asker());
     QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
-    QVERIFY(asker.asked.empty());
+    QVERIFY(asker.notices.empty());
 }
 
 QTEST_GUILESS_MAIN(TestOnlineCheck)

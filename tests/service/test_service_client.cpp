@@ -18,15 +18,6 @@ QByteArray jsonString(int totalBytes)
     return '"' + QByteArray(totalBytes - 2, 'x') + '"';
 }
 
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
-
 } // namespace
 
 class TestServiceClient : public QObject
@@ -117,7 +108,7 @@ void TestServiceClient::silentHostTimesOut()
 
 void TestServiceClient::closedPortUnreachable()
 {
-    ServiceClient client(QStringLiteral("127.0.0.1"), closedPort(), 5);
+    ServiceClient client(QStringLiteral("127.0.0.1"), testing_support::closedPort(), 5);
     const auto reply = client.exchange("news", ServiceClient::kNewsReplyBytes);
     QCOMPARE(reply.status, Status::Unreachable);
     QVERIFY(!reply.detail.isEmpty());
@@ -130,7 +121,7 @@ void TestServiceClient::connectedRunsOnce()
     int calls = 0;
     client.exchange("news", 8192, [&] { ++calls; });
     QCOMPARE(calls, 1);
-    ServiceClient down(QStringLiteral("127.0.0.1"), closedPort(), 5);
+    ServiceClient down(QStringLiteral("127.0.0.1"), testing_support::closedPort(), 5);
     down.exchange("news", 8192, [&] { ++calls; });
     QCOMPARE(calls, 1);
 }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -44,22 +46,41 @@ inline QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
-// Records every notice and answers from a script (OK when the script is empty).
-class NoticeRecorder
+// A loopback port on which nothing listens.
+inline quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// Records every notice it is asked and answers from a script (OK when the
+// script is empty).
+class NoticeScript
 {
 public:
-    NoticeRecorder()
+    bool answer(const platform::NoticeRequest& r)
     {
-        platform::setNoticeResponder([this](const platform::NoticeRequest& r) {
-            notices.push_back(r);
-            if (answers.empty())
-                return true;
-            const bool a = answers.front();
-            answers.pop_front();
-            return a;
-        });
+        notices.push_back(r);
+        if (answers.empty())
+            return true;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
     }
-    ~NoticeRecorder() { platform::setNoticeResponder({}); }
+    std::function<bool(const platform::NoticeRequest&)> asker()
+    {
+        return [this](const platform::NoticeRequest& r) { return answer(r); };
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& r : notices)
+            t << QString::fromStdString(r.text);
+        return t;
+    }
 
     QString lastText() const
     {
@@ -72,6 +93,14 @@ public:
 
     std::vector<platform::NoticeRequest> notices;
     std::deque<bool> answers;
+};
+
+// A NoticeScript that answers every notice the program shows.
+class NoticeRecorder : public NoticeScript
+{
+public:
+    NoticeRecorder() { platform::setNoticeResponder(asker()); }
+    ~NoticeRecorder() { platform::setNoticeResponder({}); }
 };
 
 // Answers save dialogs with the next path (or cancel) and records the requests.
