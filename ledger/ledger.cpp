@@ -14,6 +14,9 @@ const char* const Ledger::kCreateStatement =
     ",unknownchkcode varchar,claimant varchar,claimdate varchar ,chker varchar ,chkdate "
     "date ,remark varchar )";
 
+const char* const Ledger::kIndexStatement =
+    "create index FpMain_invoice on FpMain(fpcode,fpnum)";
+
 Ledger::Ledger(QString path) : m_path(std::move(path)) {}
 
 void Ledger::create() const
@@ -24,6 +27,7 @@ void Ledger::create() const
     SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
     console::line(QStringLiteral("Opened database successfully"));
     db.exec(kCreateStatement);
+    db.exec(kIndexStatement);
     console::line(QStringLiteral("Table created successfully"));
 }
 

@@ -16,6 +16,8 @@ class Ledger
 public:
     // The exact statement that creates the table.
     static const char* const kCreateStatement;
+    // Makes both finds index look-ups; new ledgers get it after the table.
+    static const char* const kIndexStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {
@@ -41,7 +43,8 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // Creates the folder when missing, opens (creating the file) and creates the table.
+    // Creates the folder when missing, opens (creating the file) and creates
+    // the table and its invoice index.
     void create() const;
 
     std::vector<ClaimRecord> findClaimByInvoice(const QString& code, const QString& number) const;

@@ -172,6 +172,10 @@ void TestSmoke::newsFromTheHost()
     start(p);
     QByteArray out;
     QVERIFY2(waitForOutput(p, out, "已建立连接"), out.constData());
+    // The line is written once the connection stands; the request follows it.
+    QTRY_COMPARE_WITH_TIMEOUT(host.requests().size(), size_t(2), 10000);
+    QTest::qWait(200);
+    out += p.readAllStandardOutput();
     QVERIFY(p.state() == QProcess::Running);
     QVERIFY(!out.contains("News unavailable"));
     stop(p);

@@ -38,12 +38,13 @@ void rawExec(const QString& path, const char* sql)
     sqlite3_close(db);
 }
 
-QString schemaOf(const QString& path)
+QString schemaOf(const QString& path, const char* name = "FpMain")
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select sql from sqlite_master where name='FpMain'", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "select sql from sqlite_master where name=?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
     QString sql;
     if (sqlite3_step(st) == SQLITE_ROW)
         sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
@@ -105,6 +106,19 @@ void TestLedger::createMakesFolderAndExactSchema()
     QCOMPARE(schemaOf(QStringLiteral("DB/m.db")),
              QStringLiteral("CREATE TABLE ") + statement.mid(13));
     QVERIFY(m_ledger->search(everything()).empty());
+
+    // Both finds are index look-ups.
+    sqlite3* db = nullptr;
+    sqlite3_open("DB/m.db", &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "explain query plan select claimdate from FpMain where fpcode=? and fpnum=?",
+                       -1, &st, nullptr);
+    QString plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QVERIFY2(plan.contains(QStringLiteral("INDEX FpMain_invoice")), qPrintable(plan));
 }
 
 void TestLedger::amountAffinity_data()
