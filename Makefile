@@ -34,8 +34,8 @@ test: build
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKOVIRA_BENCH=ON >/dev/null
-	@cmake --build $(BUILD)-bench -j$(JOBS) --target kovira_bench
-	@$(BUILD)-bench/bench/kovira_bench
+	@cmake --build $(BUILD)-bench -j$(JOBS) --target kovira_bench kovira
+	@$(BUILD)-bench/kovira_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench

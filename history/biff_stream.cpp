@@ -7,38 +7,25 @@
 void BiffStream::begin(uint16_t id)
 {
     assert(m_recordStart < 0);
-    m_recordStart = m_bytes.size();
+    m_recordStart = position();
     u16(id);
     u16(0); // length, set by end()
 }
 
 void BiffStream::end()
 {
-    const int length = m_bytes.size() - m_recordStart - 4;
+    const int length = position() - m_recordStart - 4;
     assert(length >= 0 && length <= kMaxPayload);
-    m_bytes[m_recordStart + 2] = static_cast<char>(length & 0xFF);
-    m_bytes[m_recordStart + 3] = static_cast<char>((length >> 8) & 0xFF);
+    m_bytes[static_cast<size_t>(m_recordStart) + 2] = static_cast<char>(length & 0xFF);
+    m_bytes[static_cast<size_t>(m_recordStart) + 3] = static_cast<char>((length >> 8) & 0xFF);
     m_recordStart = -1;
 }
 
 void BiffStream::record(uint16_t id, const QByteArray& payload)
 {
     begin(id);
-    m_bytes.append(payload);
+    m_bytes.append(payload.constData(), static_cast<size_t>(payload.size()));
     end();
-}
-
-void BiffStream::u16(uint16_t v)
-{
-    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    m_bytes.append(b, 2);
-}
-
-void BiffStream::u32(uint32_t v)
-{
-    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-    m_bytes.append(b, 4);
 }
 
 void BiffStream::shortString(const QString& s)
@@ -59,5 +46,13 @@ void BiffStream::shortString(const QString& s)
 void BiffStream::patchU32(int at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
-        m_bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        m_bytes[static_cast<size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray BiffStream::bytes(int minimum) const
+{
+    QByteArray out(m_bytes.data(), position());
+    if (out.size() < minimum)
+        out.append(QByteArray(minimum - out.size(), '\0'));
+    return out;
 }

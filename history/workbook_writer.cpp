@@ -230,7 +230,7 @@ QByteArray WorkbookWriter::workbookStream(const QStringList& captions, const Tex
                 strings.add(strings.strings()[index]);
 
     BiffStream s;
-    s.reserve(4096 + dataRows * (columns * 14 + 20));
+    s.reserve(4096 + static_cast<size_t>(dataRows) * static_cast<size_t>(columns * 14 + 20));
 
     bof(s, 0x0005);
     s.begin(kCodepage);
@@ -340,10 +340,7 @@ QByteArray WorkbookWriter::workbookStream(const QStringList& captions, const Tex
     }
 
     // Streams under 4,096 bytes would go to the mini stream; pad past it.
-    QByteArray out = std::move(s.data());
-    if (out.size() < 4096)
-        out.append(QByteArray(4096 - out.size(), '\0'));
-    return out;
+    return s.bytes(4096);
 }
 
 QByteArray WorkbookWriter::file(const QStringList& captions, const TextTable& table)

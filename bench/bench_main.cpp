@@ -1,0 +1,360 @@
+// Measures the daily paths on large ledgers and prints `name: value unit`
+// lines, then one summary line. Every figure is measured in this run.
+#include "claim_generator.h"
+
+#include "history/history_window.h"
+#include "history/result_model.h"
+#include "history/workbook_writer.h"
+#include "ledger/compact_date.h"
+#include "ledger/ledger.h"
+#include "platform/paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Median wall time of `runs` calls, in milliseconds.
+double timeMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+void figure(const QString& name, double value, const char* unit)
+{
+    std::printf("%s: %.3f %s\n", name.toUtf8().constData(), value, unit);
+    std::fflush(stdout);
+}
+
+struct Goal
+{
+    QString name;
+    bool met;
+};
+std::vector<Goal> goals;
+
+void goal(const QString& name, bool met)
+{
+    goals.push_back({name, met});
+}
+
+double peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+Ledger::SearchCriteria defaultCriteria()
+{
+    return {{},
+            {},
+            {},
+            {},
+            QStringLiteral("20200101"),
+            compact_date::today(),
+            QStringLiteral("20200101"),
+            compact_date::today()};
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QFile::copy(from, to);
+}
+
+// --table: run in a child process so its peak memory is its own.
+int tableChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    InfoSqlWindow window;
+    window.openHistory();
+    QElapsedTimer t;
+    t.start();
+    window.presssql();
+    QCoreApplication::processEvents();
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%.3f %.1f %d\n", ms, peakResidentMb(), window.model->rowCount());
+    return 0;
+}
+
+void lookups(const QString& folder)
+{
+    for (int64_t size : {10000, 100000, 1000000}) {
+        const QString indexed = folder + QStringLiteral("/lookup-%1.db").arg(size);
+        const QString older = folder + QStringLiteral("/lookup-%1-older.db").arg(size);
+        ClaimGenerator::makeLedger(indexed, size, 2019, 2026);
+        copyFile(indexed, older);
+        sqlite3* db = nullptr;
+        sqlite3_open(older.toUtf8().constData(), &db);
+        sqlite3_exec(db, "drop index FpMain_invoice", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+
+        const auto perLookupUs = [size](const QString& path, int count) {
+            const Ledger ledger(path);
+            std::vector<double> each;
+            for (int round = 0; round < 5; ++round) {
+                QElapsedTimer t;
+                t.start();
+                for (int i = 0; i < count; ++i) {
+                    const int64_t k = (int64_t(i) * 104729 + round) % size;
+                    if (ledger
+                            .findClaimByInvoice(ClaimGenerator::code(k), ClaimGenerator::number(k))
+                            .empty())
+                        std::printf("lookup missed %lld\n", static_cast<long long>(k));
+                }
+                each.push_back(t.nsecsElapsed() / 1e3 / count);
+            }
+            return median(each);
+        };
+        const double with = perLookupUs(indexed, 2000);
+        // The floor in raw SQLite: open, read the schema (the first prepare), an
+        // indexed step, close. One connection per operation costs at least this.
+        const QByteArray file = indexed.toUtf8();
+        std::vector<double> open, floor;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < 2000; ++i) {
+                sqlite3* raw = nullptr;
+                sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+                sqlite3_close(raw);
+            }
+            open.push_back(t.nsecsElapsed() / 1e3 / 2000);
+            t.restart();
+            for (int i = 0; i < 2000; ++i) {
+                sqlite3* raw = nullptr;
+                sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(raw,
+                                   "select claimant from FpMain where fpcode='1' and fpnum='2'", -1,
+                                   &st, nullptr);
+                sqlite3_step(st);
+                sqlite3_finalize(st);
+                sqlite3_close(raw);
+            }
+            floor.push_back(t.nsecsElapsed() / 1e3 / 2000);
+        }
+        figure(QStringLiteral("lookup_floor_open_close_%1").arg(size), median(open), "us");
+        figure(QStringLiteral("lookup_floor_open_schema_step_%1").arg(size), median(floor), "us");
+        figure(QStringLiteral("lookup_indexed_to_floor_%1").arg(size), with / median(floor), "x");
+        const double without = perLookupUs(older, size >= 1000000 ? 5 : 50);
+        figure(QStringLiteral("lookup_indexed_%1").arg(size), with, "us");
+        figure(QStringLiteral("lookup_unindexed_%1").arg(size), without, "us");
+        figure(QStringLiteral("lookup_ratio_%1").arg(size), without / with, "x");
+        if (size == 1000000)
+            goal(QStringLiteral("lookup_indexed_1000000 <= 50 us"), with <= 50);
+        if (size != 1000000)
+            QFile::remove(indexed);
+        QFile::remove(older);
+    }
+}
+
+void save(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/lookup-1000000.db");
+    const Ledger ledger(path);
+    int next = 0;
+    const double ms = timeMs(9, [&] {
+        const QString code = QStringLiteral("9%1").arg(next++, 11, 10, QLatin1Char('0'));
+        if (ledger.findClaimDate(code, QStringLiteral("00000001")).empty())
+            ledger.insertClaim(
+                {code, "00000001", "100.00", "20210316", "1", "张伟", "20210320", "王芳", ""});
+    });
+    figure(QStringLiteral("save_1000000"), ms, "ms");
+    QFile::remove(path);
+}
+
+double shellMs(const QString& path)
+{
+    const QString sql =
+        QStringLiteral(
+            "select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark from FpMain where "
+            "fpcode like '%%' and fpnum like '%%' and claimant like '%%' and chker like '%%' and "
+            "kpdate>='20200101' and kpdate<='%1' and claimdate>='20200101' and claimdate<='%1'")
+            .arg(compact_date::today());
+    return timeMs(5, [&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, sql});
+        p.waitForFinished(-1);
+    });
+}
+
+void searchAndTable(const QString& folder, const char* self)
+{
+    for (int rows : {100000, 1000000}) {
+        const QString work = folder + QStringLiteral("/table-%1").arg(rows);
+        QDir().mkpath(work + QStringLiteral("/DB"));
+        const QString path = work + QStringLiteral("/DB/m.db");
+        ClaimGenerator::makeLedger(path, rows, 2020, 2026);
+
+        if (rows == 100000) {
+            const Ledger ledger(path);
+            int found = 0;
+            const double ms = timeMs(5, [&] {
+                found = 0;
+                ledger.search(defaultCriteria(), [&](const Ledger::SearchRow&) { ++found; });
+            });
+            const double shell = shellMs(path);
+            figure(QStringLiteral("search_100000"), ms, "ms");
+            figure(QStringLiteral("search_shell_100000"), shell, "ms");
+            figure(QStringLiteral("search_ratio_to_shell"), ms / shell, "x");
+            figure(QStringLiteral("search_rows"), found, "rows");
+            goal(QStringLiteral("search <= 1.5 x shell"), ms <= 1.5 * shell);
+        }
+
+        std::vector<double> times;
+        double peak = 0;
+        for (int run = 0; run < 3; ++run) {
+            QProcess child;
+            child.setWorkingDirectory(work);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            child.setProcessEnvironment(env);
+            child.start(QString::fromLocal8Bit(self), {QStringLiteral("--table")});
+            child.waitForFinished(-1);
+            const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+            times.push_back(out.value(0).toDouble());
+            peak = std::max(peak, out.value(1).toDouble());
+        }
+        const double ms = median(times);
+        figure(QStringLiteral("table_%1").arg(rows), ms, "ms");
+        figure(QStringLiteral("table_%1_peak").arg(rows), peak, "MB");
+        if (rows == 100000) {
+            goal(QStringLiteral("table_100000 <= 1000 ms"), ms <= 1000);
+            goal(QStringLiteral("table_100000_peak <= 150 MB"), peak <= 150);
+        } else {
+            goal(QStringLiteral("table_1000000 <= 10000 ms"), ms <= 10000);
+            goal(QStringLiteral("table_1000000_peak <= 1500 MB"), peak <= 1500);
+        }
+        QDir(work).removeRecursively();
+    }
+}
+
+void exports()
+{
+    for (int rows : {65535, 1000000}) {
+        // The export reads the history table's model, as the window does.
+        const GeneratedTable source(rows);
+        ResultModel table;
+        ResultModel::Builder builder;
+        Ledger::SearchRow row;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 8; ++c)
+                row[static_cast<size_t>(c)] = StoredValue::fromText(source.text(r, c));
+            builder.add(row);
+        }
+        table.setRows(std::move(builder));
+        qint64 bytes = 0;
+        const double ms = timeMs(rows > 100000 ? 1 : 5, [&] {
+            bytes = WorkbookWriter::file(InfoSqlWindow::DataRowName, table).size();
+        });
+        figure(QStringLiteral("export_%1").arg(rows), ms, "ms");
+        figure(QStringLiteral("export_%1_rate").arg(rows), bytes / 1e6 / (ms / 1e3), "MB/s");
+        if (rows == 65535)
+            goal(QStringLiteral("export_65535 <= 300 ms"), ms <= 300);
+    }
+}
+
+void startup(const QString& folder)
+{
+    const QString work = folder + QStringLiteral("/startup");
+    QDir().mkpath(work + QStringLiteral("/DB"));
+    QDir().mkpath(work + QStringLiteral("/config"));
+    QDir().mkpath(work + QStringLiteral("/img"));
+    for (const QString& name : QDir(QStringLiteral(KOVIRA_RESOURCES "/img")).entryList(QDir::Files))
+        QFile::copy(QStringLiteral(KOVIRA_RESOURCES "/img/") + name, work + "/img/" + name);
+    QFile::copy(QStringLiteral(KOVIRA_RESOURCES "/config/user.ini"), work + "/config/user.ini");
+    QFile::copy(QStringLiteral(KOVIRA_RESOURCES "/config/Version.ini"),
+                work + "/config/Version.ini");
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    QFile ini(work + "/config/connect.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QStringLiteral("[connect]\nhost=127.0.0.1\nport=%1\n").arg(closed).toUtf8());
+    ini.close();
+    ClaimGenerator::makeLedger(work + "/DB/m.db", 1000000, 2019, 2026);
+
+    const double ms = timeMs(5, [&] {
+        QProcess p;
+        p.setWorkingDirectory(work);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        QByteArray out;
+        p.start(QStringLiteral(KOVIRA_BINARY), QStringList());
+        // The news line is written while the main window is built, just before it is shown.
+        while (!out.contains("News unavailable") && p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(5);
+            out += p.readAllStandardOutput();
+        }
+        p.kill();
+        p.waitForFinished();
+    });
+    figure(QStringLiteral("startup_1000000"), ms, "ms");
+    goal(QStringLiteral("startup <= 300 ms"), ms <= 300);
+    QDir(work).removeRecursively();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--table")
+        return tableChild(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::fprintf(stderr, "making ledgers of 10,000, 100,000 and 1,000,000 claims in %s\n",
+                 folder.path().toUtf8().constData());
+
+    lookups(folder.path());
+    save(folder.path());
+    searchAndTable(folder.path(),
+                   QCoreApplication::applicationFilePath().toLocal8Bit().constData());
+    exports();
+    startup(folder.path());
+
+    QStringList missed;
+    for (const Goal& g : goals)
+        if (!g.met)
+            missed << g.name;
+    std::printf("summary: %d of %d goals met%s\n", static_cast<int>(goals.size() - missed.size()),
+                static_cast<int>(goals.size()),
+                missed.isEmpty() ? ""
+                                 : (" (missed: " + missed.join("; ") + ")").toUtf8().constData());
+    return 0;
+}
