@@ -14,8 +14,7 @@ const char* const Ledger::kCreateStatement =
     ",unknownchkcode varchar,claimant varchar,claimdate varchar ,chker varchar ,chkdate "
     "date ,remark varchar )";
 
-const char* const Ledger::kIndexStatement =
-    "create index FpMain_invoice on FpMain(fpcode,fpnum)";
+const char* const Ledger::kIndexStatement = "create index FpMain_invoice on FpMain(fpcode,fpnum)";
 
 Ledger::Ledger(QString path) : m_path(std::move(path)) {}
 

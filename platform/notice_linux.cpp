@@ -1,29 +1,13 @@
-#include "platform/notice.h"
-
 #include "platform/console.h"
+#include "platform/notice.h"
 
 #include <QMessageBox>
 #include <QString>
 
 namespace platform {
-namespace {
-NoticeResponder& responder()
-{
-    static NoticeResponder r;
-    return r;
-}
-} // namespace
 
-void setNoticeResponder(NoticeResponder r)
+bool presentNotice(const NoticeRequest& request)
 {
-    responder() = std::move(r);
-}
-
-bool showNotice(const NoticeRequest& request)
-{
-    if (responder())
-        return responder()(request);
-
     // Echoed as a diagnostic line, so a supervising process sees what the user is asked.
     console::line(QStringLiteral("[%1] %2").arg(QString::fromStdString(request.title),
                                                 QString::fromStdString(request.text)));

@@ -111,7 +111,8 @@ void TestLedger::createMakesFolderAndExactSchema()
     sqlite3* db = nullptr;
     sqlite3_open("DB/m.db", &db);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "explain query plan select claimdate from FpMain where fpcode=? and fpnum=?",
+    sqlite3_prepare_v2(db,
+                       "explain query plan select claimdate from FpMain where fpcode=? and fpnum=?",
                        -1, &st, nullptr);
     QString plan;
     while (sqlite3_step(st) == SQLITE_ROW)
