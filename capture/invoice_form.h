@@ -55,6 +55,9 @@ public:
     void setFieldEnabled(int index, bool enabled);
     QString fieldText(int index) const;
 
+    // The window's close button and Escape: leave the form as exit does.
+    void reject() override;
+
 public slots:
     void prepareManualEntry();
     void saveFP();
@@ -63,10 +66,6 @@ public slots:
 signals:
     // The form was left in scan mode: the scan window should wait again.
     void backToScan();
-
-public:
-    // The window's close button and Escape: leave the form as exit does.
-    void reject() override;
 
 private:
     void init_ui();
