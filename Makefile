@@ -1,10 +1,13 @@
-# Build contract: `make run`, `make test`, `make bench`.
+# Build contract: `make run`, `make test`, `make bench`; habits: `make format-check`,
+# `make tidy`, `make test-sanitize`.
 BUILD     := build
 RUN_DIR   := $(BUILD)/run
 JOBS      := $(shell nproc 2>/dev/null || echo 2)
 BUILDTYPE ?= RelWithDebInfo
+SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build layout run test bench clean
+.PHONY: all deps configure build layout run test bench format format-check tidy \
+        test-sanitize clean
 
 all: build
 
@@ -37,5 +40,29 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j$(JOBS) --target kovira_bench kovira
 	@$(BUILD)-bench/kovira_bench
 
+format: deps
+	@clang-format -i $(SOURCES)
+
+# Fails when any source is not as clang-format would write it.
+format-check: deps
+	@clang-format --dry-run --Werror $(SOURCES) && echo "format-check: clean"
+
+# clang-tidy over the program's own sources, with the checks in .clang-tidy.
+tidy: configure
+	@run-clang-tidy -quiet -p $(BUILD) -j$(JOBS) \
+	  '$(CURDIR)/(app|capture|history|ledger|platform|service)/.*\.cpp$$' \
+	  -extra-arg=-Wno-unknown-warning-option
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The Windows side is cross-compiled and already tested by `make test`.
+test-sanitize: deps
+	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOVIRA_SANITIZE=ON \
+	  -DKOVIRA_WINDOWS_TESTS=OFF -DKOVIRA_WERROR=ON >/dev/null
+	@cmake --build $(BUILD)-sanitize -j$(JOBS)
+	@cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j$(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize

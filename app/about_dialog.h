@@ -6,12 +6,17 @@ class QLabel;
 class QPushButton;
 
 // Names the software, links to the maker's site and shows the client version.
-class AboutUs : public QDialog
+// Its widgets carry their member names as object names.
+class AboutUs final : public QDialog
 {
     Q_OBJECT
 
 public:
-    AboutUs(const QString& makerUrl, QWidget* owner);
+    // `versionFile` is read afresh for every dialog.
+    AboutUs(const QString& makerUrl, const QString& versionFile, QWidget* owner);
+
+private:
+    void retranslateUi(const QString& makerUrl, const QString& versionFile);
 
     QLabel* label_SoftName = nullptr;
     QLabel* label_http = nullptr;
@@ -19,7 +24,4 @@ public:
     QPushButton* btn_update = nullptr;
     QLabel* label_CopyRight = nullptr;
     QLabel* label_SoftwareCopyRight = nullptr;
-
-private:
-    void retranslateUi(const QString& makerUrl);
 };

@@ -1,12 +1,8 @@
 #include "app/application.h"
 
-#include "app/main_window.h"
 #include "app/version_file.h"
 #include "app/version_gate.h"
-#include "capture/capture_workflow.h"
-#include "capture/invoice_form.h"
-#include "capture/scan_window.h"
-#include "history/history_window.h"
+#include "app/window_set.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "platform/console.h"
@@ -23,10 +19,7 @@
 Application::Application() = default;
 Application::~Application()
 {
-    m_capture.reset();
-    m_historyWindow.reset();
-    m_scanWindow.reset();
-    m_mainWindow.reset();
+    m_windows.reset();
     m_qapp.reset();
 }
 
@@ -99,30 +92,13 @@ void Application::buildWindows(const ServiceClient& service)
         return service.exchange("news", ServiceClient::kNewsReplyBytes,
                                 [] { console::line(QStringLiteral("已建立连接")); });
     };
-    m_mainWindow = std::make_unique<MainWindow>(
-        m_profile.corpname, MainWindow::Links{m_settings.taxsite, m_settings.maker}, news);
-    m_mainWindow->show();
-
-    // Built after the main window is shown, all hidden: scan window, invoice form, history.
-    m_scanWindow = std::make_unique<SmWindow>(nullptr);
-    m_invoiceForm = new FpInfoWindow(m_mainWindow.get());
-    m_scanWindow->setInvoiceForm(m_invoiceForm);
-    m_historyWindow = std::make_unique<InfoSqlWindow>();
-    m_capture = std::make_unique<CaptureWorkflow>(
-        *m_invoiceForm, *m_scanWindow, Ledger(paths::ledgerFile()),
-        OnlineCheck(m_settings.checkHost, m_settings.checkPort, &platform::showNotice),
-        m_profile.taxnum);
-
-    MainWindow* main = m_mainWindow.get();
-    QObject::connect(main, &MainWindow::scanRequested, m_scanWindow.get(), &SmWindow::openScan);
-    QObject::connect(main, &MainWindow::manualEntryRequested, m_invoiceForm,
-                     &FpInfoWindow::prepareManualEntry);
-    QObject::connect(main, &MainWindow::historyRequested, m_historyWindow.get(),
-                     &InfoSqlWindow::openHistory);
-    QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, m_scanWindow.get(),
-                     &SmWindow::showWaiting);
-    QObject::connect(m_scanWindow.get(), &SmWindow::payloadEntered, m_scanWindow.get(),
-                     [this] { m_capture->run(); });
-    QObject::connect(m_mainWindow.get(), &MainWindow::quitConfirmed, m_qapp.get(),
-                     [] { QCoreApplication::exit(0); });
+    WindowSet::Config config{
+        {m_profile.corpname, m_settings.taxsite, m_settings.maker, paths::versionIni()},
+        news,
+        Ledger(paths::ledgerFile()),
+        UiSeams::system(),
+        m_settings.checkHost,
+        m_settings.checkPort,
+        m_profile.taxnum};
+    m_windows = std::make_unique<WindowSet>(config);
 }

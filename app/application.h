@@ -6,12 +6,8 @@
 
 #include <memory>
 
-class CaptureWorkflow;
-class FpInfoWindow;
-class InfoSqlWindow;
-class MainWindow;
 class QApplication;
-class SmWindow;
+class WindowSet;
 
 // Runs the start-up sequence and holds the application windows, which live
 // from start-up to exit and are shown and hidden, never rebuilt.
@@ -24,11 +20,6 @@ public:
     // The whole life of the program; returns the process's exit status.
     int run(int& argc, char** argv);
 
-    MainWindow* mainWindow() const { return m_mainWindow.get(); }
-    FpInfoWindow* invoiceForm() const { return m_invoiceForm; }
-    SmWindow* scanWindow() const { return m_scanWindow.get(); }
-    InfoSqlWindow* historyWindow() const { return m_historyWindow.get(); }
-
 private:
     void buildWindows(const ServiceClient& service);
 
@@ -37,9 +28,5 @@ private:
     bool m_hostDown = false;
     ServiceClient::Reply m_hostDownReply;
     std::unique_ptr<QApplication> m_qapp; // declared first of the Qt objects: destroyed last
-    std::unique_ptr<MainWindow> m_mainWindow;
-    FpInfoWindow* m_invoiceForm = nullptr; // owned by the main window
-    std::unique_ptr<SmWindow> m_scanWindow;
-    std::unique_ptr<InfoSqlWindow> m_historyWindow;
-    std::unique_ptr<CaptureWorkflow> m_capture;
+    std::unique_ptr<WindowSet> m_windows;
 };

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/write_result.h"
+
 #include <QString>
 
 // A byte copy of the ledger file, written through QSaveFile so that a failed
 // copy never replaces an earlier file at the target.
 namespace LedgerBackup {
 
-// Copies `source` to `target` with the source's permission bits. Returns an
-// empty text on success, otherwise the reason it failed.
-QString copy(const QString& source, const QString& target);
+// Copies `source` to `target` with the source's permission bits.
+WriteResult copy(const QString& source, const QString& target);
 
 } // namespace LedgerBackup

@@ -5,9 +5,7 @@
 #include "app/news_items.h"
 #include "ledger/compact_date.h"
 #include "platform/console.h"
-#include "platform/notice_qt.h"
 #include "platform/paths.h"
-#include "platform/save_dialog.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -28,11 +26,11 @@ QString backupTitle()
 }
 } // namespace
 
-MainWindow::MainWindow(const QString& corpname, const Links& links, const NewsSource& news,
+MainWindow::MainWindow(const Setup& setup, const NewsSource& news, Ledger ledger, UiSeams seams,
                        QWidget* parent)
-    : QMainWindow(parent), m_links(links)
+    : QMainWindow(parent), m_setup(setup), m_ledger(std::move(ledger)), m_seams(std::move(seams))
 {
-    init_ui(corpname, news);
+    init_ui(news);
 }
 
 QPoint MainWindow::startPosition(const QSize& desktop)
@@ -41,7 +39,7 @@ QPoint MainWindow::startPosition(const QSize& desktop)
             static_cast<int>(desktop.height() / 2.0 - 200)};
 }
 
-void MainWindow::init_ui(const QString& corpname, const NewsSource& news)
+void MainWindow::init_ui(const NewsSource& news)
 {
     setWindowIcon(QIcon(paths::windowIcon()));
     setFixedSize(500, 300);
@@ -58,7 +56,8 @@ void MainWindow::init_ui(const QString& corpname, const NewsSource& news)
     label_icon->setPixmap(QPixmap(paths::titleImage()));
     label_icon->setScaledContents(true);
 
-    labelCorp = new QLabel(QStringLiteral("公司名称:") + corpname, central);
+    labelCorp = new QLabel(QStringLiteral("公司名称:") + m_setup.corpname, central);
+    labelCorp->setObjectName(QStringLiteral("labelCorp"));
     labelCorp->setGeometry(20, 260, 260, 20);
 
     const QString captions[5] = {QStringLiteral(" 发票录入"), QStringLiteral("发票查询 "),
@@ -66,10 +65,12 @@ void MainWindow::init_ui(const QString& corpname, const NewsSource& news)
                                  QStringLiteral("关于我们 ")};
     for (int i = 0; i < 5; ++i) {
         pushButton[i] = new QPushButton(captions[i], central);
+        pushButton[i]->setObjectName(QStringLiteral("pushButton_%1").arg(i));
         pushButton[i]->setGeometry(20, 65 + 30 * i, 80, 20);
     }
 
     entryMenu = new QMenu(pushButton[0]);
+    entryMenu->setObjectName(QStringLiteral("entryMenu"));
     connect(entryMenu->addAction(QStringLiteral("扫描发票")), &QAction::triggered, this,
             &MainWindow::scanRequested);
     connect(entryMenu->addAction(QStringLiteral("手动录入")), &QAction::triggered, this,
@@ -81,9 +82,15 @@ void MainWindow::init_ui(const QString& corpname, const NewsSource& news)
     connect(pushButton[3], &QPushButton::clicked, this, &MainWindow::bakupdata);
     connect(pushButton[4], &QPushButton::clicked, this, &MainWindow::aboutus);
 
-    // The news panel: fetched once, while the window is built.
+    buildNews(news);
+}
+
+// The news panel: fetched once, while the window is built.
+void MainWindow::buildNews(const NewsSource& news)
+{
     const ServiceClient::Reply reply = news ? news() : ServiceClient::Reply{};
-    newsBox = new QGroupBox(QStringLiteral("资讯"), central);
+    newsBox = new QGroupBox(QStringLiteral("资讯"), centralWidget());
+    newsBox->setObjectName(QStringLiteral("newsBox"));
     newsBox->setGeometry(120, 60, 360, 180);
     const auto labels =
         reply.status == ServiceClient::Status::Ok ? news_items::labels(reply.value) : std::nullopt;
@@ -102,6 +109,7 @@ void MainWindow::init_ui(const QString& corpname, const NewsSource& news)
 void MainWindow::addNewsLabel(const QString& richText)
 {
     auto* label = new QLabel(richText, newsBox);
+    label->setObjectName(QStringLiteral("newsLabel_%1").arg(newsLabels.size()));
     label->setGeometry(10, 20 + 30 * newsLabels.size(), 340, 30);
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
@@ -113,33 +121,33 @@ void MainWindow::addNewsLabel(const QString& richText)
 
 void MainWindow::openTaxSite()
 {
-    QDesktopServices::openUrl(QUrl(m_links.taxsite));
+    QDesktopServices::openUrl(QUrl(m_setup.taxsite));
 }
 
 void MainWindow::aboutus()
 {
-    auto* dialog = new AboutUs(m_links.maker, this);
+    auto* dialog = new AboutUs(m_setup.maker, m_setup.versionFile, this);
     dialog->show();
 }
 
 void MainWindow::bakupdata()
 {
-    const auto target = SaveDialog::ask(this, {QStringLiteral("数据备份"),
-                                               paths::inWorkingFolder(compact_date::today()),
-                                               QStringLiteral("Bak Files (*.bak)")});
+    const auto target = m_seams.askSavePath(this, {QStringLiteral("数据备份"),
+                                                   paths::inWorkingFolder(compact_date::today()),
+                                                   QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
-    const QString error = LedgerBackup::copy(paths::ledgerFile(), *target);
-    if (error.isEmpty())
-        platform::notice(backupTitle(), QStringLiteral("数据已备份至") + *target);
+    const WriteResult copied = LedgerBackup::copy(m_ledger.path(), *target);
+    if (copied)
+        m_seams.notice(backupTitle(), QStringLiteral("数据已备份至") + *target);
     else
-        platform::notice(backupTitle(), QStringLiteral("数据备份失败：") + error);
+        m_seams.notice(backupTitle(), QStringLiteral("数据备份失败：") + copied.reason());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const bool ok = platform::notice(QStringLiteral("提醒"), QStringLiteral("确认退出程序！"),
-                                     platform::NoticeButtons::OkCancel);
+    const bool ok = m_seams.notice(QStringLiteral("提醒"), QStringLiteral("确认退出程序！"),
+                                   platform::NoticeButtons::OkCancel);
     if (!ok) {
         event->ignore();
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/ledger.h"
+#include "platform/ui_seams.h"
 #include "service/service_client.h"
 
 #include <QList>
@@ -14,8 +16,9 @@ class QMenu;
 class QPushButton;
 
 // The hub: five buttons from which every function is reached, the company
-// label and the news box.
-class MainWindow : public QMainWindow
+// label and the news box. Its widgets are its own and carry their member
+// names as object names (the buttons "pushButton_0" to "pushButton_4").
+class MainWindow final : public QMainWindow
 {
     Q_OBJECT
 
@@ -23,24 +26,20 @@ public:
     // Runs the news exchange with the service host.
     using NewsSource = std::function<ServiceClient::Reply()>;
 
-    struct Links
+    struct Setup
     {
-        QString taxsite; // the tax authority's verification site
-        QString maker;   // the maker's site, in the About dialog
+        QString corpname;
+        QString taxsite;     // the tax authority's verification site
+        QString maker;       // the maker's site, in the About dialog
+        QString versionFile; // the client version, in the About dialog
     };
 
-    MainWindow(const QString& corpname, const Links& links, const NewsSource& news,
+    // `ledger` is what the backup copies.
+    MainWindow(const Setup& setup, const NewsSource& news, Ledger ledger, UiSeams seams,
                QWidget* parent = nullptr);
 
     // Top-left corner for a desktop of the given size.
     static QPoint startPosition(const QSize& desktop);
-
-    QLabel* label_icon = nullptr;
-    QLabel* labelCorp = nullptr;
-    std::array<QPushButton*, 5> pushButton{};
-    QMenu* entryMenu = nullptr;
-    QGroupBox* newsBox = nullptr;
-    QList<QLabel*> newsLabels;
 
 public slots:
     void openTaxSite();
@@ -59,8 +58,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void init_ui(const QString& corpname, const NewsSource& news);
+    void init_ui(const NewsSource& news);
+    void buildNews(const NewsSource& news);
     void addNewsLabel(const QString& richText);
 
-    Links m_links;
+    QLabel* label_icon = nullptr;
+    QLabel* labelCorp = nullptr;
+    std::array<QPushButton*, 5> pushButton{};
+    QMenu* entryMenu = nullptr;
+    QGroupBox* newsBox = nullptr;
+    QList<QLabel*> newsLabels;
+
+    Setup m_setup;
+    Ledger m_ledger;
+    UiSeams m_seams;
 };

@@ -4,6 +4,7 @@
 
 #include "history/history_window.h"
 #include "history/result_model.h"
+#include "history/text_table.h"
 #include "history/workbook_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
@@ -96,14 +97,14 @@ void copyFile(const QString& from, const QString& to)
 int tableChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    InfoSqlWindow window;
+    InfoSqlWindow window(Ledger(paths::ledgerFile()), UiSeams::system());
     window.openHistory();
     QElapsedTimer t;
     t.start();
     window.presssql();
     QCoreApplication::processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("%.3f %.1f %d\n", ms, peakResidentMb(), window.model->rowCount());
+    std::printf("%.3f %.1f %d\n", ms, peakResidentMb(), window.results().rows());
     return 0;
 }
 

@@ -1,31 +1,28 @@
 #pragma once
 
-#include "capture/online_check.h"
-#include "ledger/ledger.h"
-
-#include <QString>
+#include "capture/capture_decision.h"
+#include "platform/ui_seams.h"
 
 class FpInfoWindow;
 class SmWindow;
 
-// Takes one scanned invoice from payload to invoice form: parse, fill, look
-// up the register, check a new invoice online, and show the form either ready
-// for a claim or showing the earlier claim.
+// Takes one scanned invoice from payload to invoice form: the decision is
+// made without windows, and this class renders it on the form and the scan
+// window.
 class CaptureWorkflow
 {
 public:
-    CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, Ledger ledger, OnlineCheck check,
-                    QString taxnum);
+    CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, CaptureDecision decision,
+                    UiSeams seams);
 
     // Runs on Enter in the scan window's input field.
     void run();
 
 private:
-    void runSteps();
+    void render(const CaptureDecision::Result& result);
 
     FpInfoWindow& m_form;
     SmWindow& m_scanWindow;
-    Ledger m_ledger;
-    OnlineCheck m_check;
-    QString m_taxnum;
+    CaptureDecision m_decision;
+    UiSeams m_seams;
 };

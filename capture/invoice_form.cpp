@@ -3,21 +3,17 @@
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
-#include "platform/notice_qt.h"
-#include "platform/paths.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
-QString infoTitle()
-{
-    return QString::fromUtf8(platform::kInfoTitle);
-}
+const QString kClaimedStatus = QStringLiteral("提示信息：     已报销过的发票！");
 } // namespace
 
-FpInfoWindow::FpInfoWindow(QWidget* owner) : QDialog(owner), m_ledger(paths::ledgerFile())
+FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, QWidget* owner)
+    : QDialog(owner), m_ledger(std::move(ledger)), m_seams(std::move(seams))
 {
     init_ui();
 }
@@ -33,33 +29,64 @@ void FpInfoWindow::init_ui()
         "税额:",     "价税合计:", "报销人",    "报销日期",  "核验人",    "备注"};
     for (int i = 0; i < kFieldCount; ++i) {
         infoLabel[i] = new QLabel(QString::fromUtf8(captions[i]), this);
+        infoLabel[i]->setObjectName(QStringLiteral("infoLabel_%1").arg(i));
         infoLabel[i]->setGeometry(25, 25 + 30 * i, 80, 20);
         infoLineEdit[i] = new QLineEdit(this);
+        infoLineEdit[i]->setObjectName(QStringLiteral("infoLineEdit_%1").arg(i));
         infoLineEdit[i]->setGeometry(110, 25 + 30 * i, 180, 20);
     }
     infoLineEdit[FieldClaimDate]->setText(compact_date::today());
 
     FpStateLabel = new QLabel(this);
+    FpStateLabel->setObjectName(QStringLiteral("FpStateLabel"));
     FpStateLabel->setGeometry(20, 410, 320, 40);
 
     btnClaim = new QPushButton(QStringLiteral("报销录入"), this);
+    btnClaim->setObjectName(QStringLiteral("btnClaim"));
     btnClaim->setGeometry(120, 450, 65, 30);
     connect(btnClaim, &QPushButton::clicked, this, &FpInfoWindow::saveFP);
 
     btnExit = new QPushButton(QStringLiteral("退出"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setGeometry(210, 450, 50, 30);
     connect(btnExit, &QPushButton::clicked, this, &FpInfoWindow::exitForm);
 }
 
-void FpInfoWindow::setField(int index, const QString& text, bool enabled)
+void FpInfoWindow::setInvoice(const QrPayload& invoice)
 {
-    infoLineEdit[index]->setText(text);
-    infoLineEdit[index]->setEnabled(enabled);
+    setField(FieldType, invoice.typeName, false);
+    setField(FieldCode, invoice.code, false);
+    setField(FieldNumber, invoice.number, false);
+    setField(FieldAmount, invoice.amount, false);
+    setField(FieldIssueDate, invoice.issueDate, false);
+    setField(FieldCheckCode, invoice.checkCode, false);
 }
 
-void FpInfoWindow::setFieldEnabled(int index, bool enabled)
+void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
 {
-    infoLineEdit[index]->setEnabled(enabled);
+    setInvoice(invoice);
+    // Fields still showing an earlier claim must not carry into this one.
+    if (!isFieldEnabled(FieldChecker))
+        for (int i : {FieldClaimant, FieldChecker, FieldRemark})
+            infoLineEdit[i]->clear();
+    for (int i = FieldClaimant; i <= FieldRemark; ++i)
+        setFieldEnabled(i, true);
+    setFieldText(FieldClaimDate, compact_date::today());
+    setClaimEnabled(true);
+    FpStateLabel->clear();
+    show();
+}
+
+void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim)
+{
+    setInvoice(invoice);
+    setField(FieldClaimant, claim.claimant, false);
+    setField(FieldClaimDate, claim.claimdate, false);
+    setField(FieldChecker, claim.chker, false);
+    setField(FieldRemark, claim.remark, false);
+    setClaimEnabled(false);
+    setStatusText(kClaimedStatus);
+    show();
 }
 
 QString FpInfoWindow::fieldText(int index) const
@@ -67,18 +94,64 @@ QString FpInfoWindow::fieldText(int index) const
     return infoLineEdit[index]->text();
 }
 
+void FpInfoWindow::setFieldText(int index, const QString& text)
+{
+    infoLineEdit[index]->setText(text);
+}
+
+bool FpInfoWindow::isFieldEnabled(int index) const
+{
+    return infoLineEdit[index]->isEnabled();
+}
+
+void FpInfoWindow::setFieldEnabled(int index, bool enabled)
+{
+    infoLineEdit[index]->setEnabled(enabled);
+}
+
+void FpInfoWindow::setField(int index, const QString& text, bool enabled)
+{
+    setFieldText(index, text);
+    setFieldEnabled(index, enabled);
+}
+
+bool FpInfoWindow::isClaimEnabled() const
+{
+    return btnClaim->isEnabled();
+}
+
+void FpInfoWindow::setClaimEnabled(bool enabled)
+{
+    btnClaim->setEnabled(enabled);
+}
+
+QString FpInfoWindow::statusText() const
+{
+    return FpStateLabel->text();
+}
+
+void FpInfoWindow::setStatusText(const QString& text)
+{
+    FpStateLabel->setText(text);
+}
+
+void FpInfoWindow::notice(const QString& text) const
+{
+    m_seams.notice(QString::fromUtf8(platform::kInfoTitle), text);
+}
+
 void FpInfoWindow::prepareManualEntry()
 {
-    type = ManualMode;
+    setMode(ManualMode);
     FpStateLabel->clear();
     setField(FieldType, QString(), false);
     for (int i = FieldCode; i <= FieldRemark; ++i)
         if (i != FieldClaimDate)
             setField(i, QString(), true);
     // A claim date left disabled shows an earlier claim's date: start from today.
-    if (!infoLineEdit[FieldClaimDate]->isEnabled())
+    if (!isFieldEnabled(FieldClaimDate))
         setField(FieldClaimDate, compact_date::today(), true);
-    btnClaim->setEnabled(true);
+    setClaimEnabled(true);
     show();
 }
 
@@ -90,30 +163,29 @@ void FpInfoWindow::saveFP()
     const QString claimDate = fieldText(FieldClaimDate);
 
     if (code.isEmpty() || number.isEmpty()) {
-        platform::notice(infoTitle(), QStringLiteral("发票代码和发票号码不允许为空！"));
+        notice(QStringLiteral("发票代码和发票号码不允许为空！"));
         return;
     }
     if (issueDate.size() != 8 || claimDate.size() != 8) {
-        platform::notice(infoTitle(),
-                         QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316"));
+        notice(QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316"));
         return;
     }
     try {
         const auto dates = m_ledger.findClaimDate(code, number);
         if (!dates.empty()) {
-            platform::notice(infoTitle(), QStringLiteral("该发票已于") +
-                                              display::text(dates.front(), display::NullAs::Empty) +
-                                              QStringLiteral("完成报销！"));
+            notice(QStringLiteral("该发票已于") +
+                   display::text(dates.front(), display::NullAs::Empty) +
+                   QStringLiteral("完成报销！"));
             return;
         }
         m_ledger.insertClaim({code, number, fieldText(FieldAmount), issueDate,
                               fieldText(FieldCheckCode), fieldText(FieldClaimant), claimDate,
                               fieldText(FieldChecker), fieldText(FieldRemark)});
     } catch (const LedgerError& e) {
-        platform::notice(infoTitle(), e.noticeText());
+        notice(e.noticeText());
         return;
     }
-    platform::notice(infoTitle(), QStringLiteral("添加成功！"));
+    notice(QStringLiteral("添加成功！"));
 
     for (int i = FieldCode; i <= FieldRemark; ++i)
         if (i != FieldClaimDate)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "capture/capture_decision.h"
 #include "ledger/ledger.h"
+#include "platform/ui_seams.h"
 
 #include <QDialog>
 
@@ -12,7 +14,9 @@ class QPushButton;
 
 // The invoice form: shows one invoice, lets the user complete the claim
 // fields and records the claim. One instance serves manual entry and scans.
-class FpInfoWindow : public QDialog
+// Its widgets are its own; the capture workflow and the tests reach the
+// fields through the operations below, by the field's index.
+class FpInfoWindow final : public QDialog
 {
     Q_OBJECT
 
@@ -40,26 +44,37 @@ public:
     };
     static constexpr int kFieldCount = 13;
 
-    explicit FpInfoWindow(QWidget* owner = nullptr);
+    FpInfoWindow(Ledger ledger, UiSeams seams, QWidget* owner = nullptr);
 
-    int type = ScanMode; // the mode, shared with the scan window
+    // The mode decides whether a new invoice is checked online and whether
+    // leaving the form brings the scan window back.
+    int mode() const { return type; }
+    void setMode(int mode) { type = mode; }
 
-    std::array<QLabel*, kFieldCount> infoLabel{};
-    std::array<QLineEdit*, kFieldCount> infoLineEdit{};
-    QLabel* FpStateLabel = nullptr;
-    QPushButton* btnClaim = nullptr;
-    QPushButton* btnExit = nullptr;
+    // Fields 0 to 5 from a scanned invoice, disabled.
+    void setInvoice(const QrPayload& invoice);
+    // A new invoice: its fields, the claim fields open and today as claim date; shown.
+    void showReadyToClaim(const QrPayload& invoice);
+    // An invoice claimed earlier: its fields and the earlier claim, all closed; shown.
+    void showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim);
 
-    // Sets the field's text and enabled state, as the capture workflow does.
-    void setField(int index, const QString& text, bool enabled);
-    void setFieldEnabled(int index, bool enabled);
+    // Field access by index, for the capture workflow.
     QString fieldText(int index) const;
+    void setFieldText(int index, const QString& text);
+    bool isFieldEnabled(int index) const;
+    void setFieldEnabled(int index, bool enabled);
+    void setField(int index, const QString& text, bool enabled);
+    bool isClaimEnabled() const;
+    void setClaimEnabled(bool enabled);
+    QString statusText() const;
+    void setStatusText(const QString& text);
 
     // The window's close button and Escape: leave the form as exit does.
     void reject() override;
 
 public slots:
     void prepareManualEntry();
+    void enterScanMode() { setMode(ScanMode); }
     void saveFP();
     void exitForm();
 
@@ -70,6 +85,16 @@ signals:
 private:
     void init_ui();
     void leave();
+    void notice(const QString& text) const;
+
+    int type = ScanMode; // the mode, 0 when built
+
+    std::array<QLabel*, kFieldCount> infoLabel{};
+    std::array<QLineEdit*, kFieldCount> infoLineEdit{};
+    QLabel* FpStateLabel = nullptr;
+    QPushButton* btnClaim = nullptr;
+    QPushButton* btnExit = nullptr;
 
     Ledger m_ledger;
+    UiSeams m_seams;
 };

@@ -1,11 +1,10 @@
 #include "capture/scan_window.h"
 
-#include "capture/invoice_form.h"
 #include "capture/my_line_edit.h"
 
 #include <QLabel>
 
-SmWindow::SmWindow(FpInfoWindow* form) : QMainWindow(nullptr), m_form(form)
+SmWindow::SmWindow() : QMainWindow(nullptr)
 {
     init_ui();
 }
@@ -18,9 +17,11 @@ void SmWindow::init_ui()
     setCentralWidget(central);
 
     smlabel1 = new QLabel(QStringLiteral("发票等待中。。。"), central);
+    smlabel1->setObjectName(QStringLiteral("smlabel1"));
     smlabel1->setGeometry(120, 50, 200, 80);
     smlabel1->setFocusPolicy(Qt::NoFocus);
     smlabel2 = new QLabel(QStringLiteral("请将发票的二维码对准扫码台，开始扫描"), central);
+    smlabel2->setObjectName(QStringLiteral("smlabel2"));
     smlabel2->setGeometry(80, 100, 240, 80);
     smlabel2->setFocusPolicy(Qt::NoFocus);
 
@@ -35,11 +36,17 @@ void SmWindow::init_ui()
     connect(lineEdit_sm, &MyLineEdit::misFocus_signal, this, &QWidget::close);
 }
 
+QString SmWindow::takePayload()
+{
+    QString payload = lineEdit_sm->text();
+    lineEdit_sm->clear();
+    return payload;
+}
+
 void SmWindow::openScan()
 {
     showWaiting();
-    if (m_form)
-        m_form->type = FpInfoWindow::ScanMode;
+    emit scanOpened();
 }
 
 void SmWindow::showWaiting()

@@ -2,27 +2,23 @@
 
 #include <QMainWindow>
 
-class FpInfoWindow;
 class MyLineEdit;
 class QLabel;
 
 // Waits for a handheld scanner to type an invoice's QR payload and Enter into
 // a field nobody sees. It closes whenever that field loses the focus.
-class SmWindow : public QMainWindow
+class SmWindow final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit SmWindow(FpInfoWindow* form);
-    // The form whose mode opening sets; it is built after this window.
-    void setInvoiceForm(FpInfoWindow* form) { m_form = form; }
+    SmWindow();
 
-    QLabel* smlabel1 = nullptr;
-    QLabel* smlabel2 = nullptr;
-    MyLineEdit* lineEdit_sm = nullptr;
+    // The text the scanner typed; the field is emptied for the next scan.
+    QString takePayload();
 
 public slots:
-    // From the main window: wait for a scan, with the form in scan mode.
+    // From the main window: wait for a scan; the form enters scan mode.
     void openScan();
     // Shown again, with the focus back in the scanner field.
     void showWaiting();
@@ -30,6 +26,8 @@ public slots:
 signals:
     // Enter in the scanner field.
     void payloadEntered();
+    // Opened from the main window: the invoice form goes to scan mode.
+    void scanOpened();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,5 +35,7 @@ protected:
 private:
     void init_ui();
 
-    FpInfoWindow* m_form;
+    QLabel* smlabel1 = nullptr;
+    QLabel* smlabel2 = nullptr;
+    MyLineEdit* lineEdit_sm = nullptr;
 };

@@ -4,15 +4,12 @@
 #include "history/workbook_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
-#include "platform/notice_qt.h"
 #include "platform/paths.h"
-#include "platform/save_dialog.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableView>
 
 namespace {
@@ -29,19 +26,6 @@ QString criterion(const QLineEdit* edit)
     return edit->text().remove(QLatin1Char(' '));
 }
 
-// Writes through QSaveFile, so a failed write leaves an earlier file as it was.
-QString saveBytes(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size())
-        return file.errorString();
-    if (!file.commit())
-        return file.errorString();
-    return QString();
-}
-
 } // namespace
 
 const QStringList InfoSqlWindow::DataRowName = {
@@ -49,12 +33,18 @@ const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("开票日期"), QStringLiteral("报销人"),   QStringLiteral("报销日期"),
     QStringLiteral("核验人"),   QStringLiteral("备注")};
 
-InfoSqlWindow::InfoSqlWindow() : QMainWindow(nullptr), m_ledger(paths::ledgerFile())
+InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams)
+    : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams))
 {
     init_ui();
 }
 
 InfoSqlWindow::~InfoSqlWindow() = default;
+
+const TextTable& InfoSqlWindow::results() const
+{
+    return *model;
+}
 
 void InfoSqlWindow::init_ui()
 {
@@ -63,18 +53,21 @@ void InfoSqlWindow::init_ui()
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    const auto label = [central](const QString& text, int x, int y) {
+    const auto label = [central](const char* name, const QString& text, int x, int y) {
         auto* l = new QLabel(text, central);
+        l->setObjectName(QLatin1String(name));
         l->setGeometry(x, y, 60, 20);
         return l;
     };
-    const auto line = [central](int x, int y) {
+    const auto line = [central](const char* name, int x, int y) {
         auto* e = new QLineEdit(central);
+        e->setObjectName(QLatin1String(name));
         e->setGeometry(x, y, 100, 20);
         return e;
     };
-    const auto date = [central](int x, int y, const QDate& value) {
+    const auto date = [central](const char* name, int x, int y, const QDate& value) {
         auto* d = new QDateEdit(value, central);
+        d->setObjectName(QLatin1String(name));
         d->setGeometry(x, y, 100, 20);
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -88,22 +81,22 @@ void InfoSqlWindow::init_ui()
     const QDate today = QDate::currentDate();
     const QString to = QStringLiteral("      到：");
 
-    labelFpcode = label(QStringLiteral("发票代码："), 30, 20);
-    lineEditFpcode = line(90, 20);
-    labelFpnum = label(QStringLiteral("发票号码："), 30, 50);
-    lineEditFpnum = line(90, 50);
-    labelFpDateFrom = label(QStringLiteral("开票日期："), 210, 20);
-    dateEditFpDateFrom = date(270, 20, kFirstDay);
-    labelFpDateTo = label(to, 210, 50);
-    dateEditFpDateTo = date(270, 50, today);
-    labelClainDateFrom = label(QStringLiteral("报销日期："), 390, 20);
-    dateEditClainDateFrom = date(450, 20, kFirstDay);
-    labelClainDateTo = label(to, 390, 50);
-    dateEditClainDateTo = date(450, 50, today);
-    labelClaimant = label(QStringLiteral(" 报销人："), 570, 20);
-    lineEditClaimant = line(630, 20);
-    labelchkr = label(QStringLiteral(" 核验人："), 570, 50);
-    lineEditchkr = line(630, 50);
+    labelFpcode = label("labelFpcode", QStringLiteral("发票代码："), 30, 20);
+    lineEditFpcode = line("lineEditFpcode", 90, 20);
+    labelFpnum = label("labelFpnum", QStringLiteral("发票号码："), 30, 50);
+    lineEditFpnum = line("lineEditFpnum", 90, 50);
+    labelFpDateFrom = label("labelFpDateFrom", QStringLiteral("开票日期："), 210, 20);
+    dateEditFpDateFrom = date("dateEditFpDateFrom", 270, 20, kFirstDay);
+    labelFpDateTo = label("labelFpDateTo", to, 210, 50);
+    dateEditFpDateTo = date("dateEditFpDateTo", 270, 50, today);
+    labelClainDateFrom = label("labelClainDateFrom", QStringLiteral("报销日期："), 390, 20);
+    dateEditClainDateFrom = date("dateEditClainDateFrom", 450, 20, kFirstDay);
+    labelClainDateTo = label("labelClainDateTo", to, 390, 50);
+    dateEditClainDateTo = date("dateEditClainDateTo", 450, 50, today);
+    labelClaimant = label("labelClaimant", QStringLiteral(" 报销人："), 570, 20);
+    lineEditClaimant = line("lineEditClaimant", 630, 20);
+    labelchkr = label("labelchkr", QStringLiteral(" 核验人："), 570, 50);
+    lineEditchkr = line("lineEditchkr", 630, 50);
 
     sql = button(QStringLiteral("查询"), 280);
     sql->setObjectName(QStringLiteral("sql"));
@@ -116,6 +109,7 @@ void InfoSqlWindow::init_ui()
     connect(exportButton, &QPushButton::clicked, this, &InfoSqlWindow::exportText);
 
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
+    labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
     labelNoResult->setGeometry(360, 150, 150, 30);
     labelNoResult->hide();
 
@@ -175,7 +169,7 @@ void InfoSqlWindow::presssql()
     try {
         m_ledger.search(criteria, [&rows](const Ledger::SearchRow& row) { rows.add(row); });
     } catch (const LedgerError& e) {
-        platform::notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
         return;
     }
 
@@ -193,21 +187,16 @@ void InfoSqlWindow::presssql()
 
 void InfoSqlWindow::exportText()
 {
-    const auto path = SaveDialog::ask(this, {QStringLiteral("数据导出"),
-                                             paths::inWorkingFolder(compact_date::today()),
-                                             QStringLiteral("xls Files (*.xls)")});
+    const auto path = m_seams.askSavePath(this, {QStringLiteral("数据导出"),
+                                                 paths::inWorkingFolder(compact_date::today()),
+                                                 QStringLiteral("xls Files (*.xls)")});
     if (!path)
         return;
 
-    QString error;
-    try {
-        error = saveBytes(*path, WorkbookWriter::file(DataRowName, *model));
-    } catch (const WorkbookWriter::Error& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (error.isEmpty())
-        platform::notice(exportTitle(), QStringLiteral("查询结果已导出至：") + *path);
+    const WriteResult written = WorkbookWriter::save(*path, DataRowName, *model);
+    if (written)
+        m_seams.notice(exportTitle(), QStringLiteral("查询结果已导出至：") + *path);
     else
-        platform::notice(exportTitle(),
-                         QStringLiteral("导出失败：") + *path + QStringLiteral(" ") + error);
+        m_seams.notice(exportTitle(), QStringLiteral("导出失败：") + *path + QStringLiteral(" ") +
+                                          written.reason());
 }

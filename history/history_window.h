@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/ledger.h"
+#include "platform/ui_seams.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -11,18 +12,34 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class ResultModel;
+class TextTable;
 
 // Searches the register by code, number, claimant, checker and two date
-// ranges, lists the claims and exports them to a workbook.
-class InfoSqlWindow : public QMainWindow
+// ranges, lists the claims and exports them to a workbook. Its widgets are
+// its own and carry their member names as object names.
+class InfoSqlWindow final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    InfoSqlWindow();
+    InfoSqlWindow(Ledger ledger, UiSeams seams);
     ~InfoSqlWindow() override;
 
     static const QStringList DataRowName;
+
+    // The rows of the last search, as the table shows them and the export writes them.
+    const TextTable& results() const;
+
+public slots:
+    // From the main window.
+    void openHistory();
+    void presssql();
+    void pressclear();
+    void exportText();
+
+private:
+    void init_ui();
+    void clearTextCriteria();
 
     QLabel* labelFpcode = nullptr;
     QLineEdit* lineEditFpcode = nullptr;
@@ -47,16 +64,6 @@ public:
     QTableView* tableWidget = nullptr;
     ResultModel* model = nullptr;
 
-public slots:
-    // From the main window.
-    void openHistory();
-    void presssql();
-    void pressclear();
-    void exportText();
-
-private:
-    void init_ui();
-    void clearTextCriteria();
-
     Ledger m_ledger;
+    UiSeams m_seams;
 };

@@ -8,6 +8,7 @@
 
 #include "history/biff_stream.h"
 #include "history/text_table.h"
+#include "platform/file_write.h"
 
 #include <QHash>
 
@@ -198,44 +199,15 @@ QString clipped(const QString& text)
                                                        : text;
 }
 
-} // namespace
-
-QString WorkbookWriter::sheetName(int index)
+void codepage(BiffStream& s)
 {
-    return index == 0 ? QStringLiteral("date") : QStringLiteral("date%1").arg(index + 1);
-}
-
-QByteArray WorkbookWriter::workbookStream(const QStringList& captions, const TextTable& table)
-{
-    const int columns = std::max(static_cast<int>(captions.size()), table.columns());
-    const int dataRows = table.rows();
-    constexpr int kDataPerSheet = kSheetRows - 1;
-    const int sheets = std::max(1, (dataRows + kDataPerSheet - 1) / kDataPerSheet);
-
-    // Shared strings first: the captions, then the cells row by row.
-    StringTable strings;
-    std::vector<uint32_t> captionIndex;
-    for (int c = 0; c < columns; ++c)
-        captionIndex.push_back(strings.add(clipped(c < captions.size() ? captions[c] : QString())));
-    std::vector<uint32_t> cellIndex;
-    cellIndex.reserve(static_cast<size_t>(dataRows) * static_cast<size_t>(columns));
-    for (int r = 0; r < dataRows; ++r)
-        for (int c = 0; c < columns; ++c)
-            cellIndex.push_back(
-                strings.add(clipped(c < table.columns() ? table.text(r, c) : QString())));
-    // The caption row repeats on every further sheet.
-    for (int sheet = 1; sheet < sheets; ++sheet)
-        for (uint32_t index : captionIndex)
-            if (index != kNoString)
-                strings.add(strings.strings()[index]);
-
-    BiffStream s;
-    s.reserve(4096 + static_cast<size_t>(dataRows) * static_cast<size_t>(columns * 14 + 20));
-
-    bof(s, 0x0005);
     s.begin(kCodepage);
     s.u16(1200); // UTF-16
     s.end();
+}
+
+void window1(BiffStream& s)
+{
     s.begin(kWindow1);
     s.u16(0x0168);
     s.u16(0x001E);
@@ -247,6 +219,11 @@ QByteArray WorkbookWriter::workbookStream(const QStringList& captions, const Tex
     s.u16(1); // selected tabs
     s.u16(600);
     s.end();
+}
+
+// The fonts, the style XFs, the one cell XF and the Normal style.
+void formats(BiffStream& s)
+{
     for (int i = 0; i < 5; ++i)
         font(s);
     xf(s, 0, true, 0x00);
@@ -258,89 +235,161 @@ QByteArray WorkbookWriter::workbookStream(const QStringList& captions, const Tex
     s.u8(0x00);    // Normal
     s.u8(0xFF);
     s.end();
+}
 
-    std::vector<int> sheetOffsetAt;
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        s.begin(kBoundsheet);
-        sheetOffsetAt.push_back(s.position());
-        s.u32(0); // patched below
-        s.u8(0);  // visible
-        s.u8(0);  // worksheet
-        s.shortString(sheetName(sheet));
-        s.end();
+void window2(BiffStream& s, bool selected)
+{
+    s.begin(kWindow2);
+    s.u16(selected ? 0x06B6 : 0x00B6); // only the first sheet is selected and shown
+    for (int i = 0; i < 8; ++i)
+        s.u16(i == 2 ? 0x0040 : 0);
+    s.end();
+}
+
+// One workbook being written: the string table and each cell's index in it,
+// then the globals and the worksheets.
+class Workbook
+{
+public:
+    static constexpr int kDataPerSheet = WorkbookWriter::kSheetRows - 1;
+
+    Workbook(const QStringList& captions, const TextTable& table)
+        : m_columns(std::max(static_cast<int>(captions.size()), table.columns())),
+          m_dataRows(table.rows()),
+          m_sheets(std::max(1, (m_dataRows + kDataPerSheet - 1) / kDataPerSheet))
+    {
+        collectStrings(captions, table);
     }
 
-    const int uniques = static_cast<int>(strings.strings().size());
-    const int perBucket = std::max(8, uniques / 128 + 1);
-    std::vector<Bucket> buckets;
-    sst(s, strings.strings(), strings.references(), perBucket, buckets);
-    extsst(s, perBucket, buckets);
-    emptyRecord(s, kEof);
+    QByteArray stream()
+    {
+        m_s.reserve(4096 +
+                    static_cast<size_t>(m_dataRows) * static_cast<size_t>(m_columns * 14 + 20));
+        globals();
+        for (int sheet = 0; sheet < m_sheets; ++sheet) {
+            m_s.patchU32(m_sheetOffsetAt[static_cast<size_t>(sheet)],
+                         static_cast<uint32_t>(m_s.position()));
+            worksheet(sheet);
+        }
+        // Streams under 4,096 bytes would go to the mini stream; pad past it.
+        return m_s.bytes(4096);
+    }
 
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        s.patchU32(sheetOffsetAt[static_cast<size_t>(sheet)], static_cast<uint32_t>(s.position()));
+private:
+    // Shared strings in order of first use: the captions, then the cells row by row.
+    void collectStrings(const QStringList& captions, const TextTable& table)
+    {
+        for (int c = 0; c < m_columns; ++c)
+            m_captionIndex.push_back(
+                m_strings.add(clipped(c < captions.size() ? captions[c] : QString())));
+        m_cellIndex.reserve(static_cast<size_t>(m_dataRows) * static_cast<size_t>(m_columns));
+        for (int r = 0; r < m_dataRows; ++r)
+            for (int c = 0; c < m_columns; ++c)
+                m_cellIndex.push_back(
+                    m_strings.add(clipped(c < table.columns() ? table.text(r, c) : QString())));
+        // The caption row repeats on every further sheet.
+        for (int sheet = 1; sheet < m_sheets; ++sheet)
+            for (uint32_t index : m_captionIndex)
+                if (index != kNoString)
+                    m_strings.add(m_strings.strings()[index]);
+    }
+
+    void globals()
+    {
+        bof(m_s, 0x0005);
+        codepage(m_s);
+        window1(m_s);
+        formats(m_s);
+        for (int sheet = 0; sheet < m_sheets; ++sheet) {
+            m_s.begin(kBoundsheet);
+            m_sheetOffsetAt.push_back(m_s.position());
+            m_s.u32(0); // the worksheet's BOF, patched once it is written
+            m_s.u8(0);  // visible
+            m_s.u8(0);  // worksheet
+            m_s.shortString(WorkbookWriter::sheetName(sheet));
+            m_s.end();
+        }
+        const int uniques = static_cast<int>(m_strings.strings().size());
+        const int perBucket = std::max(8, uniques / 128 + 1);
+        std::vector<Bucket> buckets;
+        sst(m_s, m_strings.strings(), m_strings.references(), perBucket, buckets);
+        extsst(m_s, perBucket, buckets);
+        emptyRecord(m_s, kEof);
+    }
+
+    void worksheet(int sheet)
+    {
         const int firstData = sheet * kDataPerSheet;
-        const int rowsHere = std::min(kDataPerSheet, dataRows - firstData) + 1;
+        const int rowsHere = std::min(kDataPerSheet, m_dataRows - firstData) + 1;
 
-        bof(s, 0x0010);
-        s.begin(kWsbool);
-        s.u16(0x04C1);
-        s.end();
-        s.begin(kDimensions);
-        s.u32(0);
-        s.u32(static_cast<uint32_t>(rowsHere));
-        s.u16(0);
-        s.u16(static_cast<uint16_t>(columns));
-        s.u16(0);
-        s.end();
+        bof(m_s, 0x0010);
+        m_s.begin(kWsbool);
+        m_s.u16(0x04C1);
+        m_s.end();
+        m_s.begin(kDimensions);
+        m_s.u32(0);
+        m_s.u32(static_cast<uint32_t>(rowsHere));
+        m_s.u16(0);
+        m_s.u16(static_cast<uint16_t>(m_columns));
+        m_s.u16(0);
+        m_s.end();
+        for (int blockStart = 0; blockStart < rowsHere; blockStart += kRowBlock)
+            rowBlock(firstData, blockStart, std::min(rowsHere, blockStart + kRowBlock));
+        window2(m_s, sheet == 0);
+        emptyRecord(m_s, kEof);
+    }
 
-        for (int blockStart = 0; blockStart < rowsHere; blockStart += kRowBlock) {
-            const int blockEnd = std::min(rowsHere, blockStart + kRowBlock);
-            for (int r = blockStart; r < blockEnd; ++r) {
-                s.begin(kRow);
-                s.u16(static_cast<uint16_t>(r));
-                s.u16(0);
-                s.u16(static_cast<uint16_t>(columns));
-                s.u16(0x00FF);
-                s.u16(0);
-                s.u16(0);
-                s.u32(0x100);
-                s.end();
-            }
-            for (int r = blockStart; r < blockEnd; ++r) {
-                for (int c = 0; c < columns; ++c) {
-                    const uint32_t index = r == 0
-                                               ? captionIndex[static_cast<size_t>(c)]
-                                               : cellIndex[static_cast<size_t>(firstData + r - 1) *
-                                                               static_cast<size_t>(columns) +
-                                                           static_cast<size_t>(c)];
-                    s.begin(index == kNoString ? kBlank : kLabelSst);
-                    s.u16(static_cast<uint16_t>(r));
-                    s.u16(static_cast<uint16_t>(c));
-                    s.u16(kCellXf);
-                    if (index != kNoString)
-                        s.u32(index);
-                    s.end();
-                }
+    // ROW records for rows [from, to) of the sheet, then their cells.
+    void rowBlock(int firstData, int from, int to)
+    {
+        for (int r = from; r < to; ++r) {
+            m_s.begin(kRow);
+            m_s.u16(static_cast<uint16_t>(r));
+            m_s.u16(0);
+            m_s.u16(static_cast<uint16_t>(m_columns));
+            m_s.u16(0x00FF);
+            m_s.u16(0);
+            m_s.u16(0);
+            m_s.u32(0x100);
+            m_s.end();
+        }
+        for (int r = from; r < to; ++r) {
+            for (int c = 0; c < m_columns; ++c) {
+                const uint32_t index = r == 0 ? m_captionIndex[static_cast<size_t>(c)]
+                                              : m_cellIndex[static_cast<size_t>(firstData + r - 1) *
+                                                                static_cast<size_t>(m_columns) +
+                                                            static_cast<size_t>(c)];
+                m_s.begin(index == kNoString ? kBlank : kLabelSst);
+                m_s.u16(static_cast<uint16_t>(r));
+                m_s.u16(static_cast<uint16_t>(c));
+                m_s.u16(kCellXf);
+                if (index != kNoString)
+                    m_s.u32(index);
+                m_s.end();
             }
         }
-
-        s.begin(kWindow2);
-        s.u16(sheet == 0 ? 0x06B6 : 0x00B6); // only the first sheet is selected and shown
-        s.u16(0);
-        s.u16(0);
-        s.u16(0x0040);
-        s.u16(0);
-        s.u16(0);
-        s.u16(0);
-        s.u16(0);
-        s.u16(0);
-        s.end();
-        emptyRecord(s, kEof);
     }
 
-    // Streams under 4,096 bytes would go to the mini stream; pad past it.
-    return s.bytes(4096);
+    const int m_columns;
+    const int m_dataRows;
+    const int m_sheets;
+    StringTable m_strings;
+    std::vector<uint32_t> m_captionIndex;
+    std::vector<uint32_t> m_cellIndex;
+    std::vector<int> m_sheetOffsetAt;
+    BiffStream m_s;
+};
+
+} // namespace
+
+QString WorkbookWriter::sheetName(int index)
+{
+    return index == 0 ? QStringLiteral("date") : QStringLiteral("date%1").arg(index + 1);
+}
+
+QByteArray WorkbookWriter::workbookStream(const QStringList& captions, const TextTable& table)
+{
+    return Workbook(captions, table).stream();
 }
 
 QByteArray WorkbookWriter::file(const QStringList& captions, const TextTable& table)
@@ -383,4 +432,16 @@ QByteArray WorkbookWriter::file(const QStringList& captions, const TextTable& ta
     if (!ok)
         throw Error("cannot write the compound file");
     return bytes;
+}
+
+WriteResult WorkbookWriter::save(const QString& path, const QStringList& captions,
+                                 const TextTable& table)
+{
+    QByteArray bytes;
+    try {
+        bytes = file(captions, table);
+    } catch (const Error& e) {
+        return WriteResult::failure(QString::fromUtf8(e.what()));
+    }
+    return file_write::save(path, bytes);
 }

@@ -3,23 +3,10 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 
-namespace {
-SaveDialog::Responder& responder()
-{
-    static SaveDialog::Responder r;
-    return r;
-}
-} // namespace
+namespace SaveDialog {
 
-void SaveDialog::setResponder(Responder r)
+std::optional<QString> ask(QWidget* owner, const SaveDialogRequest& request)
 {
-    responder() = std::move(r);
-}
-
-std::optional<QString> SaveDialog::ask(QWidget* owner, const SaveDialogRequest& request)
-{
-    if (responder())
-        return responder()(request);
     QFileDialog dialog(owner, request.caption, request.initialPath, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the filter's, as on Windows.
@@ -31,3 +18,5 @@ std::optional<QString> SaveDialog::ask(QWidget* owner, const SaveDialogRequest& 
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
+
+} // namespace SaveDialog

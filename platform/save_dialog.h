@@ -2,14 +2,11 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
 
-// The save-file dialog used by backup and export. Tests install a responder
-// that records the request and gives the next answer, so no test waits on a
-// real dialog.
+// The save-file dialog used by backup and export.
 struct SaveDialogRequest
 {
     QString caption;
@@ -17,12 +14,10 @@ struct SaveDialogRequest
     QString filter;
 };
 
-class SaveDialog
-{
-public:
-    using Responder = std::function<std::optional<QString>(const SaveDialogRequest&)>;
+namespace SaveDialog {
 
-    // The chosen path, or nullopt when the user cancelled.
-    static std::optional<QString> ask(QWidget* owner, const SaveDialogRequest& request);
-    static void setResponder(Responder responder);
-};
+// Shows the dialog and returns the chosen path, or nullopt when the user
+// cancelled. A name typed without an extension gets the filter's.
+std::optional<QString> ask(QWidget* owner, const SaveDialogRequest& request);
+
+} // namespace SaveDialog

@@ -2,6 +2,7 @@
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
 #include "support/test_support.h"
+#include "support/widgets.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -13,8 +14,23 @@
 
 #include <memory>
 
-using testing_support::NoticeRecorder;
-using testing_support::SaveDialogScript;
+using testing_support::child;
+
+namespace {
+
+// The news labels in the order they were made.
+QList<QLabel*> newsLabels(const MainWindow& window)
+{
+    QList<QLabel*> labels;
+    for (int i = 0;; ++i) {
+        auto* l = window.findChild<QLabel*>(QStringLiteral("newsLabel_%1").arg(i));
+        if (!l)
+            return labels;
+        labels << l;
+    }
+}
+
+} // namespace
 
 // Receives the addresses the window asks the desktop to open.
 class UrlCatcher : public QObject
@@ -49,23 +65,39 @@ private slots:
     void newsLinkOpensInBrowser();
 
 private:
-    std::unique_ptr<testing_support::WorkingFolder> m_folder;
+    Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
+    MainWindow* window(const MainWindow::NewsSource& news)
+    {
+        m_news = std::make_unique<MainWindow>(MainWindow::Setup{}, news, ledger(), m_ui->seams());
+        return m_news.get();
+    }
+    QPushButton* button(int i) const
+    {
+        return child<QPushButton>(m_window.get(), QStringLiteral("pushButton_%1").arg(i));
+    }
+
+    std::unique_ptr<testing_support::TempFolder> m_folder;
+    std::unique_ptr<testing_support::ScriptedUi> m_ui;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<MainWindow> m_news;
 };
 
 void TestMainWindow::init()
 {
-    m_folder = std::make_unique<testing_support::WorkingFolder>();
-    Ledger(QStringLiteral("DB/m.db")).create();
+    m_folder = std::make_unique<testing_support::TempFolder>();
+    m_ui = std::make_unique<testing_support::ScriptedUi>();
+    ledger().create();
     m_window = std::make_unique<MainWindow>(
-        QStringLiteral("杭州测试科技有限公司"),
-        MainWindow::Links{"https://verify.example/", "https://maker.example/"},
-        MainWindow::NewsSource());
+        MainWindow::Setup{QStringLiteral("杭州测试科技有限公司"), "https://verify.example/",
+                          "https://maker.example/", m_folder->file("config/Version.ini")},
+        MainWindow::NewsSource(), ledger(), m_ui->seams());
 }
 
 void TestMainWindow::cleanup()
 {
+    m_news.reset();
     m_window.reset();
+    m_ui.reset();
     m_folder.reset();
 }
 
@@ -74,20 +106,23 @@ void TestMainWindow::layout()
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Kovira电子发票核销系统"));
     QCOMPARE(m_window->size(), QSize(500, 300));
     QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
-    QCOMPARE(m_window->label_icon->objectName(), QStringLiteral("label_icon"));
-    QCOMPARE(m_window->label_icon->geometry(), QRect(0, 0, 500, 50));
-    QVERIFY(m_window->label_icon->hasScaledContents());
-    QCOMPARE(m_window->labelCorp->text(), QStringLiteral("公司名称:杭州测试科技有限公司"));
-    QCOMPARE(m_window->labelCorp->geometry(), QRect(20, 260, 260, 20));
-    QVERIFY(!m_window->labelCorp->wordWrap()); // a long name is clipped, not wrapped
+    QCOMPARE(child<QLabel>(m_window.get(), "label_icon")->objectName(),
+             QStringLiteral("label_icon"));
+    QCOMPARE(child<QLabel>(m_window.get(), "label_icon")->geometry(), QRect(0, 0, 500, 50));
+    QVERIFY(child<QLabel>(m_window.get(), "label_icon")->hasScaledContents());
+    QCOMPARE(child<QLabel>(m_window.get(), "labelCorp")->text(),
+             QStringLiteral("公司名称:杭州测试科技有限公司"));
+    QCOMPARE(child<QLabel>(m_window.get(), "labelCorp")->geometry(), QRect(20, 260, 260, 20));
+    QVERIFY(!child<QLabel>(m_window.get(), "labelCorp")
+                 ->wordWrap()); // a long name is clipped, not wrapped
 
     const QStringList captions = {" 发票录入", "发票查询 ", "税局平台 ", "数据备份", "关于我们 "};
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(m_window->pushButton[i]->text(), captions[i]);
-        QCOMPARE(m_window->pushButton[i]->geometry(), QRect(20, 65 + 30 * i, 80, 20));
+        QCOMPARE(button(i)->text(), captions[i]);
+        QCOMPARE(button(i)->geometry(), QRect(20, 65 + 30 * i, 80, 20));
     }
-    QCOMPARE(m_window->newsBox->title(), QStringLiteral("资讯"));
-    QCOMPARE(m_window->newsBox->geometry(), QRect(120, 60, 360, 180));
+    QCOMPARE(child<QGroupBox>(m_window.get(), "newsBox")->title(), QStringLiteral("资讯"));
+    QCOMPARE(child<QGroupBox>(m_window.get(), "newsBox")->geometry(), QRect(120, 60, 360, 180));
 }
 
 void TestMainWindow::startPosition_data()
@@ -109,8 +144,8 @@ void TestMainWindow::startPosition()
 
 void TestMainWindow::menuItemsInOrder()
 {
-    QCOMPARE(m_window->pushButton[0]->menu(), m_window->entryMenu);
-    const auto actions = m_window->entryMenu->actions();
+    QCOMPARE(button(0)->menu(), child<QMenu>(m_window.get(), "entryMenu"));
+    const auto actions = child<QMenu>(m_window.get(), "entryMenu")->actions();
     QCOMPARE(actions.size(), 2);
     QCOMPARE(actions[0]->text(), QStringLiteral("扫描发票"));
     QCOMPARE(actions[1]->text(), QStringLiteral("手动录入"));
@@ -120,7 +155,7 @@ void TestMainWindow::menuItemsInOrder()
     QSignalSpy history(m_window.get(), &MainWindow::historyRequested);
     actions[0]->trigger();
     actions[1]->trigger();
-    QTest::mouseClick(m_window->pushButton[1], Qt::LeftButton);
+    QTest::mouseClick(button(1), Qt::LeftButton);
     QCOMPARE(scan.count(), 1);
     QCOMPARE(manual.count(), 1);
     QCOMPARE(history.count(), 1);
@@ -130,27 +165,27 @@ void TestMainWindow::taxSiteOpensSetting()
 {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QTest::mouseClick(m_window->pushButton[2], Qt::LeftButton);
+    QTest::mouseClick(button(2), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://verify.example/"))});
 }
 
 void TestMainWindow::backupCopiesBytes()
 {
-    NoticeRecorder notices;
-    SaveDialogScript dialog;
+    auto& notices = m_ui->notices;
+    auto& dialog = m_ui->dialogs;
     const QString target = m_folder->file(QStringLiteral("copy.bak"));
     testing_support::writeFile(target, "an older backup");
     dialog.answer = target;
-    QTest::mouseClick(m_window->pushButton[3], Qt::LeftButton);
+    QTest::mouseClick(button(3), Qt::LeftButton);
 
     QCOMPARE(dialog.requests.size(), size_t(1));
     QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据备份"));
     QCOMPARE(dialog.requests[0].filter, QStringLiteral("Bak Files (*.bak)"));
     QCOMPARE(dialog.requests[0].initialPath,
-             QDir::toNativeSeparators(m_folder->path() + "/" + compact_date::today()));
-    QCOMPARE(testing_support::readFile(target), testing_support::readFile("DB/m.db"));
-    QCOMPARE(QFile::permissions(target), QFile::permissions("DB/m.db"));
+             QDir::toNativeSeparators(QDir::currentPath() + "/" + compact_date::today()));
+    QCOMPARE(testing_support::readFile(target), testing_support::readFile(ledger().path()));
+    QCOMPARE(QFile::permissions(target), QFile::permissions(ledger().path()));
     QCOMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastTitle(), QStringLiteral("操作结果："));
     QCOMPARE(notices.lastText(), QStringLiteral("数据已备份至") + target);
@@ -159,8 +194,8 @@ void TestMainWindow::backupCopiesBytes()
 
 void TestMainWindow::backupCancelWritesNothing()
 {
-    NoticeRecorder notices;
-    SaveDialogScript dialog; // answers cancel
+    auto& notices = m_ui->notices;
+    auto& dialog = m_ui->dialogs; // answers cancel
     const auto before = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     m_window->bakupdata();
     QCOMPARE(dialog.requests.size(), size_t(1));
@@ -170,11 +205,11 @@ void TestMainWindow::backupCancelWritesNothing()
 
 void TestMainWindow::backupFailureKeepsOlderFile()
 {
-    NoticeRecorder notices;
-    SaveDialogScript dialog;
+    auto& notices = m_ui->notices;
+    auto& dialog = m_ui->dialogs;
     const QString target = m_folder->file(QStringLiteral("copy.bak"));
     testing_support::writeFile(target, "an older backup");
-    QVERIFY(QFile::remove(QStringLiteral("DB/m.db")));
+    QVERIFY(QFile::remove(ledger().path()));
     dialog.answer = target;
     m_window->bakupdata();
     QCOMPARE(notices.lastTitle(), QStringLiteral("操作结果："));
@@ -182,7 +217,7 @@ void TestMainWindow::backupFailureKeepsOlderFile()
     QCOMPARE(testing_support::readFile(target), QByteArray("an older backup"));
 
     // A target in a folder that does not exist.
-    Ledger(QStringLiteral("DB/m.db")).create();
+    ledger().create();
     dialog.answer = m_folder->file(QStringLiteral("missing/copy.bak"));
     m_window->bakupdata();
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据备份失败：")));
@@ -191,7 +226,7 @@ void TestMainWindow::backupFailureKeepsOlderFile()
 
 void TestMainWindow::closeCancelKeepsRunning()
 {
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     notices.answers = {false};
     QSignalSpy quit(m_window.get(), &MainWindow::quitConfirmed);
     m_window->show();
@@ -207,7 +242,6 @@ void TestMainWindow::closeCancelKeepsRunning()
 
 void TestMainWindow::closeOkQuits()
 {
-    NoticeRecorder notices;
     QSignalSpy quit(m_window.get(), &MainWindow::quitConfirmed);
     m_window->show();
     QVERIFY(m_window->close());
@@ -262,11 +296,12 @@ void TestMainWindow::news()
     r.status = static_cast<ServiceClient::Status>(status);
     if (!reply.isEmpty())
         r.value = nlohmann::json::parse(reply.toStdString());
-    MainWindow window(QString(), {}, [&] { return r; });
+    const MainWindow& window = *this->window([&] { return r; });
     QStringList shown;
-    for (int i = 0; i < window.newsLabels.size(); ++i) {
-        QLabel* l = window.newsLabels[i];
-        QCOMPARE(l->parentWidget(), window.newsBox);
+    const QList<QLabel*> labelsShown = newsLabels(window);
+    for (int i = 0; i < labelsShown.size(); ++i) {
+        QLabel* l = labelsShown[i];
+        QCOMPARE(l->parentWidget(), child<QGroupBox>(&window, "newsBox"));
         QCOMPARE(l->geometry(), QRect(10, 20 + 30 * i, 340, 30));
         QCOMPARE(l->textFormat(), Qt::RichText);
         shown << l->text();
@@ -279,10 +314,10 @@ void TestMainWindow::newsLinkOpensInBrowser()
     ServiceClient::Reply r;
     r.status = ServiceClient::Status::Ok;
     r.value = nlohmann::json::parse(R"([["t","https://news.example/1"]])");
-    MainWindow window(QString(), {}, [&] { return r; });
+    const MainWindow& window = *this->window([&] { return r; });
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    emit window.newsLabels[0]->linkActivated(QStringLiteral("https://news.example/1"));
+    emit newsLabels(window).at(0)->linkActivated(QStringLiteral("https://news.example/1"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://news.example/1"))});
 }

@@ -83,12 +83,12 @@ private slots:
 private:
     void start(QProcess& p);
     void stop(QProcess& p);
-    std::unique_ptr<testing_support::WorkingFolder> m_folder;
+    std::unique_ptr<testing_support::TempFolder> m_folder;
 };
 
 void TestSmoke::init()
 {
-    m_folder = std::make_unique<testing_support::WorkingFolder>();
+    m_folder = std::make_unique<testing_support::TempFolder>();
     copyFolder(QStringLiteral(KOVIRA_RESOURCES "/config"), m_folder->file("config"));
     copyFolder(QStringLiteral(KOVIRA_RESOURCES "/img"), m_folder->file("img"));
     pointAtHost(m_folder->path(), testing_support::closedPort());

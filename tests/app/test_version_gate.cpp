@@ -57,14 +57,15 @@ void TestVersionGate::judge()
     QFETCH(int, status);
     QFETCH(QByteArray, reply);
     QFETCH(Verdict, verdict);
-    testing_support::WorkingFolder folder;
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("config/Version.ini"));
     if (!file.isEmpty())
-        testing_support::writeFile(QStringLiteral("config/Version.ini"), file);
+        testing_support::writeFile(path, file);
     ServiceClient::Reply r;
     r.status = static_cast<ServiceClient::Status>(status);
     if (!reply.isEmpty())
         r.value = nlohmann::json::parse(reply.toStdString());
-    const QString local = version_file::read(QStringLiteral("config/Version.ini"));
+    const QString local = version_file::read(path);
     QCOMPARE(version_gate::judge(local, r), verdict);
 }
 
@@ -86,11 +87,11 @@ void TestVersionGate::versionFile()
     QFETCH(QByteArray, file);
     QFETCH(QString, content);
     QFETCH(QString, first);
-    testing_support::WorkingFolder folder;
-    testing_support::writeFile(QStringLiteral("v.ini"), file);
-    QCOMPARE(version_file::read(QStringLiteral("v.ini")), content);
+    testing_support::TempFolder folder;
+    testing_support::writeFile(folder.file(QStringLiteral("v.ini")), file);
+    QCOMPARE(version_file::read(folder.file(QStringLiteral("v.ini"))), content);
     QCOMPARE(version_file::firstLine(content), first);
-    QCOMPARE(version_file::read(QStringLiteral("missing.ini")), QString());
+    QCOMPARE(version_file::read(folder.file(QStringLiteral("missing.ini"))), QString());
 }
 
 namespace {
@@ -106,7 +107,7 @@ void writeUpdater()
 
 void TestVersionGate::handOffRunsUpdaterOnce()
 {
-    testing_support::WorkingFolder folder;
+    testing_support::CurrentFolder folder;
     writeUpdater();
     QVERIFY(version_gate::handOff());
     QCOMPARE(testing_support::readFile(QStringLiteral("runs")), QByteArray("run\n"));
@@ -114,7 +115,7 @@ void TestVersionGate::handOffRunsUpdaterOnce()
 
 void TestVersionGate::handOffSkipsWhenUpdaterRuns()
 {
-    testing_support::WorkingFolder folder;
+    testing_support::CurrentFolder folder;
     writeUpdater();
     QDir().mkpath(QStringLiteral("running"));
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), QStringLiteral("running/update.exe")));
@@ -129,7 +130,7 @@ void TestVersionGate::handOffSkipsWhenUpdaterRuns()
 
 void TestVersionGate::handOffReportsMissingUpdater()
 {
-    testing_support::WorkingFolder folder;
+    testing_support::CurrentFolder folder;
     QVERIFY(!version_gate::handOff());
 }
 

@@ -1,4 +1,4 @@
-#include "capture/capture_workflow.h"
+#include "app/window_set.h"
 #include "capture/invoice_form.h"
 #include "capture/my_line_edit.h"
 #include "capture/scan_window.h"
@@ -6,8 +6,10 @@
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
 #include "support/test_support.h"
+#include "support/widgets.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -15,7 +17,8 @@
 
 #include <memory>
 
-using testing_support::NoticeRecorder;
+using testing_support::claimButton;
+using testing_support::formField;
 
 namespace {
 
@@ -46,52 +49,59 @@ private slots:
     void ledgerFailureReported();
 
 private:
-    // Builds the windows with the check service at `port`.
+    // Builds the program's windows, wired as the program wires them, with the
+    // check service at `port`, and opens the scan window from the main window.
     void build(quint16 port);
     void scan(const QString& payload);
-    Ledger ledger() const { return Ledger(QStringLiteral("DB/m.db")); }
+    Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
+    MyLineEdit* scanInput() const
+    {
+        return testing_support::child<MyLineEdit>(m_scan, QStringLiteral("lineEdit_sm"));
+    }
 
-    std::unique_ptr<testing_support::WorkingFolder> m_folder;
-    std::unique_ptr<FpInfoWindow> m_form;
-    std::unique_ptr<SmWindow> m_scan;
-    std::unique_ptr<CaptureWorkflow> m_workflow;
+    std::unique_ptr<testing_support::TempFolder> m_folder;
+    std::unique_ptr<testing_support::ScriptedUi> m_ui;
+    std::unique_ptr<WindowSet> m_windows;
+    FpInfoWindow* m_form = nullptr;
+    SmWindow* m_scan = nullptr;
 };
 
 void TestCaptureWorkflow::init()
 {
-    m_folder = std::make_unique<testing_support::WorkingFolder>();
+    m_folder = std::make_unique<testing_support::TempFolder>();
     ledger().create();
+    m_ui = std::make_unique<testing_support::ScriptedUi>();
     build(testing_support::closedPort());
 }
 
 void TestCaptureWorkflow::cleanup()
 {
-    m_workflow.reset();
-    m_scan.reset();
-    m_form.reset();
+    m_windows.reset();
+    m_ui.reset();
     m_folder.reset();
 }
 
 void TestCaptureWorkflow::build(quint16 port)
 {
-    m_workflow.reset();
-    m_scan.reset();
-    m_form.reset();
-    m_form = std::make_unique<FpInfoWindow>();
-    m_scan = std::make_unique<SmWindow>(m_form.get());
-    m_workflow = std::make_unique<CaptureWorkflow>(
-        *m_form, *m_scan, ledger(),
-        OnlineCheck(QStringLiteral("127.0.0.1"), port, &platform::showNotice), kTaxnum);
-    connect(m_scan.get(), &SmWindow::payloadEntered, m_scan.get(), [this] { m_workflow->run(); });
-    connect(m_form.get(), &FpInfoWindow::backToScan, m_scan.get(), &SmWindow::showWaiting);
-    m_form->type = FpInfoWindow::ManualMode;
-    m_scan->openScan();
+    m_windows.reset();
+    WindowSet::Config config{{},   {},      ledger(), m_ui->seams(), QStringLiteral("127.0.0.1"),
+                             port, kTaxnum, false};
+    m_windows = std::make_unique<WindowSet>(config);
+    m_form = &m_windows->invoiceForm();
+    m_scan = &m_windows->scanWindow();
+    m_form->setMode(FpInfoWindow::ManualMode);
+    // 扫描发票 from the main window's first button.
+    const auto actions =
+        testing_support::child<QMenu>(&m_windows->mainWindow(), QStringLiteral("entryMenu"))
+            ->actions();
+    actions.at(0)->trigger();
+    m_ui->notices.notices.clear();
 }
 
 void TestCaptureWorkflow::scan(const QString& payload)
 {
-    QTest::keyClicks(m_scan->lineEdit_sm, payload);
-    QTest::keyClick(m_scan->lineEdit_sm, Qt::Key_Return);
+    QTest::keyClicks(scanInput(), payload);
+    QTest::keyClick(scanInput(), Qt::Key_Return);
 }
 
 void TestCaptureWorkflow::scanWindowLayout()
@@ -99,15 +109,17 @@ void TestCaptureWorkflow::scanWindowLayout()
     QCOMPARE(m_scan->windowTitle(), QStringLiteral("扫描发票二维码"));
     QCOMPARE(m_scan->size(), QSize(400, 240));
     QVERIFY(!m_scan->parent());
-    QCOMPARE(m_scan->smlabel1->text(), QStringLiteral("发票等待中。。。"));
-    QCOMPARE(m_scan->smlabel1->geometry(), QRect(120, 50, 200, 80));
-    QCOMPARE(m_scan->smlabel1->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(m_scan->smlabel2->text(), QStringLiteral("请将发票的二维码对准扫码台，开始扫描"));
-    QCOMPARE(m_scan->smlabel2->geometry(), QRect(80, 100, 240, 80));
-    QCOMPARE(m_scan->lineEdit_sm->objectName(), QStringLiteral("lineEdit_sm"));
-    QCOMPARE(m_scan->lineEdit_sm->geometry(), QRect(455, 30, 0, 21));
-    QVERIFY(!m_scan->lineEdit_sm->testAttribute(Qt::WA_InputMethodEnabled));
-    QCOMPARE(m_form->type, int(FpInfoWindow::ScanMode)); // set by opening
+    const QLabel* smlabel1 = testing_support::child<QLabel>(m_scan, QStringLiteral("smlabel1"));
+    const QLabel* smlabel2 = testing_support::child<QLabel>(m_scan, QStringLiteral("smlabel2"));
+    QCOMPARE(smlabel1->text(), QStringLiteral("发票等待中。。。"));
+    QCOMPARE(smlabel1->geometry(), QRect(120, 50, 200, 80));
+    QCOMPARE(smlabel1->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(smlabel2->text(), QStringLiteral("请将发票的二维码对准扫码台，开始扫描"));
+    QCOMPARE(smlabel2->geometry(), QRect(80, 100, 240, 80));
+    QCOMPARE(scanInput()->objectName(), QStringLiteral("lineEdit_sm"));
+    QCOMPARE(scanInput()->geometry(), QRect(455, 30, 0, 21));
+    QVERIFY(!scanInput()->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(m_form->mode(), int(FpInfoWindow::ScanMode)); // set by opening
     QVERIFY(m_scan->isVisible());
 }
 
@@ -115,22 +127,22 @@ void TestCaptureWorkflow::newInvoiceReadyForClaim()
 {
     testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{}})");
     build(quint16(service.port));
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     scan(kPayload);
 
     QVERIFY(m_form->isVisible());
-    QVERIFY(m_scan->lineEdit_sm->text().isEmpty());
+    QVERIFY(scanInput()->text().isEmpty());
     const QStringList expected = {"增值税电子普通发票", "033001900211",        "12345678", "100.00",
                                   "20210316",           "12345678901234567890"};
     for (int i = 0; i <= 5; ++i) {
         QCOMPARE(m_form->fieldText(i), expected[i]);
-        QVERIFY(!m_form->infoLineEdit[i]->isEnabled());
+        QVERIFY(!formField(m_form, i)->isEnabled());
     }
     for (int i = 9; i <= 12; ++i)
-        QVERIFY(m_form->infoLineEdit[i]->isEnabled());
+        QVERIFY(formField(m_form, i)->isEnabled());
     QCOMPARE(m_form->fieldText(10), compact_date::today());
-    QVERIFY(m_form->btnClaim->isEnabled());
-    QVERIFY(m_form->FpStateLabel->text().isEmpty());
+    QVERIFY(m_form->isClaimEnabled());
+    QVERIFY(m_form->statusText().isEmpty());
     QCOMPARE(service.seen().size(), size_t(1));
     QVERIFY(notices.notices.empty());
 }
@@ -149,9 +161,9 @@ void TestCaptureWorkflow::storedInvoiceShownAsClaimed()
     QCOMPARE(m_form->fieldText(11), QStringLiteral("李四"));
     QCOMPARE(m_form->fieldText(12), QStringLiteral("差旅"));
     for (int i = 9; i <= 12; ++i)
-        QVERIFY(!m_form->infoLineEdit[i]->isEnabled());
-    QVERIFY(!m_form->btnClaim->isEnabled());
-    QCOMPARE(m_form->FpStateLabel->text(), QStringLiteral("提示信息：     已报销过的发票！"));
+        QVERIFY(!formField(m_form, i)->isEnabled());
+    QVERIFY(!m_form->isClaimEnabled());
+    QCOMPARE(m_form->statusText(), QStringLiteral("提示信息：     已报销过的发票！"));
     QVERIFY(service.seen().empty());
 }
 
@@ -160,7 +172,7 @@ void TestCaptureWorkflow::otherBuyerRefused()
     testing_support::CheckServiceDouble service(
         R"({"message":"ok","data":{"gfsbh_dzfp":"913300000000000000"}})");
     build(quint16(service.port));
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     scan(kPayload);
 
     QCOMPARE(notices.lastText(), QStringLiteral("当前发票信息非本企业发票请核对！"));
@@ -173,7 +185,7 @@ void TestCaptureWorkflow::amountCancelAbandons()
 {
     testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"je_dzfp":"99.00"}})");
     build(quint16(service.port));
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     notices.answers = {false};
     m_form->show(); // an earlier invoice still on screen
     scan(kPayload);
@@ -185,31 +197,31 @@ void TestCaptureWorkflow::amountCancelAbandons()
 
 void TestCaptureWorkflow::rejectedPayloadSwallowed()
 {
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     scan(QStringLiteral("01,10,033001900211,12345678,100.00,20210316,1234"));
-    QVERIFY(m_scan->lineEdit_sm->text().isEmpty());
+    QVERIFY(scanInput()->text().isEmpty());
     QVERIFY(!m_form->isVisible());
     QVERIFY(notices.notices.empty());
     for (int i = 0; i <= 9; ++i) // disabled before the payload was looked at
-        QVERIFY(!m_form->infoLineEdit[i]->isEnabled());
-    QVERIFY(m_form->infoLineEdit[10]->isEnabled());
+        QVERIFY(!formField(m_form, i)->isEnabled());
+    QVERIFY(formField(m_form, 10)->isEnabled());
 }
 
 void TestCaptureWorkflow::tabIgnored()
 {
-    QVERIFY(QTest::qWaitForWindowActive(m_scan.get()));
-    QCOMPARE(QApplication::focusWidget(), m_scan->lineEdit_sm);
-    QTest::keyClicks(m_scan->lineEdit_sm, QStringLiteral("01"));
-    QTest::keyClick(m_scan->lineEdit_sm, Qt::Key_Tab);
-    QCOMPARE(m_scan->lineEdit_sm->text(), QStringLiteral("01"));
-    QCOMPARE(QApplication::focusWidget(), m_scan->lineEdit_sm);
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    QCOMPARE(QApplication::focusWidget(), scanInput());
+    QTest::keyClicks(scanInput(), QStringLiteral("01"));
+    QTest::keyClick(scanInput(), Qt::Key_Tab);
+    QCOMPARE(scanInput()->text(), QStringLiteral("01"));
+    QCOMPARE(QApplication::focusWidget(), scanInput());
     QVERIFY(m_scan->isVisible());
 }
 
 void TestCaptureWorkflow::losingFocusCloses()
 {
-    QSignalSpy missed(m_scan->lineEdit_sm, &MyLineEdit::misFocus_signal);
-    QVERIFY(QTest::qWaitForWindowActive(m_scan.get()));
+    QSignalSpy missed(scanInput(), &MyLineEdit::misFocus_signal);
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
     QWidget other; // another window takes the focus, as the main window does when clicked
     other.show();
     other.activateWindow();
@@ -219,18 +231,18 @@ void TestCaptureWorkflow::losingFocusCloses()
     QCOMPARE(missed.at(0).at(0).toString(), QStringLiteral("MissFocus"));
 
     m_scan->showWaiting();
-    QVERIFY(QTest::qWaitForWindowActive(m_scan.get()));
-    QCOMPARE(QApplication::focusWidget(), m_scan->lineEdit_sm);
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    QCOMPARE(QApplication::focusWidget(), scanInput());
 }
 
 void TestCaptureWorkflow::fullLoop()
 {
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     scan(kPayload);
     QVERIFY(m_form->isVisible());
-    m_form->infoLineEdit[9]->setText(QStringLiteral("张三"));
-    m_form->infoLineEdit[11]->setText(QStringLiteral("李四"));
-    QTest::mouseClick(m_form->btnClaim, Qt::LeftButton);
+    formField(m_form, 9)->setText(QStringLiteral("张三"));
+    formField(m_form, 11)->setText(QStringLiteral("李四"));
+    QTest::mouseClick(claimButton(m_form), Qt::LeftButton);
     QCOMPARE(notices.lastText(), QStringLiteral("添加成功！"));
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_scan->isVisible());
@@ -242,7 +254,7 @@ void TestCaptureWorkflow::fullLoop()
 
     scan(kPayload);
     QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->FpStateLabel->text(), QStringLiteral("提示信息：     已报销过的发票！"));
+    QCOMPARE(m_form->statusText(), QStringLiteral("提示信息：     已报销过的发票！"));
     QCOMPARE(m_form->fieldText(9), QStringLiteral("张三"));
 }
 
@@ -258,16 +270,16 @@ void TestCaptureWorkflow::newInvoiceAfterClaimedOneStartsClean()
     QVERIFY(m_form->isVisible());
     for (int i : {9, 11, 12}) {
         QVERIFY(m_form->fieldText(i).isEmpty());
-        QVERIFY(m_form->infoLineEdit[i]->isEnabled());
+        QVERIFY(formField(m_form, i)->isEnabled());
     }
     QCOMPARE(m_form->fieldText(10), compact_date::today());
-    QVERIFY(m_form->btnClaim->isEnabled());
+    QVERIFY(m_form->isClaimEnabled());
 }
 
 void TestCaptureWorkflow::ledgerFailureReported()
 {
-    NoticeRecorder notices;
-    QVERIFY(QFile::remove(QStringLiteral("DB/m.db")));
+    auto& notices = m_ui->notices;
+    QVERIFY(QFile::remove(ledger().path()));
     scan(kPayload);
     QCOMPARE(notices.notices.size(), size_t(1));
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据库操作失败：")));

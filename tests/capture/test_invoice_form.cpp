@@ -3,6 +3,7 @@
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
 #include "support/test_support.h"
+#include "support/widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,10 @@
 
 #include <memory>
 
-using testing_support::NoticeRecorder;
+using testing_support::claimButton;
+using testing_support::exitButton;
+using testing_support::formField;
+using testing_support::formLabel;
 
 class TestInvoiceForm : public QObject
 {
@@ -35,37 +39,40 @@ private slots:
 
 private:
     void fill(const QString& code, const QString& number);
-    Ledger ledger() const { return Ledger(QStringLiteral("DB/m.db")); }
+    Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
 
-    std::unique_ptr<testing_support::WorkingFolder> m_folder;
+    std::unique_ptr<testing_support::TempFolder> m_folder;
+    std::unique_ptr<testing_support::ScriptedUi> m_ui;
     std::unique_ptr<FpInfoWindow> m_form;
 };
 
 void TestInvoiceForm::init()
 {
-    m_folder = std::make_unique<testing_support::WorkingFolder>();
+    m_folder = std::make_unique<testing_support::TempFolder>();
     ledger().create();
-    m_form = std::make_unique<FpInfoWindow>();
+    m_ui = std::make_unique<testing_support::ScriptedUi>();
+    m_form = std::make_unique<FpInfoWindow>(ledger(), m_ui->seams());
 }
 
 void TestInvoiceForm::cleanup()
 {
     m_form.reset();
+    m_ui.reset();
     m_folder.reset();
 }
 
 void TestInvoiceForm::fill(const QString& code, const QString& number)
 {
     m_form->prepareManualEntry();
-    m_form->infoLineEdit[1]->setText(code);
-    m_form->infoLineEdit[2]->setText(number);
-    m_form->infoLineEdit[3]->setText(QStringLiteral("100"));
-    m_form->infoLineEdit[4]->setText(QStringLiteral("20210316"));
-    m_form->infoLineEdit[5]->setText(QStringLiteral("12345678901234567890"));
-    m_form->infoLineEdit[9]->setText(QStringLiteral("张三"));
-    m_form->infoLineEdit[10]->setText(QStringLiteral("20210320"));
-    m_form->infoLineEdit[11]->setText(QStringLiteral("李四"));
-    m_form->infoLineEdit[12]->setText(QStringLiteral("备注"));
+    formField(m_form.get(), 1)->setText(code);
+    formField(m_form.get(), 2)->setText(number);
+    formField(m_form.get(), 3)->setText(QStringLiteral("100"));
+    formField(m_form.get(), 4)->setText(QStringLiteral("20210316"));
+    formField(m_form.get(), 5)->setText(QStringLiteral("12345678901234567890"));
+    formField(m_form.get(), 9)->setText(QStringLiteral("张三"));
+    formField(m_form.get(), 10)->setText(QStringLiteral("20210320"));
+    formField(m_form.get(), 11)->setText(QStringLiteral("李四"));
+    formField(m_form.get(), 12)->setText(QStringLiteral("备注"));
 }
 
 void TestInvoiceForm::layout()
@@ -73,22 +80,23 @@ void TestInvoiceForm::layout()
     QCOMPARE(m_form->windowTitle(), QStringLiteral("发票信息"));
     QCOMPARE(m_form->size(), QSize(360, 500));
     QCOMPARE(m_form->windowModality(), Qt::ApplicationModal);
-    QCOMPARE(m_form->type, 0);
+    QCOMPARE(m_form->mode(), 0);
     const QStringList captions = {"发票类型:", "发票代码:", "发票号码:", "发票金额:", "开票日期:",
                                   "校验码:",   "税率:",     "税额:",     "价税合计:", "报销人",
                                   "报销日期",  "核验人",    "备注"};
     for (int i = 0; i < FpInfoWindow::kFieldCount; ++i) {
-        QCOMPARE(m_form->infoLabel[i]->text(), captions[i]);
-        QCOMPARE(m_form->infoLabel[i]->geometry(), QRect(25, 25 + 30 * i, 80, 20));
-        QCOMPARE(m_form->infoLineEdit[i]->geometry(), QRect(110, 25 + 30 * i, 180, 20));
-        QVERIFY(m_form->infoLineEdit[i]->isEnabled());
-        QCOMPARE(m_form->infoLineEdit[i]->text(), i == 10 ? compact_date::today() : QString());
+        QCOMPARE(formLabel(m_form.get(), i)->text(), captions[i]);
+        QCOMPARE(formLabel(m_form.get(), i)->geometry(), QRect(25, 25 + 30 * i, 80, 20));
+        QCOMPARE(formField(m_form.get(), i)->geometry(), QRect(110, 25 + 30 * i, 180, 20));
+        QVERIFY(formField(m_form.get(), i)->isEnabled());
+        QCOMPARE(formField(m_form.get(), i)->text(), i == 10 ? compact_date::today() : QString());
     }
-    QCOMPARE(m_form->FpStateLabel->geometry(), QRect(20, 410, 320, 40));
-    QCOMPARE(m_form->btnClaim->text(), QStringLiteral("报销录入"));
-    QCOMPARE(m_form->btnClaim->geometry(), QRect(120, 450, 65, 30));
-    QCOMPARE(m_form->btnExit->text(), QStringLiteral("退出"));
-    QCOMPARE(m_form->btnExit->geometry(), QRect(210, 450, 50, 30));
+    QCOMPARE(testing_support::child<QLabel>(m_form.get(), "FpStateLabel")->geometry(),
+             QRect(20, 410, 320, 40));
+    QCOMPARE(claimButton(m_form.get())->text(), QStringLiteral("报销录入"));
+    QCOMPARE(claimButton(m_form.get())->geometry(), QRect(120, 450, 65, 30));
+    QCOMPARE(exitButton(m_form.get())->text(), QStringLiteral("退出"));
+    QCOMPARE(exitButton(m_form.get())->geometry(), QRect(210, 450, 50, 30));
 }
 
 void TestInvoiceForm::refusals_data()
@@ -129,46 +137,46 @@ void TestInvoiceForm::refusals()
     QFETCH(QString, issueDate);
     QFETCH(QString, claimDate);
     QFETCH(QString, notice);
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     fill(code, number);
-    m_form->infoLineEdit[4]->setText(issueDate);
-    m_form->infoLineEdit[10]->setText(claimDate);
-    QTest::mouseClick(m_form->btnClaim, Qt::LeftButton);
+    formField(m_form.get(), 4)->setText(issueDate);
+    formField(m_form.get(), 10)->setText(claimDate);
+    QTest::mouseClick(claimButton(m_form.get()), Qt::LeftButton);
 
     QCOMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastTitle(), QStringLiteral("提示信息"));
     QCOMPARE(notices.lastText(), notice);
     QVERIFY(notices.notices[0].topMost);
     QVERIFY(ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"}).empty());
-    QCOMPARE(m_form->infoLineEdit[1]->text(), code); // nothing emptied
-    QCOMPARE(m_form->infoLineEdit[9]->text(), QStringLiteral("张三"));
+    QCOMPARE(formField(m_form.get(), 1)->text(), code); // nothing emptied
+    QCOMPARE(formField(m_form.get(), 9)->text(), QStringLiteral("张三"));
 }
 
 void TestInvoiceForm::duplicateNamesStoredClaimDate()
 {
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     fill("033001", "0012");
     m_form->saveFP();
     fill("033001", "0012");
-    m_form->infoLineEdit[10]->setText(QStringLiteral("20221111"));
+    formField(m_form.get(), 10)->setText(QStringLiteral("20221111"));
     m_form->saveFP();
     QCOMPARE(notices.lastText(), QStringLiteral("该发票已于20210320完成报销！"));
     QCOMPARE(ledger().findClaimDate("033001", "0012").size(), size_t(1));
-    QCOMPARE(m_form->infoLineEdit[10]->text(), QStringLiteral("20221111"));
+    QCOMPARE(formField(m_form.get(), 10)->text(), QStringLiteral("20221111"));
 }
 
 void TestInvoiceForm::manualSaveKeepsFormOpen()
 {
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     fill("033001", "0012");
     m_form->saveFP();
     QCOMPARE(notices.lastText(), QStringLiteral("添加成功！"));
     QVERIFY(m_form->isVisible());
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
-        QVERIFY2(m_form->infoLineEdit[i]->text().isEmpty(), qPrintable(QString::number(i)));
-    QVERIFY(m_form->infoLineEdit[0]->text().isEmpty());
-    QVERIFY(!m_form->infoLineEdit[0]->isEnabled());
-    QCOMPARE(m_form->infoLineEdit[10]->text(), QStringLiteral("20210320"));
+        QVERIFY2(formField(m_form.get(), i)->text().isEmpty(), qPrintable(QString::number(i)));
+    QVERIFY(formField(m_form.get(), 0)->text().isEmpty());
+    QVERIFY(!formField(m_form.get(), 0)->isEnabled());
+    QCOMPARE(formField(m_form.get(), 10)->text(), QStringLiteral("20210320"));
 
     const auto rows = ledger().findClaimByInvoice("033001", "0012");
     QCOMPARE(rows.size(), size_t(1));
@@ -180,9 +188,9 @@ void TestInvoiceForm::manualSaveKeepsFormOpen()
 
 void TestInvoiceForm::scanSaveHidesAndReturnsToScan()
 {
-    NoticeRecorder notices;
+    auto& notices = m_ui->notices;
     fill("033001", "0012");
-    m_form->type = FpInfoWindow::ScanMode;
+    m_form->setMode(FpInfoWindow::ScanMode);
     QSignalSpy back(m_form.get(), &FpInfoWindow::backToScan);
     m_form->saveFP();
     QCOMPARE(notices.lastText(), QStringLiteral("添加成功！"));
@@ -192,10 +200,9 @@ void TestInvoiceForm::scanSaveHidesAndReturnsToScan()
 
 void TestInvoiceForm::taxFieldsNeverStored()
 {
-    NoticeRecorder notices;
     fill("1", "2");
     for (int i : {6, 7, 8})
-        m_form->infoLineEdit[i]->setText(QStringLiteral("TAXFIELD"));
+        formField(m_form.get(), i)->setText(QStringLiteral("TAXFIELD"));
     m_form->saveFP();
     const auto rows = ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"});
     QCOMPARE(rows.size(), size_t(1));
@@ -205,46 +212,46 @@ void TestInvoiceForm::taxFieldsNeverStored()
 
 void TestInvoiceForm::ledgerFailureKeepsFields()
 {
-    NoticeRecorder notices;
-    QVERIFY(QFile::remove(QStringLiteral("DB/m.db")));
+    auto& notices = m_ui->notices;
+    QVERIFY(QFile::remove(ledger().path()));
     fill("033001", "0012");
     m_form->saveFP();
     QCOMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastTitle(), QStringLiteral("提示信息"));
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据库操作失败：")));
-    QCOMPARE(m_form->infoLineEdit[1]->text(), QStringLiteral("033001"));
-    QCOMPARE(m_form->infoLineEdit[9]->text(), QStringLiteral("张三"));
-    QVERIFY(!QFileInfo::exists(QStringLiteral("DB/m.db")));
+    QCOMPARE(formField(m_form.get(), 1)->text(), QStringLiteral("033001"));
+    QCOMPARE(formField(m_form.get(), 9)->text(), QStringLiteral("张三"));
+    QVERIFY(!QFileInfo::exists(ledger().path()));
 }
 
 void TestInvoiceForm::manualEntryResetsDisabledClaimDate()
 {
     // A scan showed an earlier claim: its date, disabled, and a disabled claim button.
     m_form->setField(10, QStringLiteral("20200101"), false);
-    m_form->btnClaim->setEnabled(false);
-    m_form->FpStateLabel->setText(QStringLiteral("x"));
+    claimButton(m_form.get())->setEnabled(false);
+    m_form->setStatusText(QStringLiteral("x"));
     m_form->prepareManualEntry();
-    QCOMPARE(m_form->type, 1);
-    QVERIFY(m_form->infoLineEdit[10]->isEnabled());
-    QCOMPARE(m_form->infoLineEdit[10]->text(), compact_date::today());
-    QVERIFY(m_form->btnClaim->isEnabled());
-    QVERIFY(m_form->FpStateLabel->text().isEmpty());
+    QCOMPARE(m_form->mode(), 1);
+    QVERIFY(formField(m_form.get(), 10)->isEnabled());
+    QCOMPARE(formField(m_form.get(), 10)->text(), compact_date::today());
+    QVERIFY(claimButton(m_form.get())->isEnabled());
+    QVERIFY(m_form->statusText().isEmpty());
 
     // An enabled claim date keeps what the user typed.
-    m_form->infoLineEdit[10]->setText(QStringLiteral("20210101"));
+    formField(m_form.get(), 10)->setText(QStringLiteral("20210101"));
     m_form->prepareManualEntry();
-    QCOMPARE(m_form->infoLineEdit[10]->text(), QStringLiteral("20210101"));
+    QCOMPARE(formField(m_form.get(), 10)->text(), QStringLiteral("20210101"));
 }
 
 void TestInvoiceForm::exitAndCloseInScanMode()
 {
     QSignalSpy back(m_form.get(), &FpInfoWindow::backToScan);
-    m_form->type = FpInfoWindow::ScanMode;
+    m_form->setMode(FpInfoWindow::ScanMode);
     m_form->show();
-    m_form->FpStateLabel->setText(QStringLiteral("x"));
-    QTest::mouseClick(m_form->btnExit, Qt::LeftButton);
+    m_form->setStatusText(QStringLiteral("x"));
+    QTest::mouseClick(exitButton(m_form.get()), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
-    QVERIFY(m_form->FpStateLabel->text().isEmpty());
+    QVERIFY(m_form->statusText().isEmpty());
     QCOMPARE(back.count(), 1);
 
     m_form->show();
@@ -252,7 +259,7 @@ void TestInvoiceForm::exitAndCloseInScanMode()
     QVERIFY(!m_form->isVisible());
     QCOMPARE(back.count(), 2);
 
-    m_form->type = FpInfoWindow::ManualMode;
+    m_form->setMode(FpInfoWindow::ManualMode);
     m_form->show();
     m_form->close();
     QCOMPARE(back.count(), 2);

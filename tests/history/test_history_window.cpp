@@ -1,8 +1,10 @@
 #include "history/history_window.h"
 #include "history/result_model.h"
+#include "history/text_table.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
 #include "support/test_support.h"
+#include "support/widgets.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -16,9 +18,6 @@
 #include <sqlite3.h>
 
 #include <memory>
-
-using testing_support::NoticeRecorder;
-using testing_support::SaveDialogScript;
 
 namespace {
 
@@ -69,28 +68,36 @@ private slots:
     void exportFailureKeepsOlderFile();
 
 private:
-    Ledger ledger() const { return Ledger(QStringLiteral("DB/m.db")); }
-    void search() { QTest::mouseClick(m_window->sql, Qt::LeftButton); }
-    QString cell(int r, int c) const { return m_window->model->text(r, c); }
+    Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
+    void search() { QTest::mouseClick(ui<QPushButton>("sql"), Qt::LeftButton); }
+    QString cell(int r, int c) const { return m_window->results().text(r, c); }
+    template <typename T> T* ui(const char* name) const
+    {
+        return testing_support::child<T>(m_window.get(), QLatin1String(name));
+    }
+    QAbstractItemModel* model() const { return ui<QTableView>("tableWidget")->model(); }
 
-    std::unique_ptr<testing_support::WorkingFolder> m_folder;
+    std::unique_ptr<testing_support::TempFolder> m_folder;
+    std::unique_ptr<testing_support::ScriptedUi> m_ui;
     std::unique_ptr<InfoSqlWindow> m_window;
 };
 
 void TestHistoryWindow::init()
 {
-    m_folder = std::make_unique<testing_support::WorkingFolder>();
+    m_folder = std::make_unique<testing_support::TempFolder>();
+    m_ui = std::make_unique<testing_support::ScriptedUi>();
     ledger().create();
     ledger().insertClaim(claim("033001900211", "00012345", "20210316"));
     ledger().insertClaim(claim("044001900311", "12_45", "20221201", QStringLiteral("王五")));
     ledger().insertClaim(claim("055001900411", "99999999", "20191231")); // issued before 2020
-    m_window = std::make_unique<InfoSqlWindow>();
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams());
     m_window->openHistory();
 }
 
 void TestHistoryWindow::cleanup()
 {
     m_window.reset();
+    m_ui.reset();
     m_folder.reset();
 }
 
@@ -106,27 +113,27 @@ void TestHistoryWindow::layout()
         QRect geometry;
         const char* text;
     } expected[] = {
-        {w.labelFpcode, {30, 20, 60, 20}, "发票代码："},
-        {w.lineEditFpcode, {90, 20, 100, 20}, ""},
-        {w.labelFpnum, {30, 50, 60, 20}, "发票号码："},
-        {w.lineEditFpnum, {90, 50, 100, 20}, ""},
-        {w.labelFpDateFrom, {210, 20, 60, 20}, "开票日期："},
-        {w.dateEditFpDateFrom, {270, 20, 100, 20}, nullptr},
-        {w.labelFpDateTo, {210, 50, 60, 20}, "      到："},
-        {w.dateEditFpDateTo, {270, 50, 100, 20}, nullptr},
-        {w.labelClainDateFrom, {390, 20, 60, 20}, "报销日期："},
-        {w.dateEditClainDateFrom, {450, 20, 100, 20}, nullptr},
-        {w.labelClainDateTo, {390, 50, 60, 20}, "      到："},
-        {w.dateEditClainDateTo, {450, 50, 100, 20}, nullptr},
-        {w.labelClaimant, {570, 20, 60, 20}, " 报销人："},
-        {w.lineEditClaimant, {630, 20, 100, 20}, ""},
-        {w.labelchkr, {570, 50, 60, 20}, " 核验人："},
-        {w.lineEditchkr, {630, 50, 100, 20}, ""},
-        {w.sql, {280, 80, 80, 25}, "查询"},
-        {w.clear, {380, 80, 80, 25}, "清空条件"},
-        {w.exportButton, {480, 80, 80, 25}, "导出"},
-        {w.labelNoResult, {360, 150, 150, 30}, "没有找到匹配条件的记录"},
-        {w.tableWidget, {20, 130, 800, 360}, nullptr},
+        {ui<QLabel>("labelFpcode"), {30, 20, 60, 20}, "发票代码："},
+        {ui<QLineEdit>("lineEditFpcode"), {90, 20, 100, 20}, ""},
+        {ui<QLabel>("labelFpnum"), {30, 50, 60, 20}, "发票号码："},
+        {ui<QLineEdit>("lineEditFpnum"), {90, 50, 100, 20}, ""},
+        {ui<QLabel>("labelFpDateFrom"), {210, 20, 60, 20}, "开票日期："},
+        {ui<QDateEdit>("dateEditFpDateFrom"), {270, 20, 100, 20}, nullptr},
+        {ui<QLabel>("labelFpDateTo"), {210, 50, 60, 20}, "      到："},
+        {ui<QDateEdit>("dateEditFpDateTo"), {270, 50, 100, 20}, nullptr},
+        {ui<QLabel>("labelClainDateFrom"), {390, 20, 60, 20}, "报销日期："},
+        {ui<QDateEdit>("dateEditClainDateFrom"), {450, 20, 100, 20}, nullptr},
+        {ui<QLabel>("labelClainDateTo"), {390, 50, 60, 20}, "      到："},
+        {ui<QDateEdit>("dateEditClainDateTo"), {450, 50, 100, 20}, nullptr},
+        {ui<QLabel>("labelClaimant"), {570, 20, 60, 20}, " 报销人："},
+        {ui<QLineEdit>("lineEditClaimant"), {630, 20, 100, 20}, ""},
+        {ui<QLabel>("labelchkr"), {570, 50, 60, 20}, " 核验人："},
+        {ui<QLineEdit>("lineEditchkr"), {630, 50, 100, 20}, ""},
+        {ui<QPushButton>("sql"), {280, 80, 80, 25}, "查询"},
+        {ui<QPushButton>("clear"), {380, 80, 80, 25}, "清空条件"},
+        {ui<QPushButton>("export"), {480, 80, 80, 25}, "导出"},
+        {ui<QLabel>("labelNoResult"), {360, 150, 150, 30}, "没有找到匹配条件的记录"},
+        {ui<QTableView>("tableWidget"), {20, 130, 800, 360}, nullptr},
     };
     for (const auto& e : expected) {
         QCOMPARE(e.widget->geometry(), e.geometry);
@@ -141,40 +148,41 @@ void TestHistoryWindow::layout()
             text = le->text();
         QCOMPARE(text, QString::fromUtf8(e.text));
     }
-    QCOMPARE(w.exportButton->objectName(), QStringLiteral("export"));
-    QCOMPARE(w.tableWidget->objectName(), QStringLiteral("tableWidget"));
-    QCOMPARE(w.dateEditFpDateFrom->date(), QDate(2020, 1, 1));
-    QCOMPARE(w.dateEditClainDateFrom->date(), QDate(2020, 1, 1));
-    QCOMPARE(w.dateEditFpDateTo->date(), QDate::currentDate());
-    QCOMPARE(w.dateEditClainDateTo->date(), QDate::currentDate());
-    QVERIFY(w.dateEditFpDateFrom->calendarPopup());
-    QCOMPARE(w.tableWidget->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(w.tableWidget->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QVERIFY(!w.tableWidget->isVisible());
-    QVERIFY(!w.labelNoResult->isVisible());
+    QCOMPARE(ui<QPushButton>("export")->objectName(), QStringLiteral("export"));
+    QCOMPARE(ui<QTableView>("tableWidget")->objectName(), QStringLiteral("tableWidget"));
+    QCOMPARE(ui<QDateEdit>("dateEditFpDateFrom")->date(), QDate(2020, 1, 1));
+    QCOMPARE(ui<QDateEdit>("dateEditClainDateFrom")->date(), QDate(2020, 1, 1));
+    QCOMPARE(ui<QDateEdit>("dateEditFpDateTo")->date(), QDate::currentDate());
+    QCOMPARE(ui<QDateEdit>("dateEditClainDateTo")->date(), QDate::currentDate());
+    QVERIFY(ui<QDateEdit>("dateEditFpDateFrom")->calendarPopup());
+    QCOMPARE(ui<QTableView>("tableWidget")->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(ui<QTableView>("tableWidget")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!ui<QTableView>("tableWidget")->isVisible());
+    QVERIFY(!ui<QLabel>("labelNoResult")->isVisible());
     // The table lies over the label.
     const auto children = w.centralWidget()->children();
-    QVERIFY(children.indexOf(w.tableWidget) > children.indexOf(w.labelNoResult));
+    QVERIFY(children.indexOf(ui<QTableView>("tableWidget")) >
+            children.indexOf(ui<QLabel>("labelNoResult")));
 }
 
 void TestHistoryWindow::searchShowsRowsByDisplayRule()
 {
     sqlite3* db = nullptr;
-    sqlite3_open("DB/m.db", &db);
+    sqlite3_open(ledger().path().toUtf8().constData(), &db);
     sqlite3_exec(db, "update FpMain set remark=NULL", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     search();
-    QVERIFY(m_window->tableWidget->isVisible());
-    QCOMPARE(m_window->model->rowCount(), 2);
+    QVERIFY(ui<QTableView>("tableWidget")->isVisible());
+    QCOMPARE(model()->rowCount(), 2);
     for (int c = 0; c < 8; ++c)
-        QCOMPARE(m_window->model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+        QCOMPARE(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                  InfoSqlWindow::DataRowName[c]);
     QCOMPARE(InfoSqlWindow::DataRowName[2], QStringLiteral("未税金额"));
     const QStringList first = {"033001900211", "00012345", "100.0", "20210316",
                                "张三",         "20210320", "李四",  "None"};
     for (int c = 0; c < 8; ++c)
         QCOMPARE(cell(0, c), first[c]);
-    QCOMPARE(m_window->model->data(m_window->model->index(0, 2), Qt::DisplayRole).toString(),
+    QCOMPARE(model()->data(model()->index(0, 2), Qt::DisplayRole).toString(),
              QStringLiteral("100.0"));
 }
 
@@ -203,43 +211,42 @@ void TestHistoryWindow::criteria()
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QStringList, codes);
-    QLineEdit* edit = field == "code"       ? m_window->lineEditFpcode
-                      : field == "number"   ? m_window->lineEditFpnum
-                      : field == "claimant" ? m_window->lineEditClaimant
-                                            : m_window->lineEditchkr;
+    QLineEdit* edit = field == "code"       ? ui<QLineEdit>("lineEditFpcode")
+                      : field == "number"   ? ui<QLineEdit>("lineEditFpnum")
+                      : field == "claimant" ? ui<QLineEdit>("lineEditClaimant")
+                                            : ui<QLineEdit>("lineEditchkr");
     edit->setText(text);
     search();
     QStringList found;
-    for (int r = 0; r < m_window->model->rowCount(); ++r)
+    for (int r = 0; r < model()->rowCount(); ++r)
         found << cell(r, 0);
     QCOMPARE(found, codes);
-    QCOMPARE(m_window->tableWidget->isVisible(), !codes.isEmpty());
-    QCOMPARE(m_window->labelNoResult->isVisible(), codes.isEmpty());
+    QCOMPARE(ui<QTableView>("tableWidget")->isVisible(), !codes.isEmpty());
+    QCOMPARE(ui<QLabel>("labelNoResult")->isVisible(), codes.isEmpty());
 }
 
 void TestHistoryWindow::fewerRowsSecondTime()
 {
-    m_window->dateEditFpDateFrom->setDate(QDate(2019, 1, 1));
+    ui<QDateEdit>("dateEditFpDateFrom")->setDate(QDate(2019, 1, 1));
     search();
-    QCOMPARE(m_window->model->rowCount(), 3);
-    m_window->lineEditFpcode->setText(QStringLiteral("044"));
+    QCOMPARE(model()->rowCount(), 3);
+    ui<QLineEdit>("lineEditFpcode")->setText(QStringLiteral("044"));
     search();
-    QCOMPARE(m_window->model->rowCount(), 1);
+    QCOMPARE(model()->rowCount(), 1);
     QCOMPARE(cell(0, 0), QStringLiteral("044001900311"));
 }
 
 void TestHistoryWindow::noResultHidesTable()
 {
     search();
-    QCOMPARE(m_window->model->rowCount(), 2);
-    m_window->lineEditFpcode->setText(QStringLiteral("nothing"));
+    QCOMPARE(model()->rowCount(), 2);
+    ui<QLineEdit>("lineEditFpcode")->setText(QStringLiteral("nothing"));
     search();
-    QCOMPARE(m_window->model->rowCount(), 0);
-    QVERIFY(!m_window->tableWidget->isVisible());
-    QVERIFY(m_window->labelNoResult->isVisible());
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(!ui<QTableView>("tableWidget")->isVisible());
+    QVERIFY(ui<QLabel>("labelNoResult")->isVisible());
 
-    NoticeRecorder notices;
-    SaveDialogScript dialog;
+    auto& dialog = m_ui->dialogs;
     dialog.answer = m_folder->file(QStringLiteral("empty.xls"));
     m_window->exportText();
     QString first;
@@ -249,65 +256,65 @@ void TestHistoryWindow::noResultHidesTable()
 
 void TestHistoryWindow::reopenKeepsFromDates()
 {
-    m_window->dateEditFpDateFrom->setDate(QDate(2019, 5, 1));
-    m_window->dateEditClainDateFrom->setDate(QDate(2018, 5, 1));
-    m_window->dateEditFpDateTo->setDate(QDate(2022, 1, 1));
-    m_window->lineEditClaimant->setText(QStringLiteral("x"));
+    ui<QDateEdit>("dateEditFpDateFrom")->setDate(QDate(2019, 5, 1));
+    ui<QDateEdit>("dateEditClainDateFrom")->setDate(QDate(2018, 5, 1));
+    ui<QDateEdit>("dateEditFpDateTo")->setDate(QDate(2022, 1, 1));
+    ui<QLineEdit>("lineEditClaimant")->setText(QStringLiteral("x"));
     search();
     m_window->close();
     QVERIFY(!m_window->isVisible());
     m_window->openHistory();
-    QCOMPARE(m_window->dateEditFpDateFrom->date(), QDate(2019, 5, 1));
-    QCOMPARE(m_window->dateEditClainDateFrom->date(), QDate(2018, 5, 1));
-    QCOMPARE(m_window->dateEditFpDateTo->date(), QDate::currentDate());
-    QVERIFY(m_window->lineEditClaimant->text().isEmpty());
-    QVERIFY(!m_window->tableWidget->isVisible());
-    QVERIFY(!m_window->labelNoResult->isVisible());
-    QCOMPARE(m_window->model->rowCount(), 0);
+    QCOMPARE(ui<QDateEdit>("dateEditFpDateFrom")->date(), QDate(2019, 5, 1));
+    QCOMPARE(ui<QDateEdit>("dateEditClainDateFrom")->date(), QDate(2018, 5, 1));
+    QCOMPARE(ui<QDateEdit>("dateEditFpDateTo")->date(), QDate::currentDate());
+    QVERIFY(ui<QLineEdit>("lineEditClaimant")->text().isEmpty());
+    QVERIFY(!ui<QTableView>("tableWidget")->isVisible());
+    QVERIFY(!ui<QLabel>("labelNoResult")->isVisible());
+    QCOMPARE(model()->rowCount(), 0);
 }
 
 void TestHistoryWindow::clearResetsCriteria()
 {
     search();
-    m_window->dateEditFpDateFrom->setDate(QDate(2019, 5, 1));
-    m_window->dateEditClainDateTo->setDate(QDate(2021, 5, 1));
-    m_window->lineEditFpnum->setText(QStringLiteral("1"));
-    QTest::mouseClick(m_window->clear, Qt::LeftButton);
-    QCOMPARE(m_window->dateEditFpDateFrom->date(), QDate(2020, 1, 1));
-    QCOMPARE(m_window->dateEditClainDateTo->date(), QDate::currentDate());
-    QVERIFY(m_window->lineEditFpnum->text().isEmpty());
-    QCOMPARE(m_window->model->rowCount(), 2); // the table is not touched
-    QVERIFY(m_window->tableWidget->isVisible());
+    ui<QDateEdit>("dateEditFpDateFrom")->setDate(QDate(2019, 5, 1));
+    ui<QDateEdit>("dateEditClainDateTo")->setDate(QDate(2021, 5, 1));
+    ui<QLineEdit>("lineEditFpnum")->setText(QStringLiteral("1"));
+    QTest::mouseClick(ui<QPushButton>("clear"), Qt::LeftButton);
+    QCOMPARE(ui<QDateEdit>("dateEditFpDateFrom")->date(), QDate(2020, 1, 1));
+    QCOMPARE(ui<QDateEdit>("dateEditClainDateTo")->date(), QDate::currentDate());
+    QVERIFY(ui<QLineEdit>("lineEditFpnum")->text().isEmpty());
+    QCOMPARE(model()->rowCount(), 2); // the table is not touched
+    QVERIFY(ui<QTableView>("tableWidget")->isVisible());
 }
 
 void TestHistoryWindow::searchFailureKeepsTable()
 {
     search();
-    NoticeRecorder notices;
-    QVERIFY(QFile::remove(QStringLiteral("DB/m.db")));
-    m_window->lineEditFpcode->setText(QStringLiteral("nothing"));
+    auto& notices = m_ui->notices;
+    QVERIFY(QFile::remove(ledger().path()));
+    ui<QLineEdit>("lineEditFpcode")->setText(QStringLiteral("nothing"));
     search();
     QCOMPARE(notices.notices.size(), size_t(1));
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据库操作失败：")));
-    QCOMPARE(m_window->model->rowCount(), 2);
-    QVERIFY(m_window->tableWidget->isVisible());
+    QCOMPARE(model()->rowCount(), 2);
+    QVERIFY(ui<QTableView>("tableWidget")->isVisible());
 }
 
 void TestHistoryWindow::exportWritesTable()
 {
     search();
-    NoticeRecorder notices;
-    SaveDialogScript dialog;
+    auto& notices = m_ui->notices;
+    auto& dialog = m_ui->dialogs;
     const QString path = m_folder->file(QStringLiteral("out.xls"));
     testing_support::writeFile(path, "an older export");
     dialog.answer = path;
-    QTest::mouseClick(m_window->exportButton, Qt::LeftButton);
+    QTest::mouseClick(ui<QPushButton>("export"), Qt::LeftButton);
 
     QCOMPARE(dialog.requests.size(), size_t(1));
     QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据导出"));
     QCOMPARE(dialog.requests[0].filter, QStringLiteral("xls Files (*.xls)"));
     QCOMPARE(dialog.requests[0].initialPath,
-             QDir::toNativeSeparators(m_folder->path() + "/" + compact_date::today()));
+             QDir::toNativeSeparators(QDir::currentPath() + "/" + compact_date::today()));
     QCOMPARE(notices.lastTitle(), QStringLiteral("操作提示！"));
     QCOMPARE(notices.lastText(), QStringLiteral("查询结果已导出至：") + path);
     QVERIFY(notices.notices[0].topMost);
@@ -318,8 +325,8 @@ void TestHistoryWindow::exportWritesTable()
 void TestHistoryWindow::exportCancelWritesNothing()
 {
     search();
-    NoticeRecorder notices;
-    SaveDialogScript dialog;
+    auto& notices = m_ui->notices;
+    auto& dialog = m_ui->dialogs;
     const auto before = QDir(m_folder->path()).entryList(QDir::Files);
     m_window->exportText();
     QCOMPARE(dialog.requests.size(), size_t(1));
@@ -330,8 +337,8 @@ void TestHistoryWindow::exportCancelWritesNothing()
 void TestHistoryWindow::exportFailureKeepsOlderFile()
 {
     search();
-    NoticeRecorder notices;
-    SaveDialogScript dialog;
+    auto& notices = m_ui->notices;
+    auto& dialog = m_ui->dialogs;
     dialog.answer = m_folder->file(QStringLiteral("missing/out.xls"));
     m_window->exportText();
     QCOMPARE(notices.lastTitle(), QStringLiteral("操作提示！"));

@@ -222,7 +222,7 @@ void TestWorkbookWriter::tables(bool withAstral)
 void TestWorkbookWriter::roundTrip()
 {
     QFETCH(std::vector<QStringList>, rows);
-    testing_support::WorkingFolder folder;
+    testing_support::TempFolder folder;
     VectorTable table;
     table.data = rows;
     const QString path = folder.file(QStringLiteral("out.xls"));

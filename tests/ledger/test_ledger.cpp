@@ -80,14 +80,14 @@ private slots:
     void missingFileFails();
 
 private:
-    std::unique_ptr<testing_support::WorkingFolder> m_folder;
+    std::unique_ptr<testing_support::TempFolder> m_folder;
     std::unique_ptr<Ledger> m_ledger;
 };
 
 void TestLedger::init()
 {
-    m_folder = std::make_unique<testing_support::WorkingFolder>();
-    m_ledger = std::make_unique<Ledger>(QStringLiteral("DB/m.db"));
+    m_folder = std::make_unique<testing_support::TempFolder>();
+    m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")));
     m_ledger->create();
 }
 
@@ -99,17 +99,16 @@ void TestLedger::cleanup()
 
 void TestLedger::createMakesFolderAndExactSchema()
 {
-    QVERIFY(QFileInfo(QStringLiteral("DB/m.db")).isFile());
+    QVERIFY(QFileInfo(m_ledger->path()).isFile());
     // SQLite keeps the statement as given, with only its first two keywords upper-cased.
     const QString statement = QString::fromUtf8(Ledger::kCreateStatement);
     QVERIFY(statement.startsWith(QStringLiteral("create table ")));
-    QCOMPARE(schemaOf(QStringLiteral("DB/m.db")),
-             QStringLiteral("CREATE TABLE ") + statement.mid(13));
+    QCOMPARE(schemaOf(m_ledger->path()), QStringLiteral("CREATE TABLE ") + statement.mid(13));
     QVERIFY(m_ledger->search(everything()).empty());
 
     // Both finds are index look-ups.
     sqlite3* db = nullptr;
-    sqlite3_open("DB/m.db", &db);
+    sqlite3_open(m_ledger->path().toUtf8().constData(), &db);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "explain query plan select claimdate from FpMain where fpcode=? and fpnum=?",
@@ -249,8 +248,8 @@ void TestLedger::searchPatterns()
 void TestLedger::searchNullNeverMatches()
 {
     m_ledger->insertClaim(claim("1", "1"));
-    rawExec("DB/m.db", "insert into FpMain(fpcode,fpnum,kpdate,claimdate,chker,claimant) "
-                       "values('2','2','20210101','20210101','x',NULL)");
+    rawExec(m_ledger->path(), "insert into FpMain(fpcode,fpnum,kpdate,claimdate,chker,claimant) "
+                              "values('2','2','20210101','20210101','x',NULL)");
     const auto rows = m_ledger->search(everything());
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0][0].text, QStringLiteral("1"));
@@ -323,9 +322,9 @@ void TestLedger::hostileTextStoredAsTyped()
 
 void TestLedger::missingFileFails()
 {
-    Ledger missing(QStringLiteral("DB/other.db"));
+    Ledger missing(m_folder->file(QStringLiteral("DB/other.db")));
     QVERIFY_EXCEPTION_THROWN(missing.findClaimDate("1", "2"), LedgerError);
-    QVERIFY(!QFileInfo::exists(QStringLiteral("DB/other.db")));
+    QVERIFY(!QFileInfo::exists(missing.path()));
     try {
         missing.insertClaim(claim("1", "2"));
         QFAIL("no error");

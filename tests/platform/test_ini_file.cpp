@@ -100,31 +100,31 @@ void TestIniFile::lookup()
 
 void TestIniFile::longChineseValueIntact()
 {
-    testing_support::WorkingFolder folder;
+    testing_support::TempFolder folder;
     QString value;
     while (value.toUtf8().size() < 300)
         value += QStringLiteral("杭州某某科技有限公司");
-    testing_support::writeFile(QStringLiteral("x.ini"),
+    testing_support::writeFile(folder.file(QStringLiteral("x.ini")),
                                (QStringLiteral("[Info]\ncorpname = ") + value + "\n").toUtf8());
-    const auto ini = IniFile::load(QStringLiteral("x.ini"), IniFile::Encoding::Utf8);
+    const auto ini = IniFile::load(folder.file(QStringLiteral("x.ini")), IniFile::Encoding::Utf8);
     QVERIFY(ini);
     QCOMPARE(ini->value("Info", "corpname").value_or(QString()), value);
 }
 
 void TestIniFile::missingFile()
 {
-    testing_support::WorkingFolder folder;
-    QVERIFY(!IniFile::load(QStringLiteral("none.ini"), IniFile::Encoding::Utf8));
+    testing_support::TempFolder folder;
+    QVERIFY(!IniFile::load(folder.file(QStringLiteral("none.ini")), IniFile::Encoding::Utf8));
 }
 
 void TestIniFile::localeEncoding()
 {
-    testing_support::WorkingFolder folder;
+    testing_support::TempFolder folder;
     const QString name = QStringLiteral("测试公司");
     QTextCodec* locale = QTextCodec::codecForLocale();
-    testing_support::writeFile(QStringLiteral("u.ini"),
+    testing_support::writeFile(folder.file(QStringLiteral("u.ini")),
                                locale->fromUnicode(QStringLiteral("[Info]\ncorpname=") + name));
-    const auto ini = IniFile::load(QStringLiteral("u.ini"), IniFile::Encoding::Locale);
+    const auto ini = IniFile::load(folder.file(QStringLiteral("u.ini")), IniFile::Encoding::Locale);
     QVERIFY(ini);
     QCOMPARE(ini->value("Info", "corpname").value_or(QString()), name);
 }

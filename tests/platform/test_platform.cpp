@@ -32,7 +32,7 @@ void TestPlatform::countsNothingForUnknownName()
 
 void TestPlatform::countsAProcessByItsName()
 {
-    testing_support::WorkingFolder folder;
+    testing_support::CurrentFolder folder;
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), QStringLiteral("update.exe")));
     QProcess sleeper;
     sleeper.start(folder.file(QStringLiteral("update.exe")), {QStringLiteral("30")});
@@ -45,7 +45,7 @@ void TestPlatform::countsAProcessByItsName()
 
 void TestPlatform::shellLaunchWaitsAndDrainsOutput()
 {
-    testing_support::WorkingFolder folder;
+    testing_support::CurrentFolder folder;
     // Far more output than a pipe buffer holds, then a marker written last.
     testing_support::writeFile(QStringLiteral("update.exe"),
                                "#!/bin/sh\n"
@@ -62,7 +62,7 @@ void TestPlatform::shellLaunchWaitsAndDrainsOutput()
 
 void TestPlatform::shellLaunchReportsMissingProgram()
 {
-    testing_support::WorkingFolder folder;
+    testing_support::CurrentFolder folder;
     QVERIFY(!platform::runThroughShell("./update.exe"));
     testing_support::writeFile(QStringLiteral("update.exe"), "not a program");
     QVERIFY(!platform::runThroughShell("./update.exe")); // not executable

@@ -150,10 +150,11 @@ void TestServiceClient::settings()
     QFETCH(int, port);
     QFETCH(int, timeout);
     QFETCH(int, checkPort);
-    testing_support::WorkingFolder folder;
+    testing_support::TempFolder folder;
     if (!ini.isEmpty())
-        testing_support::writeFile(QStringLiteral("config/connect.ini"), ini);
-    const ConnectSettings s = ConnectSettings::load(QStringLiteral("config/connect.ini"));
+        testing_support::writeFile(folder.file(QStringLiteral("config/connect.ini")), ini);
+    const ConnectSettings s =
+        ConnectSettings::load(folder.file(QStringLiteral("config/connect.ini")));
     QCOMPARE(s.host, host);
     QCOMPARE(int(s.port), port);
     QCOMPARE(s.timeoutSeconds, timeout);

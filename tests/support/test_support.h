@@ -2,6 +2,7 @@
 
 #include "platform/notice.h"
 #include "platform/save_dialog.h"
+#include "platform/ui_seams.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,18 +18,16 @@
 
 namespace testing_support {
 
-// A fresh temporary working folder, current while the object lives.
-class WorkingFolder
+// A fresh temporary folder, removed with the object. The process's current
+// directory is never changed: the code under test is handed its paths.
+class TempFolder
 {
 public:
-    WorkingFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~WorkingFolder() { QDir::setCurrent(m_previous); }
     QString path() const { return m_dir.path(); }
     QString file(const QString& relative) const { return m_dir.filePath(relative); }
 
 private:
     QTemporaryDir m_dir;
-    QString m_previous;
 };
 
 inline void writeFile(const QString& path, const QByteArray& bytes)
@@ -95,29 +94,42 @@ public:
     std::deque<bool> answers;
 };
 
-// A NoticeScript that answers every notice the program shows.
-class NoticeRecorder : public NoticeScript
+// A temporary folder made the current directory while the object lives, for
+// the tests of what the program runs by a relative path in its working folder
+// (the updater). Nothing else may rely on the current directory.
+class CurrentFolder : public TempFolder
 {
 public:
-    NoticeRecorder() { platform::setNoticeResponder(asker()); }
-    ~NoticeRecorder() { platform::setNoticeResponder({}); }
+    CurrentFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(path()); }
+    ~CurrentFolder() { QDir::setCurrent(m_previous); }
+
+private:
+    QString m_previous;
 };
 
 // Answers save dialogs with the next path (or cancel) and records the requests.
 class SaveDialogScript
 {
 public:
-    SaveDialogScript()
+    UiSeams::AskSavePath asker()
     {
-        SaveDialog::setResponder([this](const SaveDialogRequest& r) {
+        return [this](QWidget*, const SaveDialogRequest& r) {
             requests.push_back(r);
             return answer;
-        });
+        };
     }
-    ~SaveDialogScript() { SaveDialog::setResponder({}); }
 
     std::optional<QString> answer;
     std::vector<SaveDialogRequest> requests;
+};
+
+// The seams a window is built with, both scripted; the scripts outlive the window.
+struct ScriptedUi
+{
+    UiSeams seams() { return {notices.asker(), dialogs.asker()}; }
+
+    NoticeScript notices;
+    SaveDialogScript dialogs;
 };
 
 } // namespace testing_support

@@ -1,0 +1,52 @@
+#include "app/window_set.h"
+
+#include "capture/capture_workflow.h"
+#include "capture/invoice_form.h"
+#include "capture/scan_window.h"
+#include "history/history_window.h"
+
+#include <QCoreApplication>
+
+WindowSet::WindowSet(const Config& config)
+{
+    m_mainWindow =
+        std::make_unique<MainWindow>(config.main, config.news, config.ledger, config.seams);
+    if (config.showMainWindow)
+        m_mainWindow->show();
+
+    // Built after the main window is shown, all hidden: scan window, invoice form, history.
+    m_scanWindow = std::make_unique<SmWindow>();
+    m_invoiceForm = new FpInfoWindow(config.ledger, config.seams, m_mainWindow.get());
+    m_historyWindow = std::make_unique<InfoSqlWindow>(config.ledger, config.seams);
+    m_capture = std::make_unique<CaptureWorkflow>(
+        *m_invoiceForm, *m_scanWindow,
+        CaptureDecision(config.ledger,
+                        OnlineCheck(config.checkHost, config.checkPort, config.seams.notify),
+                        config.taxnum),
+        config.seams);
+    wire();
+}
+
+WindowSet::~WindowSet()
+{
+    m_capture.reset();
+    m_historyWindow.reset();
+    m_scanWindow.reset();
+    m_mainWindow.reset(); // and the invoice form with it
+}
+
+void WindowSet::wire()
+{
+    MainWindow* main = m_mainWindow.get();
+    SmWindow* scan = m_scanWindow.get();
+    QObject::connect(main, &MainWindow::scanRequested, scan, &SmWindow::openScan);
+    QObject::connect(scan, &SmWindow::scanOpened, m_invoiceForm, &FpInfoWindow::enterScanMode);
+    QObject::connect(main, &MainWindow::manualEntryRequested, m_invoiceForm,
+                     &FpInfoWindow::prepareManualEntry);
+    QObject::connect(main, &MainWindow::historyRequested, m_historyWindow.get(),
+                     &InfoSqlWindow::openHistory);
+    QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, scan, &SmWindow::showWaiting);
+    CaptureWorkflow* capture = m_capture.get();
+    QObject::connect(scan, &SmWindow::payloadEntered, scan, [capture] { capture->run(); });
+    QObject::connect(main, &MainWindow::quitConfirmed, main, [] { QCoreApplication::exit(0); });
+}

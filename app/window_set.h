@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "ledger/ledger.h"
+#include "platform/ui_seams.h"
+
+#include <QString>
+
+#include <memory>
+
+class CaptureWorkflow;
+class FpInfoWindow;
+class InfoSqlWindow;
+class SmWindow;
+
+// The four application windows, built once and wired to one another. The
+// program and the tests build them through this one class, so the tests run
+// the program's own connections.
+class WindowSet
+{
+public:
+    struct Config
+    {
+        MainWindow::Setup main;
+        MainWindow::NewsSource news;
+        Ledger ledger;
+        UiSeams seams;
+        QString checkHost;
+        quint16 checkPort = 0;
+        QString taxnum;
+        bool showMainWindow = true; // shown before the other windows are built
+    };
+
+    explicit WindowSet(const Config& config);
+    ~WindowSet();
+
+    MainWindow& mainWindow() const { return *m_mainWindow; }
+    SmWindow& scanWindow() const { return *m_scanWindow; }
+    FpInfoWindow& invoiceForm() const { return *m_invoiceForm; }
+    InfoSqlWindow& historyWindow() const { return *m_historyWindow; }
+
+private:
+    void wire();
+
+    std::unique_ptr<MainWindow> m_mainWindow;
+    FpInfoWindow* m_invoiceForm = nullptr; // owned by the main window
+    std::unique_ptr<SmWindow> m_scanWindow;
+    std::unique_ptr<InfoSqlWindow> m_historyWindow;
+    std::unique_ptr<CaptureWorkflow> m_capture;
+};

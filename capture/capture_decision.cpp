@@ -1,0 +1,60 @@
+#include "capture/capture_decision.h"
+
+#include "ledger/display_rule.h"
+#include "ledger/ledger_error.h"
+
+CaptureDecision::CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum)
+    : m_ledger(std::move(ledger)), m_check(std::move(check)), m_taxnum(std::move(taxnum))
+{
+}
+
+CaptureDecision::Result CaptureDecision::decide(const QString& payload, bool askCheckService) const
+{
+    const auto invoice = QrPayload::parse(payload);
+    if (!invoice)
+        return {};
+    return lookUp(*invoice, askCheckService);
+}
+
+CaptureDecision::Result CaptureDecision::lookUp(const QrPayload& invoice,
+                                                bool askCheckService) const
+{
+    Result result;
+    result.invoice = invoice;
+
+    std::vector<Ledger::ClaimRecord> claims;
+    try {
+        claims = m_ledger.findClaimByInvoice(invoice.code, invoice.number);
+    } catch (const LedgerError& e) {
+        result.outcome = Outcome::LedgerFailed;
+        result.failure = e.noticeText();
+        return result;
+    }
+
+    if (!claims.empty()) {
+        const Ledger::ClaimRecord& c = claims.front();
+        const auto shown = [](const StoredValue& v) {
+            return display::text(v, display::NullAs::Empty);
+        };
+        result.outcome = Outcome::AlreadyClaimed;
+        result.claim = {shown(c.claimant), shown(c.claimdate), shown(c.chker), shown(c.remark)};
+        return result;
+    }
+    result.outcome = askCheckService ? checkOnline(invoice) : Outcome::ReadyToClaim;
+    return result;
+}
+
+CaptureDecision::Outcome CaptureDecision::checkOnline(const QrPayload& invoice) const
+{
+    const OnlineCheck::Invoice asked{invoice.code, invoice.number, invoice.amount,
+                                     invoice.issueDate, invoice.checkCode};
+    switch (m_check.check(asked, m_taxnum)) {
+    case OnlineCheck::Outcome::NotOwn:
+        return Outcome::NotOwn;
+    case OnlineCheck::Outcome::Abandon:
+        return Outcome::Abandoned;
+    case OnlineCheck::Outcome::Proceed:
+        break;
+    }
+    return Outcome::ReadyToClaim;
+}
