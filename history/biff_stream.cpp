@@ -46,7 +46,8 @@ void BiffStream::shortString(const QString& s)
 void BiffStream::patchU32(int at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
-        m_bytes[static_cast<size_t>(at) + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        m_bytes[static_cast<size_t>(at) + static_cast<size_t>(i)] =
+            static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 QByteArray BiffStream::bytes(int minimum) const
