@@ -28,11 +28,12 @@ int Application::run(int& argc, char** argv)
     // 1. Service host settings.
     m_settings = ConnectSettings::load(paths::connectIni());
 
-    // 2. The ledger, when it is missing. An existing file is neither checked nor changed.
+    // 2. The ledger, when it is missing or empty. Any other file is neither checked nor changed.
     std::optional<LedgerError> ledgerFailure;
-    if (!QFileInfo::exists(paths::ledgerFile())) {
+    const Ledger ledger(paths::ledgerFile());
+    if (ledger.needsCreating()) {
         try {
-            Ledger(paths::ledgerFile()).create();
+            ledger.create();
         } catch (const LedgerError& e) {
             ledgerFailure = e;
         }

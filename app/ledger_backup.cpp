@@ -1,12 +1,20 @@
 #include "app/ledger_backup.h"
 
+#include "ledger/ledger_error.h"
 #include "platform/file_write.h"
 
 namespace LedgerBackup {
 
-WriteResult copy(const QString& source, const QString& target)
+WriteResult copy(const Ledger& ledger, const QString& target)
 {
-    return file_write::copy(source, target);
+    if (ledger.occupies(target))
+        return WriteResult::failure(Ledger::overwriteRefusal(target));
+    try {
+        ledger.verify();
+    } catch (const LedgerError& e) {
+        return WriteResult::failure(ledger.path() + QStringLiteral(": ") + e.message());
+    }
+    return file_write::copy(ledger.path(), target);
 }
 
 } // namespace LedgerBackup

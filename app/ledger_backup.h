@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/ledger.h"
 #include "platform/write_result.h"
 
 #include <QString>
@@ -8,7 +9,10 @@
 // copy never replaces an earlier file at the target.
 namespace LedgerBackup {
 
-// Copies `source` to `target` with the source's permission bits.
-WriteResult copy(const QString& source, const QString& target);
+// Copies the ledger file to `target` with its permission bits. Refuses a
+// target that is the ledger itself and a ledger that is not sound (SQLite's
+// quick check, the table present), so a good older backup is never replaced
+// by a broken file.
+WriteResult copy(const Ledger& ledger, const QString& target);
 
 } // namespace LedgerBackup

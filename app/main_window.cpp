@@ -137,7 +137,7 @@ void MainWindow::bakupdata()
                                                    QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
-    const WriteResult copied = LedgerBackup::copy(m_ledger.path(), *target);
+    const WriteResult copied = LedgerBackup::copy(m_ledger, *target);
     if (copied)
         m_seams.notice(backupTitle(), QStringLiteral("数据已备份至") + *target);
     else

@@ -21,9 +21,9 @@ QString firstChars(const QString& text, int count)
 QString label(const QString& title, const QString& link)
 {
     const QString shown = firstChars(title, kTitleChars);
-    const QUrl url(link, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    // Only the scheme decides: an ordinary link with a blank or a bar stays a link.
+    const QString scheme = QUrl(link, QUrl::TolerantMode).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return rich_text::escaped(shown);
     return rich_text::link(link, shown);
 }

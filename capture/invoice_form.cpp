@@ -9,7 +9,20 @@
 #include <QPushButton>
 
 namespace {
+
 const QString kClaimedStatus = QStringLiteral("提示信息：     已报销过的发票！");
+
+// Characters as a user counts them: code points, not UTF-16 units.
+int characters(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
+bool hasBlankEnd(const QString& text)
+{
+    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+}
+
 } // namespace
 
 FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, QWidget* owner)
@@ -166,7 +179,12 @@ void FpInfoWindow::saveFP()
         notice(QStringLiteral("发票代码和发票号码不允许为空！"));
         return;
     }
-    if (issueDate.size() != 8 || claimDate.size() != 8) {
+    // A blank at either end would make a second claim of the same invoice.
+    if (hasBlankEnd(code) || hasBlankEnd(number)) {
+        notice(QStringLiteral("发票代码和发票号码首尾不能有空格！"));
+        return;
+    }
+    if (characters(issueDate) != 8 || characters(claimDate) != 8) {
         notice(QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316"));
         return;
     }

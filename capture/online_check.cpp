@@ -6,15 +6,16 @@
 #include <QUrl>
 #include <QVector>
 
+#include <condition_variable>
 #include <httplib.h>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 using nlohmann::json;
 
 namespace {
-
-constexpr time_t kConnectSeconds = 3;
-constexpr time_t kReadSeconds = 3;
 
 std::string encoded(const QString& value)
 {
@@ -51,8 +52,8 @@ bool sameText(const json& v, const std::string& text)
 
 } // namespace
 
-OnlineCheck::OnlineCheck(QString host, quint16 port, Ask ask)
-    : m_host(std::move(host)), m_port(port), m_ask(std::move(ask))
+OnlineCheck::OnlineCheck(QString host, quint16 port, Ask ask, Limits limits)
+    : m_host(std::move(host)), m_port(port), m_ask(std::move(ask)), m_limits(limits)
 {
 }
 
@@ -65,15 +66,59 @@ std::string OnlineCheck::requestTarget(const Invoice& inv)
 
 OnlineCheck::Outcome OnlineCheck::check(const Invoice& invoice, const QString& taxnum) const
 {
-    httplib::Client client(m_host.toStdString(), m_port);
-    client.set_connection_timeout(kConnectSeconds, 0);
-    client.set_read_timeout(kReadSeconds, 0);
-    client.set_url_encode(false);
-    const httplib::Headers headers = {{"User-Agent", user_agents::random()}};
-    const httplib::Result result = client.Get(requestTarget(invoice).c_str(), headers);
-    if (!result)
+    const std::optional<std::string> body = fetch(requestTarget(invoice));
+    if (!body)
         return Outcome::Proceed;
-    return judge(result->body, invoice, taxnum);
+    return judge(*body, invoice, taxnum);
+}
+
+std::optional<std::string> OnlineCheck::fetch(const std::string& target) const
+{
+    using namespace std::chrono;
+    const auto client = std::make_shared<httplib::Client>(m_host.toStdString(), m_port);
+    client->set_connection_timeout(duration_cast<microseconds>(m_limits.connect));
+    client->set_read_timeout(duration_cast<microseconds>(m_limits.read));
+    client->set_url_encode(false);
+    const httplib::Headers headers = {{"User-Agent", user_agents::random()}};
+
+    // The transfer runs beside this thread only so that the wait can end at
+    // the total limit: this thread waits for it, then stops it. The answer is
+    // judged here, where the notices are shown.
+    struct Transfer
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::optional<std::string> body;
+    };
+    const auto transfer = std::make_shared<Transfer>();
+    const size_t maxBody = m_limits.maxBody;
+    std::thread worker([client, transfer, target, headers, maxBody] {
+        std::string body;
+        const auto receive = [&body, maxBody](const char* data, size_t length) {
+            if (body.size() + length > maxBody)
+                return false; // cancels the request
+            body.append(data, length);
+            return true;
+        };
+        const httplib::Result result = client->Get(target.c_str(), headers, receive);
+        const std::lock_guard<std::mutex> lock(transfer->mutex);
+        if (result)
+            transfer->body = std::move(body);
+        transfer->finished = true;
+        transfer->done.notify_all();
+    });
+
+    std::unique_lock<std::mutex> lock(transfer->mutex);
+    const bool inTime =
+        transfer->done.wait_for(lock, m_limits.total, [&transfer] { return transfer->finished; });
+    lock.unlock();
+    if (!inTime)
+        client->stop(); // shuts the socket: the transfer ends at once
+    worker.join();
+    if (!inTime)
+        return std::nullopt;
+    return transfer->body;
 }
 
 OnlineCheck::Outcome OnlineCheck::judge(const std::string& body, const Invoice& invoice,

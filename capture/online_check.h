@@ -4,8 +4,21 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+
+// What one request may cost: 3 s to connect and 3 s for each wait for
+// data, at most 10 s in all and 1 MiB of body. Past any of them the
+// answer is not read and the claim goes ahead.
+struct OnlineCheckLimits
+{
+    std::chrono::milliseconds connect{3000};
+    std::chrono::milliseconds read{3000};
+    std::chrono::milliseconds total{10000};
+    size_t maxBody = 1 << 20;
+};
 
 // Asks the check service whether a scanned invoice was issued to this company
 // and with this amount. Advisory and best-effort: when the service cannot be
@@ -28,7 +41,9 @@ public:
     // Shows a notice and returns whether OK was pressed.
     using Ask = std::function<bool(const platform::NoticeRequest&)>;
 
-    OnlineCheck(QString host, quint16 port, Ask ask);
+    using Limits = OnlineCheckLimits;
+
+    OnlineCheck(QString host, quint16 port, Ask ask, Limits limits = Limits());
 
     Outcome check(const Invoice& invoice, const QString& taxnum) const;
 
@@ -38,7 +53,11 @@ public:
     Outcome judge(const std::string& body, const Invoice& invoice, const QString& taxnum) const;
 
 private:
+    // The response body, or nullopt when the request failed or ran past a limit.
+    std::optional<std::string> fetch(const std::string& target) const;
+
     QString m_host;
     quint16 m_port;
     Ask m_ask;
+    Limits m_limits;
 };

@@ -193,10 +193,14 @@ void InfoSqlWindow::exportText()
     if (!path)
         return;
 
+    if (m_ledger.occupies(*path)) {
+        m_seams.notice(exportTitle(),
+                       QStringLiteral("导出失败：") + Ledger::overwriteRefusal(*path));
+        return;
+    }
     const WriteResult written = WorkbookWriter::save(*path, DataRowName, *model);
     if (written)
         m_seams.notice(exportTitle(), QStringLiteral("查询结果已导出至：") + *path);
     else
-        m_seams.notice(exportTitle(), QStringLiteral("导出失败：") + *path + QStringLiteral(" ") +
-                                          written.reason());
+        m_seams.notice(exportTitle(), QStringLiteral("导出失败：") + written.reason());
 }

@@ -193,10 +193,15 @@ private:
     uint32_t m_references = 0;
 };
 
+// At most the format's 32,767 UTF-16 units, never cutting a surrogate pair in two.
 QString clipped(const QString& text)
 {
-    return text.size() > WorkbookWriter::kMaxCellChars ? text.left(WorkbookWriter::kMaxCellChars)
-                                                       : text;
+    if (text.size() <= WorkbookWriter::kMaxCellChars)
+        return text;
+    int cut = WorkbookWriter::kMaxCellChars;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut);
 }
 
 void codepage(BiffStream& s)
@@ -441,7 +446,7 @@ WriteResult WorkbookWriter::save(const QString& path, const QStringList& caption
     try {
         bytes = file(captions, table);
     } catch (const Error& e) {
-        return WriteResult::failure(QString::fromUtf8(e.what()));
+        return WriteResult::failure(path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
     return file_write::save(path, bytes);
 }

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 const char* const Ledger::kCreateStatement =
@@ -18,16 +19,84 @@ const char* const Ledger::kIndexStatement = "create index FpMain_invoice on FpMa
 
 Ledger::Ledger(QString path) : m_path(std::move(path)) {}
 
+namespace {
+
+// What SQLite writes beside the ledger file.
+const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+} // namespace
+
 void Ledger::create() const
 {
     const QString folder = QFileInfo(m_path).path();
+    const bool madeFolder = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         throw LedgerError(QStringLiteral("cannot create folder %1").arg(folder));
-    SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
-    console::line(QStringLiteral("Opened database successfully"));
-    db.exec(kCreateStatement);
-    db.exec(kIndexStatement);
+    try {
+        SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
+        console::line(QStringLiteral("Opened database successfully"));
+        db.exec(kCreateStatement);
+        db.exec(kIndexStatement);
+    } catch (const LedgerError&) {
+        QFile::remove(m_path);
+        if (madeFolder)
+            QDir().rmdir(folder);
+        throw;
+    }
     console::line(QStringLiteral("Table created successfully"));
+}
+
+bool Ledger::needsCreating() const
+{
+    const QFileInfo file(m_path);
+    return !file.exists() || (file.isFile() && file.size() == 0);
+}
+
+void Ledger::verify() const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::ReadOnly);
+    SqliteStatement check(db, "pragma quick_check");
+    while (check.step()) {
+        const QString verdict = check.column(0).text;
+        if (verdict != QLatin1String("ok"))
+            throw LedgerError(verdict);
+    }
+    // A database without the table (an empty file is one) is no ledger.
+    SqliteStatement table(db, "select 1 from FpMain limit 0");
+    table.step();
+}
+
+QString Ledger::overwriteRefusal(const QString& path)
+{
+    return QStringLiteral("不能覆盖发票登记库文件：") + path;
+}
+
+bool Ledger::occupies(const QString& path) const
+{
+    // Canonical paths resolve links; a target that does not exist yet is
+    // its folder's canonical path and its name.
+    const auto canonical = [](const QString& p) {
+        const QFileInfo info(p);
+        if (info.exists())
+            return info.canonicalFilePath();
+        const QString folder = info.absoluteDir().canonicalPath();
+        return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+    };
+    const QString target = canonical(path);
+    const QString ledger = canonical(m_path);
+    if (target.isEmpty() || ledger.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    if (target.compare(ledger, cs) == 0)
+        return true;
+    for (const char* suffix : kCompanionSuffixes)
+        if (target.compare(ledger + QLatin1String(suffix), cs) == 0)
+            return true;
+    return false;
 }
 
 std::vector<Ledger::ClaimRecord> Ledger::findClaimByInvoice(const QString& code,

@@ -44,8 +44,22 @@ public:
     const QString& path() const { return m_path; }
 
     // Creates the folder when missing, opens (creating the file) and creates
-    // the table and its invoice index.
+    // the table and its invoice index. When that fails, the file (and the
+    // folder, if this call made it) is removed again, so a later start tries
+    // anew instead of finding an empty database without its table.
     void create() const;
+    // Whether start-up should create the ledger: no file, or one of 0 bytes,
+    // which holds no data.
+    bool needsCreating() const;
+
+    // Throws LedgerError unless the file is a database that passes SQLite's
+    // quick check and holds the table: what a backup may copy.
+    void verify() const;
+    // Whether writing to `path` would write onto the ledger file or its
+    // journal, also through a symbolic link.
+    bool occupies(const QString& path) const;
+    // The reason given when a backup or an export would write onto the ledger.
+    static QString overwriteRefusal(const QString& path);
 
     std::vector<ClaimRecord> findClaimByInvoice(const QString& code, const QString& number) const;
     // The claim dates of the rows for this invoice.

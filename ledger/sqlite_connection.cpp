@@ -6,7 +6,7 @@
 
 SqliteConnection::SqliteConnection(const QString& path, Mode mode)
 {
-    int flags = SQLITE_OPEN_READWRITE;
+    int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == Mode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);

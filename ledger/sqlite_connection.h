@@ -12,7 +12,8 @@ public:
     enum class Mode
     {
         OpenExisting,
-        CreateIfMissing
+        CreateIfMissing,
+        ReadOnly
     };
 
     SqliteConnection(const QString& path, Mode mode);

@@ -12,6 +12,34 @@ WriteResult failed(const QString& path, const QFileDevice& file)
     return WriteResult::failure(path + QStringLiteral(": ") + file.errorString());
 }
 
+// A full disk first shows as a short write without an error; writing the
+// rest then fails with the system's reason, which the notice names.
+bool writeAll(QSaveFile& file, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 n = file.write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Flushes before committing: QSaveFile::commit can report success after a
+// failed flush and replace the older file with a short one.
+WriteResult commit(const QString& path, QSaveFile& file)
+{
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const WriteResult result = failed(path, file);
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit())
+        return failed(path, file);
+    return WriteResult::success();
+}
+
 } // namespace
 
 WriteResult save(const QString& path, const QByteArray& bytes)
@@ -19,11 +47,9 @@ WriteResult save(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failed(path, file);
-    if (file.write(bytes) != bytes.size())
+    if (!writeAll(file, bytes.constData(), bytes.size()))
         return failed(path, file);
-    if (!file.commit())
-        return failed(path, file);
-    return WriteResult::success();
+    return commit(path, file);
 }
 
 WriteResult copy(const QString& source, const QString& target)
@@ -37,13 +63,13 @@ WriteResult copy(const QString& source, const QString& target)
 
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
+        if (!writeAll(out, chunk.constData(), chunk.size()))
             return failed(target, out);
     }
     if (in.error() != QFileDevice::NoError)
         return failed(source, in);
-    if (!out.commit())
-        return failed(target, out);
+    if (const WriteResult committed = commit(target, out); !committed)
+        return committed;
     if (!QFile::setPermissions(target, in.permissions()))
         return WriteResult::failure(target + QStringLiteral(": cannot set permissions"));
     return WriteResult::success();

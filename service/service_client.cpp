@@ -1,6 +1,7 @@
 #include "service/service_client.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 
 using nlohmann::json;
@@ -18,13 +19,21 @@ std::string ServiceClient::request(const std::string& command)
 ServiceClient::Reply ServiceClient::exchange(const std::string& command, int maxBytes,
                                              const std::function<void()>& connected) const
 {
+    // One deadline for the whole exchange: name lookup, connect, send and
+    // every read, so a host that trickles costs one time-out, not one per byte.
+    const QDeadlineTimer deadline(m_timeoutMs);
+    const QString address = QStringLiteral("%1:%2: ").arg(m_host).arg(m_port);
+    const auto remaining = [&deadline] { return static_cast<int>(deadline.remainingTime()); };
+
     Reply reply;
     QTcpSocket socket;
     socket.connectToHost(m_host, m_port);
-    if (!socket.waitForConnected(m_timeoutMs)) {
-        reply.status = socket.error() == QAbstractSocket::SocketTimeoutError ? Status::TimedOut
-                                                                             : Status::Unreachable;
-        reply.detail = socket.errorString();
+    if (!socket.waitForConnected(remaining())) {
+        reply.status =
+            socket.error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired()
+                ? Status::TimedOut
+                : Status::Unreachable;
+        reply.detail = address + socket.errorString();
         return reply;
     }
     if (connected)
@@ -32,9 +41,9 @@ ServiceClient::Reply ServiceClient::exchange(const std::string& command, int max
 
     const std::string bytes = request(command);
     socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (!socket.waitForBytesWritten(m_timeoutMs)) {
-        reply.status = Status::Unreachable;
-        reply.detail = socket.errorString();
+    if (!socket.waitForBytesWritten(remaining())) {
+        reply.status = deadline.hasExpired() ? Status::TimedOut : Status::Unreachable;
+        reply.detail = address + socket.errorString();
         return reply;
     }
 
@@ -43,8 +52,9 @@ ServiceClient::Reply ServiceClient::exchange(const std::string& command, int max
     QByteArray received;
     bool timedOut = false;
     while (received.size() < maxBytes) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(m_timeoutMs)) {
-            timedOut = socket.error() == QAbstractSocket::SocketTimeoutError;
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(remaining())) {
+            timedOut =
+                socket.error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired();
             break;
         }
         received += socket.read(maxBytes - received.size());
@@ -57,10 +67,18 @@ ServiceClient::Reply ServiceClient::exchange(const std::string& command, int max
         json::parse(received.constData(), received.constData() + received.size(), nullptr, false);
     if (reply.value.is_discarded()) {
         reply.value = json();
-        reply.status = timedOut && received.isEmpty() ? Status::TimedOut : Status::Malformed;
-        reply.detail = timedOut && received.isEmpty()
-                           ? QStringLiteral("no reply")
-                           : QStringLiteral("malformed reply of %1 bytes").arg(received.size());
+        // Ended by the deadline, with or without part of a reply: the host
+        // counts as down, like a silent one.
+        reply.status = timedOut ? Status::TimedOut : Status::Malformed;
+        if (timedOut && received.isEmpty())
+            reply.detail = address + QStringLiteral("no reply");
+        else if (timedOut)
+            reply.detail =
+                address + QStringLiteral("no complete reply within the time-out (%1 bytes)")
+                              .arg(received.size());
+        else
+            reply.detail =
+                address + QStringLiteral("malformed reply of %1 bytes").arg(received.size());
         return reply;
     }
     reply.status = Status::Ok;

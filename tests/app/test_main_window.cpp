@@ -58,6 +58,11 @@ private slots:
     void backupCopiesBytes();
     void backupCancelWritesNothing();
     void backupFailureKeepsOlderFile();
+    void backupRefusesLedgerAsTarget_data();
+    void backupRefusesLedgerAsTarget();
+    void backupRefusesUnsoundLedger_data();
+    void backupRefusesUnsoundLedger();
+    void backupOnFullDiskNamesCause();
     void closeCancelKeepsRunning();
     void closeOkQuits();
     void news_data();
@@ -224,6 +229,74 @@ void TestMainWindow::backupFailureKeepsOlderFile()
     QVERIFY(!QFileInfo::exists(*dialog.answer));
 }
 
+void TestMainWindow::backupRefusesLedgerAsTarget_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("the ledger") << "DB/m.db";
+    QTest::newRow("a link to it") << "link.bak";
+    QTest::newRow("its journal") << "DB/m.db-journal";
+}
+
+void TestMainWindow::backupRefusesLedgerAsTarget()
+{
+    QFETCH(QString, target);
+    QVERIFY(QFile::link(ledger().path(), m_folder->file(QStringLiteral("link.bak"))));
+    ledger().insertClaim({"1", "2", "3", "20210316", "5", "6", "20210320", "8", "9"});
+    const QByteArray before = testing_support::readFile(ledger().path());
+    m_ui->dialogs.answer = m_folder->file(target);
+    m_window->bakupdata();
+    QCOMPARE(m_ui->notices.lastText(),
+             QStringLiteral("数据备份失败：不能覆盖发票登记库文件：") + m_folder->file(target));
+    QCOMPARE(testing_support::readFile(ledger().path()), before);
+    QCOMPARE(ledger().findClaimDate("1", "2").size(), size_t(1));
+}
+
+void TestMainWindow::backupRefusesUnsoundLedger_data()
+{
+    QTest::addColumn<QByteArray>("ledgerBytes");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("corrupt") << QByteArray(4096, 'x') << "file is not a database";
+    QTest::newRow("zero bytes") << QByteArray() << "no such table: FpMain";
+}
+
+void TestMainWindow::backupRefusesUnsoundLedger()
+{
+    QFETCH(QByteArray, ledgerBytes);
+    QFETCH(QString, cause);
+    const QString target = m_folder->file(QStringLiteral("good.bak"));
+    m_ui->dialogs.answer = target;
+    m_window->bakupdata(); // a good backup first
+    const QByteArray good = testing_support::readFile(target);
+    QVERIFY(!good.isEmpty());
+
+    QVERIFY(QFile::remove(ledger().path()));
+    testing_support::writeFile(ledger().path(), ledgerBytes);
+    m_window->bakupdata();
+    QVERIFY2(m_ui->notices.lastText().startsWith(QStringLiteral("数据备份失败：")) &&
+                 m_ui->notices.lastText().contains(cause),
+             qPrintable(m_ui->notices.lastText()));
+    QCOMPARE(testing_support::readFile(target), good);
+}
+
+void TestMainWindow::backupOnFullDiskNamesCause()
+{
+    testing_support::SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("mounting a small filesystem needs root");
+    // Enough claims to make the ledger larger than what is left on the disk.
+    for (int i = 0; i < 400; ++i)
+        ledger().insertClaim({QString::number(i), "2", QString(100, 'x'), "20210316", "5", "6",
+                              "20210320", "8", QString(200, 'r')});
+    const QString target = disk.file(QStringLiteral("copy.bak"));
+    testing_support::writeFile(target, "an older backup");
+    disk.fill();
+    m_ui->dialogs.answer = target;
+    m_window->bakupdata();
+    QVERIFY2(m_ui->notices.lastText().contains(QStringLiteral("No space left on device")),
+             qPrintable(m_ui->notices.lastText()));
+    QCOMPARE(testing_support::readFile(target), QByteArray("an older backup"));
+}
+
 void TestMainWindow::closeCancelKeepsRunning()
 {
     auto& notices = m_ui->notices;
@@ -280,6 +353,13 @@ void TestMainWindow::news_data()
         << QByteArray(R"j([["<b>x</b>","javascript:alert(1)"],["it's","https://x/?a=1&b='2'"]])j")
         << QStringList{"&lt;b&gt;x&lt;/b&gt;",
                        "<a href='https://x/?a=1&amp;b=&#39;2&#39;'>it&#39;s</a>"};
+    QTest::newRow("ordinary links with a blank or a bar stay links")
+        << ok << QByteArray(R"([["a","https://news.example/a b"],["b","http://x/?q=a|b"]])")
+        << QStringList{"<a href='https://news.example/a b'>a</a>",
+                       "<a href='http://x/?q=a|b'>b</a>"};
+    QTest::newRow("other schemes are text")
+        << ok << QByteArray(R"([["f","file:///etc/passwd"],["n","no scheme"]])")
+        << QStringList{"f", "n"};
     QTest::newRow("not an array") << ok << QByteArray(R"({"news":[]})") << QStringList{unavailable};
     QTest::newRow("item not a pair")
         << ok << QByteArray(R"([["only a title"]])") << QStringList{unavailable};

@@ -76,6 +76,9 @@ private slots:
     void cleanup();
     void createsLedgerAndRefusesSecondCopy();
     void existingLedgerUntouched();
+    void emptyLedgerFileCreatedIn();
+    void unfinishedLedgerRemoved();
+    void tricklingHostCostsOneTimeout();
     void newsFromTheHost();
     void outdatedClientRunsUpdater();
     void outdatedClientWithoutUpdater();
@@ -160,6 +163,60 @@ void TestSmoke::existingLedgerUntouched()
     QVERIFY(!out.contains("Opened database"));
     QCOMPARE(testing_support::readFile(m_folder->file("DB/m.db")), before);
     QCOMPARE(QFileInfo(m_folder->file("DB/m.db")).lastModified(), modified);
+}
+
+void TestSmoke::emptyLedgerFileCreatedIn()
+{
+    testing_support::writeFile(m_folder->file("DB/m.db"), QByteArray());
+    QProcess p;
+    start(p);
+    QByteArray out;
+    QVERIFY2(waitForOutput(p, out, "Table created successfully"), out.constData());
+    stop(p);
+    QVERIFY(hasTable(m_folder->file("DB/m.db")));
+}
+
+void TestSmoke::unfinishedLedgerRemoved()
+{
+    // SQLite cannot make its journal where a folder stands: the file is
+    // created, the table is not.
+    QVERIFY(QDir().mkpath(m_folder->file("DB/m.db-journal")));
+    QProcess p;
+    start(p);
+    QByteArray out;
+    QVERIFY2(waitForOutput(p, out, "数据库操作失败："), out.constData());
+    stop(p);
+    QVERIFY(!QFileInfo::exists(m_folder->file("DB/m.db")));
+    QVERIFY(QFileInfo(m_folder->file("DB")).isDir()); // it held the journal folder already
+
+    // Without the obstacle the next start creates the ledger.
+    QVERIFY(QDir(m_folder->file("DB/m.db-journal")).removeRecursively());
+    QProcess again;
+    start(again);
+    QByteArray outAgain;
+    QVERIFY2(waitForOutput(again, outAgain, "Table created successfully"), outAgain.constData());
+    stop(again);
+    QVERIFY(hasTable(m_folder->file("DB/m.db")));
+}
+
+void TestSmoke::tricklingHostCostsOneTimeout()
+{
+    // A byte every 500 ms, each wait well inside the 2 s time-out.
+    testing_support::ServiceHostDouble host(Scripts{
+        {"\"checkClientVersion\"", testing_support::ServiceHostDouble::trickle("\"1.0.0\"", 500)}});
+    pointAtHost(m_folder->path(), host.port);
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    start(p);
+    QByteArray out;
+    QVERIFY2(waitForOutput(p, out, "News unavailable"), out.constData());
+    const qint64 elapsed = t.elapsed();
+    stop(p);
+    QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+    QVERIFY(out.contains(
+        QStringLiteral("Version check skipped: 127.0.0.1:%1:").arg(host.port).toUtf8()));
+    QCOMPARE(host.requests().size(), size_t(1)); // not asked again for the news
 }
 
 void TestSmoke::newsFromTheHost()

@@ -29,6 +29,8 @@ private slots:
     void layout();
     void refusals_data();
     void refusals();
+    void eightCharactersAccepted_data();
+    void eightCharactersAccepted();
     void duplicateNamesStoredClaimDate();
     void manualSaveKeepsFormOpen();
     void scanSaveHidesAndReturnsToScan();
@@ -128,6 +130,29 @@ void TestInvoiceForm::refusals_data()
                                       << "2"
                                       << "20210316"
                                       << "" << dates;
+    const QString blanks = QStringLiteral("发票代码和发票号码首尾不能有空格！");
+    const QString smiles = QStringLiteral("2021😀😀"); // six characters, eight UTF-16 units
+    QTest::newRow("issue date of six characters beyond the BMP")
+        << "1"
+        << "2" << smiles << "20210320" << dates;
+    QTest::newRow("claim date of six characters beyond the BMP") << "1"
+                                                                 << "2"
+                                                                 << "20210316" << smiles << dates;
+    QTest::newRow("code with a trailing blank") << "033001 "
+                                                << "0012"
+                                                << "20210316"
+                                                << "20210320" << blanks;
+    QTest::newRow("code with a leading blank") << " 033001"
+                                               << "0012"
+                                               << "20210316"
+                                               << "20210320" << blanks;
+    QTest::newRow("number with a trailing full-width blank")
+        << "033001" << QStringLiteral("0012\u3000") << "20210316"
+        << "20210320" << blanks;
+    QTest::newRow("number with a leading tab") << "033001"
+                                               << "\t0012"
+                                               << "20210316"
+                                               << "20210320" << blanks;
 }
 
 void TestInvoiceForm::refusals()
@@ -150,6 +175,32 @@ void TestInvoiceForm::refusals()
     QVERIFY(ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"}).empty());
     QCOMPARE(formField(m_form.get(), 1)->text(), code); // nothing emptied
     QCOMPARE(formField(m_form.get(), 9)->text(), QStringLiteral("张三"));
+}
+
+void TestInvoiceForm::eightCharactersAccepted_data()
+{
+    QTest::addColumn<QString>("issueDate");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("digits") << "20210316"
+                            << "033001";
+    QTest::newRow("seven digits and a character beyond the BMP")
+        << QStringLiteral("2021031😀") << "033001";
+    QTest::newRow("any eight characters") << "abcdefgh"
+                                          << "033001";
+    QTest::newRow("blank inside the code") << "20210316"
+                                           << "0330 01";
+}
+
+void TestInvoiceForm::eightCharactersAccepted()
+{
+    QFETCH(QString, issueDate);
+    QFETCH(QString, code);
+    fill(code, "0012");
+    formField(m_form.get(), 4)->setText(issueDate);
+    m_form->saveFP();
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
+    const auto rows = ledger().findClaimByInvoice(code, "0012");
+    QCOMPARE(rows.size(), size_t(1));
 }
 
 void TestInvoiceForm::duplicateNamesStoredClaimDate()

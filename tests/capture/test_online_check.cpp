@@ -3,6 +3,7 @@
 #include "support/check_service_double.h"
 #include "support/test_support.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -35,6 +36,8 @@ private slots:
     void answers();
     void unreachableProceedsSilently();
     void silentServiceProceedsAfterTimeout();
+    void boundedAnswerProceeds_data();
+    void boundedAnswerProceeds();
 };
 
 void TestOnlineCheck::requestTarget_data()
@@ -220,6 +223,35 @@ void TestOnlineCheck::silentServiceProceedsAfterTimeout()
     testing_support::NoticeScript asker;
     OnlineCheck check(QStringLiteral("127.0.0.1"), silent.serverPort(), asker.asker());
     QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
+    QVERIFY(asker.notices.empty());
+}
+
+void TestOnlineCheck::boundedAnswerProceeds_data()
+{
+    // Each answer would name another buyer if it were read whole.
+    const std::string otherBuyer = R"({"message":"ok","data":{"gfsbh_dzfp":"913300000000000000"})";
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("trickleMs");
+    QTest::newRow("trickled past the total limit")
+        << QByteArray::fromStdString(otherBuyer + "}") << 150;
+    QTest::newRow("2 MiB, past the body limit")
+        << QByteArray::fromStdString(otherBuyer + R"(,"pad":")" + std::string(2 << 20, 'x') + "\"}")
+        << 0;
+}
+
+void TestOnlineCheck::boundedAnswerProceeds()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, trickleMs);
+    testing_support::CheckServiceDouble service(body.toStdString(), trickleMs);
+    testing_support::NoticeScript asker;
+    OnlineCheck::Limits limits;
+    limits.total = std::chrono::milliseconds(1000); // 10 s in the program
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.asker(), limits);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
+    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
     QVERIFY(asker.notices.empty());
 }
 

@@ -66,6 +66,9 @@ private slots:
     void exportWritesTable();
     void exportCancelWritesNothing();
     void exportFailureKeepsOlderFile();
+    void exportRefusesLedgerAsTarget_data();
+    void exportRefusesLedgerAsTarget();
+    void exportOnFullDiskNamesCause();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -352,6 +355,45 @@ void TestHistoryWindow::exportFailureKeepsOlderFile()
     QVERIFY(notices.lastText().startsWith(QStringLiteral("导出失败：")));
     QVERIFY(QFileInfo(*dialog.answer).isDir());
     QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("taken.xls/inner"))));
+}
+
+void TestHistoryWindow::exportRefusesLedgerAsTarget_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("the ledger") << "DB/m.db";
+    QTest::newRow("a link to it") << "link.xls";
+    QTest::newRow("its write-ahead log") << "DB/m.db-wal";
+}
+
+void TestHistoryWindow::exportRefusesLedgerAsTarget()
+{
+    QFETCH(QString, target);
+    QVERIFY(QFile::link(ledger().path(), m_folder->file(QStringLiteral("link.xls"))));
+    search();
+    const QByteArray before = testing_support::readFile(ledger().path());
+    m_ui->dialogs.answer = m_folder->file(target);
+    m_window->exportText();
+    QCOMPARE(m_ui->notices.lastText(),
+             QStringLiteral("导出失败：不能覆盖发票登记库文件：") + m_folder->file(target));
+    QCOMPARE(testing_support::readFile(ledger().path()), before);
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("DB/m.db-wal"))));
+}
+
+void TestHistoryWindow::exportOnFullDiskNamesCause()
+{
+    testing_support::SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("mounting a small filesystem needs root");
+    const QString target = disk.file(QStringLiteral("out.xls"));
+    testing_support::writeFile(target, "an older export");
+    disk.fill();
+    search();
+    m_ui->dialogs.answer = target;
+    m_window->exportText();
+    QVERIFY2(m_ui->notices.lastText().startsWith(QStringLiteral("导出失败：")) &&
+                 m_ui->notices.lastText().contains(QStringLiteral("No space left on device")),
+             qPrintable(m_ui->notices.lastText()));
+    QCOMPARE(testing_support::readFile(target), QByteArray("an older export"));
 }
 
 QTEST_MAIN(TestHistoryWindow)

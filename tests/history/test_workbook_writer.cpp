@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <freexl.h>
 
 using testing_support::VectorTable;
@@ -173,6 +175,10 @@ private slots:
     void roundTrip();
     void streamStructure_data();
     void streamStructure();
+    void recordBoundaries_data();
+    void recordBoundaries();
+    void longCellCutKeepsPairs_data();
+    void longCellCutKeepsPairs();
 
 private:
     void tables(bool withAstral);
@@ -298,8 +304,19 @@ void TestWorkbookWriter::streamStructure()
             QCOMPARE(r.payload.size(), 6);
     }
     QCOMPARE(totalCount, labels);
-    for (uint32_t off : sheetOffsets)
-        QVERIFY(bofOffsets.contains(int(off)));
+    // Each sheet's offset points at its own worksheet's BOF, in order.
+    QCOMPARE(sheetOffsets.size(), rows.size() <= 65535 ? size_t(1) : size_t(2));
+    uint32_t previous = 0;
+    for (uint32_t off : sheetOffsets) {
+        QVERIFY(off > previous);
+        previous = off;
+        const auto at = std::find_if(recs.begin(), recs.end(),
+                                     [off](const Record& r) { return r.offset == int(off); });
+        QVERIFY(at != recs.end());
+        QCOMPARE(at->id, uint16_t(0x0809));
+        QCOMPARE(uchar(at->payload[2]) | uchar(at->payload[3]) << 8, 0x0010);
+    }
+    QCOMPARE(bofOffsets.size(), int(sheetOffsets.size()) + 1); // the globals' BOF too
 
     QSet<QString> unique;
     for (const QString& c : kCaptions)
@@ -315,6 +332,71 @@ void TestWorkbookWriter::streamStructure()
     QCOMPARE(QSet<QString>(strings.begin(), strings.end()), unique);
     if (QByteArray(QTest::currentDataTag()).contains("CONTINUE"))
         QVERIFY(continues >= 2);
+}
+
+// A first string of narrow characters padded so that the record ends `room`
+// bytes after it, where the second string's header and characters begin.
+void TestWorkbookWriter::recordBoundaries_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("room");
+    const QString nexts[] = {QStringLiteral("中文字"), QStringLiteral("𠀋中"),
+                             QStringLiteral("中𠀋"), QStringLiteral("ab𠀋c")};
+    for (int room = 0; room <= 8; ++room)
+        for (const QString& next : nexts)
+            QTest::addRow("%s with %d bytes left", qPrintable(next), room) << next << room;
+}
+
+void TestWorkbookWriter::recordBoundaries()
+{
+    QFETCH(QString, next);
+    QFETCH(int, room);
+    constexpr int kPayload = 8224;
+    constexpr int kSstCounts = 8;
+    constexpr int kHeader = 3;
+    const QString pad(kPayload - kSstCounts - kHeader - room, QLatin1Char('p'));
+    VectorTable table;
+    table.data = {{next}};
+    const auto recs = records(WorkbookWriter::workbookStream({pad}, table));
+
+    const auto sst =
+        std::find_if(recs.begin(), recs.end(), [](const Record& r) { return r.id == 0x00FC; });
+    QVERIFY(sst != recs.end());
+    // The boundary is where the case says: the pad fills the record but `room` bytes.
+    QVERIFY(sst->payload.size() >= kPayload - room);
+    const int nextBytes = kHeader + 2 * int(next.size());
+    QCOMPARE((sst + 1)->id == 0x003C, nextBytes > room);
+
+    QString error;
+    QCOMPARE(sstStrings(recs, &error), (QStringList{pad, next}));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestWorkbookWriter::longCellCutKeepsPairs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString a(32766, QLatin1Char('a'));
+    QTest::newRow("pair across the limit") << a + QStringLiteral("𠀋b") << a;
+    QTest::newRow("pair before the limit")
+        << QString(32765, QLatin1Char('a')) + QStringLiteral("𠀋b")
+        << QString(32765, QLatin1Char('a')) + QStringLiteral("𠀋");
+    QTest::newRow("no pair") << a + QStringLiteral("bc") << a + QStringLiteral("b");
+}
+
+void TestWorkbookWriter::longCellCutKeepsPairs()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    VectorTable table;
+    table.data = {{text}};
+    const auto recs = records(WorkbookWriter::workbookStream({QStringLiteral("c")}, table));
+    QString error;
+    const QStringList strings = sstStrings(recs, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(strings.size(), 2);
+    QCOMPARE(strings[1].size(), kept.size());
+    QCOMPARE(strings[1], kept);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookWriter)

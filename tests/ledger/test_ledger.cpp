@@ -78,6 +78,11 @@ private slots:
     void hostileTextStoredAsTyped_data();
     void hostileTextStoredAsTyped();
     void missingFileFails();
+    void occupies_data();
+    void occupies();
+    void verify_data();
+    void verify();
+    void needsCreating();
 
 private:
     std::unique_ptr<testing_support::TempFolder> m_folder;
@@ -332,6 +337,66 @@ void TestLedger::missingFileFails()
         QVERIFY(e.noticeText().startsWith(QStringLiteral("数据库操作失败：")));
         QVERIFY(e.message().contains(QStringLiteral("unable to open")));
     }
+}
+
+void TestLedger::occupies_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the temporary folder
+    QTest::addColumn<bool>("occupied");
+    QTest::newRow("the ledger") << "DB/m.db" << true;
+    QTest::newRow("through a dot folder") << "DB/./m.db" << true;
+    QTest::newRow("through a symbolic link") << "link.db" << true;
+    QTest::newRow("its journal") << "DB/m.db-journal" << true;
+    QTest::newRow("its write-ahead log") << "DB/m.db-wal" << true;
+    QTest::newRow("another file beside it") << "DB/m.db.bak" << false;
+    QTest::newRow("a file elsewhere") << "m.db" << false;
+    QTest::newRow("a folder that does not exist") << "none/m.db" << false;
+}
+
+void TestLedger::occupies()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, occupied);
+    QVERIFY(QFile::link(m_ledger->path(), m_folder->file(QStringLiteral("link.db"))));
+    QCOMPARE(m_ledger->occupies(m_folder->file(target)), occupied);
+}
+
+void TestLedger::verify_data()
+{
+    QTest::addColumn<QByteArray>("content"); // replaces the ledger file; empty: a sound ledger
+    QTest::addColumn<QString>("message");    // in the error; empty: no error
+    QTest::newRow("sound") << QByteArray() << QString();
+    QTest::newRow("not a database")
+        << QByteArray("hello, this is no database at all") << "file is not a database";
+    QTest::newRow("zero bytes") << QByteArray("\0", 0) << "no such table: FpMain";
+}
+
+void TestLedger::verify()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    if (!message.isEmpty()) {
+        QVERIFY(QFile::remove(m_ledger->path()));
+        testing_support::writeFile(m_ledger->path(), content);
+    }
+    try {
+        m_ledger->verify();
+        QVERIFY2(message.isEmpty(), "no error");
+    } catch (const LedgerError& e) {
+        QVERIFY2(e.message().contains(message) && !message.isEmpty(), qPrintable(e.message()));
+    }
+}
+
+void TestLedger::needsCreating()
+{
+    QVERIFY(!m_ledger->needsCreating());
+    Ledger missing(m_folder->file(QStringLiteral("DB/other.db")));
+    QVERIFY(missing.needsCreating());
+    testing_support::writeFile(missing.path(), QByteArray());
+    QVERIFY(missing.needsCreating()); // 0 bytes hold no data
+    missing.create();
+    QVERIFY(!missing.needsCreating());
+    QVERIFY(missing.search(everything()).empty());
 }
 
 QTEST_GUILESS_MAIN(TestLedger)

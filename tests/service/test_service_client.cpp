@@ -10,6 +10,7 @@
 using testing_support::ServiceHostDouble;
 using Status = ServiceClient::Status;
 Q_DECLARE_METATYPE(Status)
+Q_DECLARE_METATYPE(testing_support::ServiceHostDouble::Script)
 
 namespace {
 
@@ -30,10 +31,14 @@ private slots:
     void replies_data();
     void replies();
     void silentHostTimesOut();
+    void wholeExchangeWithinTimeout_data();
+    void wholeExchangeWithinTimeout();
     void closedPortUnreachable();
     void connectedRunsOnce();
     void settings_data();
     void settings();
+    void badNumberNamedInDiagnostic_data();
+    void badNumberNamedInDiagnostic();
 };
 
 void TestServiceClient::requestBytes_data()
@@ -106,12 +111,40 @@ void TestServiceClient::silentHostTimesOut()
     QCOMPARE(reply.status, Status::TimedOut);
 }
 
+void TestServiceClient::wholeExchangeWithinTimeout_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<ServiceHostDouble::Script>("script");
+    // A byte every 300 ms: each wait is far shorter than the 1 s time-out.
+    QTest::newRow("version trickled")
+        << QByteArray("checkClientVersion") << ServiceHostDouble::trickle("\"1.0.0\"", 300);
+    QTest::newRow("news trickled")
+        << QByteArray("news") << ServiceHostDouble::trickle(R"([["t","https://x/"]])", 300);
+    ServiceHostDouble::Script kept{{"<html>"}, 0, true};
+    QTest::newRow("whole but not JSON, kept open") << QByteArray("news") << kept;
+}
+
+void TestServiceClient::wholeExchangeWithinTimeout()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(ServiceHostDouble::Script, script);
+    ServiceHostDouble host(ServiceHostDouble::Scripts{{'"' + command + '"', script}});
+    ServiceClient client(QStringLiteral("127.0.0.1"), host.port, 1);
+    QElapsedTimer t;
+    t.start();
+    const auto reply = client.exchange(command.toStdString(), ServiceClient::kNewsReplyBytes);
+    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(reply.status, Status::TimedOut); // the host counts as down
+    QVERIFY2(reply.detail.startsWith(QStringLiteral("127.0.0.1:%1: ").arg(host.port)),
+             qPrintable(reply.detail));
+}
+
 void TestServiceClient::closedPortUnreachable()
 {
     ServiceClient client(QStringLiteral("127.0.0.1"), testing_support::closedPort(), 5);
     const auto reply = client.exchange("news", ServiceClient::kNewsReplyBytes);
     QCOMPARE(reply.status, Status::Unreachable);
-    QVERIFY(!reply.detail.isEmpty());
+    QVERIFY(reply.detail.startsWith(QStringLiteral("127.0.0.1:")));
 }
 
 void TestServiceClient::connectedRunsOnce()
@@ -160,6 +193,42 @@ void TestServiceClient::settings()
     QCOMPARE(s.timeoutSeconds, timeout);
     QCOMPARE(int(s.checkPort), checkPort);
     QCOMPARE(s.taxsite, QStringLiteral("https://inv-veri.chinatax.gov.cn/"));
+}
+
+void TestServiceClient::badNumberNamedInDiagnostic_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("line"); // empty: no diagnostic
+    QTest::newRow("letters") << QByteArray("[connect]\nport = abc\n") << 9191
+                             << "[connect] port = abc";
+    QTest::newRow("too large") << QByteArray("[connect]\nport = 99999\n") << 9191
+                               << "[connect] port = 99999";
+    QTest::newRow("zero") << QByteArray("[connect]\nport = 0\n") << 9191 << "[connect] port = 0";
+    QTest::newRow("fraction") << QByteArray("[connect]\nport = 80.5\n") << 9191
+                              << "[connect] port = 80.5";
+    QTest::newRow("highest") << QByteArray("[connect]\nport = 65535\n") << 65535 << QString();
+    QTest::newRow("lowest") << QByteArray("[connect]\nport = 1\n") << 1 << QString();
+}
+
+void TestServiceClient::badNumberNamedInDiagnostic()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, port);
+    QFETCH(QString, line);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("config/connect.ini"));
+    testing_support::writeFile(path, ini);
+    testing_support::CapturedStdout out;
+    const ConnectSettings s = ConnectSettings::load(path);
+    const QString printed = out.text();
+    QCOMPARE(int(s.port), port);
+    if (line.isEmpty()) {
+        QVERIFY2(printed.isEmpty(), qPrintable(printed));
+    } else {
+        QVERIFY2(printed.contains(path) && printed.contains(line) && printed.contains("9191"),
+                 qPrintable(printed));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServiceClient)

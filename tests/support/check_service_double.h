@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -11,7 +12,8 @@
 namespace testing_support {
 
 // The check service on 127.0.0.1, on a port the system picks: answers every
-// /check request with `body` and records what it was asked.
+// /check request with `body` and records what it was asked. With a trickle
+// interval it sends the body one byte per interval.
 class CheckServiceDouble
 {
 public:
@@ -22,14 +24,29 @@ public:
         httplib::Params params;
     };
 
-    explicit CheckServiceDouble(std::string body = "{}") : m_body(std::move(body))
+    explicit CheckServiceDouble(std::string body = "{}", int trickleMs = 0)
+        : m_body(std::move(body)), m_trickleMs(trickleMs)
     {
         m_server.Get("/check", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string body;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_seen.push_back({req.target, req.get_header_value("User-Agent"), req.params});
+                body = m_body;
             }
-            res.set_content(m_body, "application/json");
+            if (m_trickleMs <= 0) {
+                res.set_content(body, "application/json");
+                return;
+            }
+            res.set_chunked_content_provider(
+                "application/json", [this, body](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body.size() || m_stopping) {
+                        sink.done();
+                        return true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(m_trickleMs));
+                    return sink.is_writable() && sink.write(body.data() + offset, 1);
+                });
         });
         port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -40,6 +57,7 @@ public:
 
     ~CheckServiceDouble()
     {
+        m_stopping = true;
         m_server.stop();
         m_thread.join();
     }
@@ -61,6 +79,8 @@ public:
 private:
     httplib::Server m_server;
     std::string m_body;
+    int m_trickleMs;
+    std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
     std::vector<Seen> m_seen;
     std::thread m_thread;

@@ -18,8 +18,9 @@
 namespace testing_support {
 
 // The service host on 127.0.0.1, on a port the system picks. For each request
-// it sends the scripted reply parts, pausing before each, then closes; a
-// request without a script gets no answer until the double stops.
+// it sends the scripted reply parts, pausing before each, then closes (or
+// keeps the connection open until the double stops); a request without a
+// script gets no answer until the double stops.
 class ServiceHostDouble
 {
 public:
@@ -27,7 +28,18 @@ public:
     {
         std::vector<QByteArray> parts;
         int pauseMs = 0;
+        bool keepOpen = false;
     };
+
+    // A reply sent one byte every `pauseMs`.
+    static Script trickle(const QByteArray& reply, int pauseMs)
+    {
+        Script s;
+        for (char c : reply)
+            s.parts.emplace_back(1, c);
+        s.pauseMs = pauseMs;
+        return s;
+    }
 
     using Scripts = std::map<QByteArray, Script>;
 
@@ -95,9 +107,13 @@ private:
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
             } else {
                 for (const QByteArray& part : script->second.parts) {
+                    if (m_stop)
+                        break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(script->second.pauseMs));
                     ::send(fd, part.constData(), static_cast<size_t>(part.size()), MSG_NOSIGNAL);
                 }
+                while (script->second.keepOpen && !m_stop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             ::close(fd);
         }

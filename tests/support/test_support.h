@@ -7,10 +7,16 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <deque>
 #include <memory>
@@ -44,6 +50,75 @@ inline QByteArray readFile(const QString& path)
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
+
+// Standard output while the object lives, for the program's diagnostic lines.
+class CapturedStdout
+{
+public:
+    CapturedStdout()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDOUT_FILENO);
+    }
+    ~CapturedStdout() { release(); }
+    // What was written so far; standard output is the terminal's again.
+    QString text()
+    {
+        release();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void release()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// A small filesystem (tmpfs) while the object lives; after fill() a write
+// there fails as on a full disk. Mounting needs root: where it cannot be had,
+// mounted() is false and the test skips.
+class SmallDisk
+{
+public:
+    SmallDisk()
+    {
+        m_mounted = QProcess::execute(QStringLiteral("mount"),
+                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                       QStringLiteral("-o"), QStringLiteral("size=256k"),
+                                       QStringLiteral("tmpfs"), m_dir.path()}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
+    }
+    bool mounted() const { return m_mounted; }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    // Takes up every byte that is left.
+    void fill()
+    {
+        QFile filler(file(QStringLiteral("filler")));
+        filler.open(QIODevice::WriteOnly);
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
 
 // A loopback port on which nothing listens.
 inline quint16 closedPort()
