@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/toolkit_translation.h"
 #include "app/version_file.h"
 #include "app/version_gate.h"
 #include "app/window_set.h"
@@ -41,6 +42,7 @@ int Application::run(int& argc, char** argv)
 
     // 3. The toolkit's application object.
     m_qapp = std::make_unique<QApplication>(argc, argv);
+    toolkit_translation::install(*m_qapp);
     const QString infoTitle = QString::fromUtf8(platform::kInfoTitle);
     if (ledgerFailure) {
         platform::notice(infoTitle, ledgerFailure->noticeText());

@@ -4,6 +4,7 @@
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,12 +48,17 @@ void FpInfoWindow::init_ui()
         infoLineEdit[i] = new QLineEdit(this);
         infoLineEdit[i]->setObjectName(QStringLiteral("infoLineEdit_%1").arg(i));
         infoLineEdit[i]->setGeometry(110, 25 + 30 * i, 180, 20);
+        // A screen reader names the field by its caption.
+        infoLineEdit[i]->setAccessibleName(infoLabel[i]->text().remove(QLatin1Char(':')));
     }
     infoLineEdit[FieldClaimDate]->setText(compact_date::today());
 
     FpStateLabel = new QLabel(this);
     FpStateLabel->setObjectName(QStringLiteral("FpStateLabel"));
     FpStateLabel->setGeometry(20, 410, 320, 40);
+    QPalette status = FpStateLabel->palette();
+    status.setColor(QPalette::WindowText, QColor(0xA0, 0x10, 0x10)); // stands out: dark red
+    FpStateLabel->setPalette(status);
 
     btnClaim = new QPushButton(QStringLiteral("报销录入"), this);
     btnClaim->setObjectName(QStringLiteral("btnClaim"));
@@ -63,6 +69,52 @@ void FpInfoWindow::init_ui()
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setGeometry(210, 450, 50, 30);
     connect(btnExit, &QPushButton::clicked, this, &FpInfoWindow::exitForm);
+
+    // No default button: Enter in a field must never save half a claim.
+    btnClaim->setAutoDefault(false);
+    btnExit->setAutoDefault(false);
+    setKeyOrder();
+    setPalette(legiblePalette(palette()));
+}
+
+// Fields 0 to 9, checker, remark, the two buttons, then the claim date, which
+// already holds today: claimant, Enter, checker, Enter, remark, Enter, Enter.
+// Disabled fields are passed over.
+void FpInfoWindow::setKeyOrder()
+{
+    QList<QWidget*> order;
+    for (int i = FieldType; i <= FieldClaimant; ++i)
+        order << infoLineEdit[i];
+    order << infoLineEdit[FieldChecker] << infoLineEdit[FieldRemark] << btnClaim << btnExit
+          << infoLineEdit[FieldClaimDate];
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+QPalette FpInfoWindow::legiblePalette(const QPalette& base)
+{
+    QPalette p = base;
+    // Disabled fields keep a light ground but dark text (about 10:1), so the
+    // scanned code, number and amount can be checked against the paper.
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x33, 0x33, 0x33));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xEE, 0xEE, 0xEE));
+    return p;
+}
+
+void FpInfoWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        if (button->isEnabled())
+            button->click();
+    } else {
+        focusNextChild();
+    }
+    event->accept();
 }
 
 void FpInfoWindow::setInvoice(const QrPayload& invoice)
@@ -88,6 +140,7 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
     setClaimEnabled(true);
     FpStateLabel->clear();
     show();
+    infoLineEdit[FieldClaimant]->setFocus();
 }
 
 void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim)
@@ -100,6 +153,7 @@ void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::
     setClaimEnabled(false);
     setStatusText(kClaimedStatus);
     show();
+    btnExit->setFocus();
 }
 
 QString FpInfoWindow::fieldText(int index) const
@@ -166,6 +220,7 @@ void FpInfoWindow::prepareManualEntry()
         setField(FieldClaimDate, compact_date::today(), true);
     setClaimEnabled(true);
     show();
+    infoLineEdit[FieldCode]->setFocus();
 }
 
 void FpInfoWindow::saveFP()
@@ -186,6 +241,11 @@ void FpInfoWindow::saveFP()
     }
     if (characters(issueDate) != 8 || characters(claimDate) != 8) {
         notice(QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316"));
+        return;
+    }
+    // A scan made while the form was open types the payload into a field.
+    if (claimFieldHoldsPayload()) {
+        notice(QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！"));
         return;
     }
     try {
@@ -212,6 +272,14 @@ void FpInfoWindow::saveFP()
         hide();
         emit backToScan();
     }
+}
+
+bool FpInfoWindow::claimFieldHoldsPayload() const
+{
+    for (int i : {FieldClaimant, FieldChecker, FieldRemark})
+        if (QrPayload::parse(fieldText(i)))
+            return true;
+    return false;
 }
 
 void FpInfoWindow::leave()

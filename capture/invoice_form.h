@@ -5,6 +5,7 @@
 #include "platform/ui_seams.h"
 
 #include <QDialog>
+#include <QPalette>
 
 #include <array>
 
@@ -72,6 +73,10 @@ public:
     // The window's close button and Escape: leave the form as exit does.
     void reject() override;
 
+    // The colours of the form's disabled fields: text that stays legible
+    // (a contrast of at least 4.5:1 against the field).
+    static QPalette legiblePalette(const QPalette& base);
+
 public slots:
     void prepareManualEntry();
     void enterScanMode() { setMode(ScanMode); }
@@ -82,8 +87,15 @@ signals:
     // The form was left in scan mode: the scan window should wait again.
     void backToScan();
 
+protected:
+    // Enter in a field moves to the next field, never saves; Enter on a
+    // button presses it.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void init_ui();
+    void setKeyOrder();
+    bool claimFieldHoldsPayload() const;
     void leave();
     void notice(const QString& text) const;
 

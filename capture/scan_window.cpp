@@ -30,6 +30,7 @@ void SmWindow::init_ui()
     lineEdit_sm->setObjectName(QStringLiteral("lineEdit_sm"));
     lineEdit_sm->setGeometry(455, 30, 0, 21);
     lineEdit_sm->setAttribute(Qt::WA_InputMethodEnabled, false);
+    lineEdit_sm->setAccessibleName(QStringLiteral("扫描输入"));
     lineEdit_sm->setFocus();
 
     connect(lineEdit_sm, &QLineEdit::returnPressed, this, &SmWindow::payloadEntered);

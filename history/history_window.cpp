@@ -7,6 +7,8 @@
 #include "platform/paths.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +100,21 @@ void InfoSqlWindow::init_ui()
     labelchkr = label("labelchkr", QStringLiteral(" 核验人："), 570, 50);
     lineEditchkr = line("lineEditchkr", 630, 50);
 
+    // Names a screen reader says, from the captions; Enter in any of them searches.
+    const std::pair<QWidget*, QString> criteria[] = {
+        {lineEditFpcode, QStringLiteral("发票代码")},
+        {lineEditFpnum, QStringLiteral("发票号码")},
+        {dateEditFpDateFrom, QStringLiteral("开票日期")},
+        {dateEditFpDateTo, QStringLiteral("开票日期 到")},
+        {dateEditClainDateFrom, QStringLiteral("报销日期")},
+        {dateEditClainDateTo, QStringLiteral("报销日期 到")},
+        {lineEditClaimant, QStringLiteral("报销人")},
+        {lineEditchkr, QStringLiteral("核验人")}};
+    for (const auto& [widget, name] : criteria) {
+        widget->setAccessibleName(name);
+        widget->installEventFilter(this);
+    }
+
     sql = button(QStringLiteral("查询"), 280);
     sql->setObjectName(QStringLiteral("sql"));
     clear = button(QStringLiteral("清空条件"), 380);
@@ -121,7 +138,25 @@ void InfoSqlWindow::init_ui()
     tableWidget->setModel(model);
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Columns fit their texts, sampling at most the first 1,000 rows.
+    tableWidget->horizontalHeader()->setResizeContentsPrecision(1000);
+    tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->hide();
+}
+
+bool InfoSqlWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // A date typed into the field counts before the search reads it.
+            if (auto* date = qobject_cast<QDateEdit*>(watched))
+                date->interpretText();
+            presssql();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void InfoSqlWindow::clearTextCriteria()
@@ -178,6 +213,10 @@ void InfoSqlWindow::presssql()
         model->setCaptions(DataRowName);
         labelNoResult->hide();
         tableWidget->show();
+        tableWidget->resizeColumnsToContents();
+        // Sizing the columns ends the stretch of the last one; start it again.
+        tableWidget->horizontalHeader()->setStretchLastSection(false);
+        tableWidget->horizontalHeader()->setStretchLastSection(true);
     } else {
         model->clear();
         tableWidget->hide();

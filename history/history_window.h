@@ -37,6 +37,10 @@ public slots:
     void pressclear();
     void exportText();
 
+protected:
+    // Enter in any criterion runs the search.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void init_ui();
     void clearTextCriteria();

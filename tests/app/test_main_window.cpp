@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/toolkit_translation.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
 #include "support/test_support.h"
@@ -68,6 +69,7 @@ private slots:
     void news_data();
     void news();
     void newsLinkOpensInBrowser();
+    void toolkitSpeaksChinese();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -400,6 +402,13 @@ void TestMainWindow::newsLinkOpensInBrowser()
     emit newsLabels(window).at(0)->linkActivated(QStringLiteral("https://news.example/1"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://news.example/1"))});
+}
+
+void TestMainWindow::toolkitSpeaksChinese()
+{
+    QVERIFY(toolkit_translation::install(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
 }
 
 QTEST_MAIN(TestMainWindow)

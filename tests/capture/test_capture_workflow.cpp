@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -47,12 +48,19 @@ private slots:
     void fullLoop();
     void newInvoiceAfterClaimedOneStartsClean();
     void ledgerFailureReported();
+    void keyboardLoop_data();
+    void keyboardLoop();
+    void focusWhenTheFormOpens();
+    void enterInAFieldNeverSaves();
 
 private:
     // Builds the program's windows, wired as the program wires them, with the
     // check service at `port`, and opens the scan window from the main window.
     void build(quint16 port);
     void scan(const QString& payload);
+    // Keys as the user types them: into whatever has the focus.
+    void type(const QString& keys);
+    QWidget* focused() const { return QApplication::focusWidget(); }
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
     MyLineEdit* scanInput() const
     {
@@ -104,6 +112,22 @@ void TestCaptureWorkflow::scan(const QString& payload)
     QTest::keyClick(scanInput(), Qt::Key_Return);
 }
 
+void TestCaptureWorkflow::type(const QString& keys)
+{
+    for (const QChar c : keys) {
+        QWidget* target = focused();
+        QVERIFY(target);
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(target, Qt::Key_Return);
+        else if (c == QLatin1Char('\t'))
+            QTest::keyClick(target, Qt::Key_Tab);
+        else if (c.unicode() < 0x80)
+            QTest::keyClicks(target, QString(c));
+        else // typed through an input method: a key event carrying the text
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 void TestCaptureWorkflow::scanWindowLayout()
 {
     QCOMPARE(m_scan->windowTitle(), QStringLiteral("扫描发票二维码"));
@@ -119,6 +143,7 @@ void TestCaptureWorkflow::scanWindowLayout()
     QCOMPARE(scanInput()->objectName(), QStringLiteral("lineEdit_sm"));
     QCOMPARE(scanInput()->geometry(), QRect(455, 30, 0, 21));
     QVERIFY(!scanInput()->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(scanInput()->accessibleName(), QStringLiteral("扫描输入"));
     QCOMPARE(m_form->mode(), int(FpInfoWindow::ScanMode)); // set by opening
     QVERIFY(m_scan->isVisible());
 }
@@ -285,6 +310,86 @@ void TestCaptureWorkflow::ledgerFailureReported()
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据库操作失败：")));
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_scan->isVisible());
+}
+
+void TestCaptureWorkflow::keyboardLoop_data()
+{
+    // What the user types after each scan: \n is Enter, \t is Tab.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("remark");
+    QTest::newRow("Enter after each field") << QStringLiteral("张三\n李四\n差旅\n\n") << "差旅";
+    QTest::newRow("remark left empty") << QStringLiteral("张三\n李四\n\n\n") << "";
+    QTest::newRow("Tab between fields, Enter on the button")
+        << QStringLiteral("张三\t李四\t差旅\t\n") << "差旅";
+    QTest::newRow("Tab, then Space on the button")
+        << QStringLiteral("张三\t李四\t差旅\t ") << "差旅";
+}
+
+// Scan, type, save, scan the next: every claim lands in its own columns.
+void TestCaptureWorkflow::keyboardLoop()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, remark);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(QTest::qWaitForWindowActive(m_scan));
+        QCOMPARE(focused(), scanInput());
+        const QString number = QStringLiteral("1000000%1").arg(i);
+        type(QStringLiteral("01,10,033001900211,%1,100.00,20210316,12345678901234567890,A,\n")
+                 .arg(number));
+        QVERIFY(m_form->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        type(keys);
+        QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
+        QTRY_VERIFY(!m_form->isVisible());
+
+        const auto rows = ledger().findClaimByInvoice("033001900211", number);
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].claimant.text, QStringLiteral("张三"));
+        QCOMPARE(rows[0].claimdate.text, compact_date::today());
+        QCOMPARE(rows[0].chker.text, QStringLiteral("李四"));
+        QCOMPARE(rows[0].remark.text, remark);
+    }
+    QCOMPARE(int(m_ui->notices.notices.size()), 3);
+}
+
+void TestCaptureWorkflow::focusWhenTheFormOpens()
+{
+    scan(kPayload); // new: ready for a claim
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(focused(), formField(m_form, 9));
+    m_form->exitForm();
+
+    ledger().insertClaim(
+        {"033001900211", "7", "1", "20210316", "x", "张三", "20210320", "李四", ""});
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    scan(QStringLiteral("01,10,033001900211,7,1,20210316,x,A,")); // claimed before
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(focused(), testing_support::exitButton(m_form));
+    m_form->exitForm();
+
+    // 手动录入 from the main window, which the user clicks: the scan window closes.
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    MainWindow& main = m_windows->mainWindow();
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTRY_VERIFY(!m_scan->isVisible());
+    testing_support::child<QMenu>(&main, QStringLiteral("entryMenu"))->actions().at(1)->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QTRY_COMPARE(focused(), formField(m_form, 1));
+}
+
+void TestCaptureWorkflow::enterInAFieldNeverSaves()
+{
+    scan(kPayload);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    type(QStringLiteral("张三\n"));
+    QCOMPARE(focused(), formField(m_form, 11)); // the checker, not the claim date
+    type(QStringLiteral("\n\n"));               // past the empty checker and remark
+    QCOMPARE(focused(), claimButton(m_form));
+    QVERIFY(m_ui->notices.notices.empty());
+    QVERIFY(ledger().findClaimDate("033001900211", "12345678").empty());
+    QCOMPARE(formField(m_form, 10)->text(), compact_date::today());
 }
 
 QTEST_MAIN(TestCaptureWorkflow)

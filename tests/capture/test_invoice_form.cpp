@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using testing_support::claimButton;
@@ -31,6 +33,10 @@ private slots:
     void refusals();
     void eightCharactersAccepted_data();
     void eightCharactersAccepted();
+    void payloadInClaimFieldRefused_data();
+    void payloadInClaimFieldRefused();
+    void accessibleNames();
+    void disabledTextLegible();
     void duplicateNamesStoredClaimDate();
     void manualSaveKeepsFormOpen();
     void scanSaveHidesAndReturnsToScan();
@@ -201,6 +207,72 @@ void TestInvoiceForm::eightCharactersAccepted()
     QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
     const auto rows = ledger().findClaimByInvoice(code, "0012");
     QCOMPARE(rows.size(), size_t(1));
+}
+
+void TestInvoiceForm::payloadInClaimFieldRefused_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    const QString scan = QStringLiteral("01,10,044001900311,87654321,50.00,20210401,1234,AB,");
+    QTest::newRow("claimant") << 9 << scan;
+    QTest::newRow("checker") << 11 << QStringLiteral("李四") + scan;
+    QTest::newRow("remark, full-width commas") << 12 << QString(scan).replace(',', QChar(0xFF0C));
+}
+
+void TestInvoiceForm::payloadInClaimFieldRefused()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    fill("033001", "0012");
+    formField(m_form.get(), field)->setText(text);
+    m_form->saveFP();
+    QCOMPARE(m_ui->notices.notices.size(), size_t(1));
+    QCOMPARE(m_ui->notices.lastTitle(), QStringLiteral("提示信息"));
+    QCOMPARE(m_ui->notices.lastText(),
+             QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！"));
+    QVERIFY(m_ui->notices.notices[0].topMost);
+    QVERIFY(ledger().findClaimDate("033001", "0012").empty());
+    QCOMPARE(formField(m_form.get(), field)->text(), text);
+}
+
+void TestInvoiceForm::accessibleNames()
+{
+    const QStringList names = {"发票类型", "发票代码", "发票号码", "发票金额", "开票日期",
+                               "校验码",   "税率",     "税额",     "价税合计", "报销人",
+                               "报销日期", "核验人",   "备注"};
+    for (int i = 0; i < FpInfoWindow::kFieldCount; ++i)
+        QCOMPARE(formField(m_form.get(), i)->accessibleName(), names[i]);
+}
+
+namespace {
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+void TestInvoiceForm::disabledTextLegible()
+{
+    m_form->setField(2, QStringLiteral("12345678"), false);
+    const QPalette p = formField(m_form.get(), 2)->palette();
+    const double ratio = contrast(p.color(QPalette::Disabled, QPalette::Text),
+                                  p.color(QPalette::Disabled, QPalette::Base));
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+    // Also from a system palette that starts out faint.
+    QPalette faint;
+    faint.setColor(QPalette::Disabled, QPalette::Text, QColor(0xBE, 0xBE, 0xBE));
+    const QPalette mended = FpInfoWindow::legiblePalette(faint);
+    QVERIFY(contrast(mended.color(QPalette::Disabled, QPalette::Text),
+                     mended.color(QPalette::Disabled, QPalette::Base)) >= 4.5);
 }
 
 void TestInvoiceForm::duplicateNamesStoredClaimDate()

@@ -66,6 +66,9 @@ private slots:
     void exportWritesTable();
     void exportCancelWritesNothing();
     void exportFailureKeepsOlderFile();
+    void enterInACriterionSearches_data();
+    void enterInACriterionSearches();
+    void columnsFitTheirTexts();
     void exportRefusesLedgerAsTarget_data();
     void exportRefusesLedgerAsTarget();
     void exportOnFullDiskNamesCause();
@@ -355,6 +358,56 @@ void TestHistoryWindow::exportFailureKeepsOlderFile()
     QVERIFY(notices.lastText().startsWith(QStringLiteral("导出失败：")));
     QVERIFY(QFileInfo(*dialog.answer).isDir());
     QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("taken.xls/inner"))));
+}
+
+void TestHistoryWindow::enterInACriterionSearches_data()
+{
+    QTest::addColumn<QString>("criterion");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::newRow("code") << "lineEditFpcode"
+                          << "发票代码";
+    QTest::newRow("number") << "lineEditFpnum"
+                            << "发票号码";
+    QTest::newRow("claimant") << "lineEditClaimant"
+                              << "报销人";
+    QTest::newRow("checker") << "lineEditchkr"
+                             << "核验人";
+    QTest::newRow("issue from") << "dateEditFpDateFrom"
+                                << "开票日期";
+    QTest::newRow("issue to") << "dateEditFpDateTo"
+                              << "开票日期 到";
+    QTest::newRow("claim from") << "dateEditClainDateFrom"
+                                << "报销日期";
+    QTest::newRow("claim to") << "dateEditClainDateTo"
+                              << "报销日期 到";
+}
+
+void TestHistoryWindow::enterInACriterionSearches()
+{
+    QFETCH(QString, criterion);
+    QFETCH(QString, accessibleName);
+    QWidget* widget = ui<QWidget>(qPrintable(criterion));
+    QCOMPARE(widget->accessibleName(), accessibleName);
+    QVERIFY(!ui<QTableView>("tableWidget")->isVisible());
+    QTest::keyClick(widget, Qt::Key_Return);
+    QVERIFY(ui<QTableView>("tableWidget")->isVisible());
+    QCOMPARE(model()->rowCount(), 2);
+}
+
+void TestHistoryWindow::columnsFitTheirTexts()
+{
+    const QString twenty = QStringLiteral("12345678901234567890");
+    ledger().insertClaim(claim(twenty, twenty, "20210316"));
+    search();
+    const QTableView* table = ui<QTableView>("tableWidget");
+    const int needed = table->fontMetrics().horizontalAdvance(twenty);
+    QVERIFY2(table->columnWidth(0) > needed && table->columnWidth(1) > needed,
+             qPrintable(QStringLiteral("%1 %2 %3")
+                            .arg(table->columnWidth(0))
+                            .arg(table->columnWidth(1))
+                            .arg(needed)));
+    QVERIFY(table->horizontalHeader()->stretchLastSection());
+    QCOMPARE(model()->data(model()->index(2, 1), Qt::ToolTipRole).toString(), twenty);
 }
 
 void TestHistoryWindow::exportRefusesLedgerAsTarget_data()
