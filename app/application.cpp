@@ -102,6 +102,7 @@ void Application::buildWindows(const ServiceClient& service)
         UiSeams::system(),
         m_settings.checkHost,
         m_settings.checkPort,
-        m_profile.taxnum};
+        m_profile.taxnum,
+        InvoiceTypes::load(paths::userIni())};
     m_windows = std::make_unique<WindowSet>(config);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "capture/invoice_types.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
 
@@ -28,6 +29,7 @@ public:
         QString checkHost;
         quint16 checkPort = 0;
         QString taxnum;
+        InvoiceTypes types;
         bool showMainWindow = true; // shown before the other windows are built
     };
 

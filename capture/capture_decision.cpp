@@ -3,14 +3,16 @@
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 
-CaptureDecision::CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum)
-    : m_ledger(std::move(ledger)), m_check(std::move(check)), m_taxnum(std::move(taxnum))
+CaptureDecision::CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum,
+                                 InvoiceTypes types)
+    : m_ledger(std::move(ledger)), m_check(std::move(check)), m_taxnum(std::move(taxnum)),
+      m_types(std::move(types))
 {
 }
 
 CaptureDecision::Result CaptureDecision::decide(const QString& payload, bool askCheckService) const
 {
-    const auto invoice = QrPayload::parse(payload);
+    const auto invoice = QrPayload::parse(payload, m_types);
     if (!invoice)
         return {};
     return lookUp(*invoice, askCheckService);

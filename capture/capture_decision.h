@@ -36,7 +36,8 @@ public:
         QString failure;    // LedgerFailed: the notice text
     };
 
-    CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum);
+    CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum,
+                    InvoiceTypes types = InvoiceTypes());
 
     // `askCheckService` is true in scan mode, where a new invoice is checked online.
     Result decide(const QString& payload, bool askCheckService) const;
@@ -48,4 +49,5 @@ private:
     Ledger m_ledger;
     OnlineCheck m_check;
     QString m_taxnum;
+    InvoiceTypes m_types;
 };

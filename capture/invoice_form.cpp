@@ -26,8 +26,9 @@ bool hasBlankEnd(const QString& text)
 
 } // namespace
 
-FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, QWidget* owner)
-    : QDialog(owner), m_ledger(std::move(ledger)), m_seams(std::move(seams))
+FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types, QWidget* owner)
+    : QDialog(owner), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
+      m_types(std::move(types))
 {
     init_ui();
 }
@@ -230,7 +231,7 @@ void FpInfoWindow::saveFP()
     const QString issueDate = fieldText(FieldIssueDate);
     const QString claimDate = fieldText(FieldClaimDate);
 
-    if (code.isEmpty() || number.isEmpty()) {
+    if (!codeAndNumberComplete(code, number)) {
         notice(QStringLiteral("发票代码和发票号码不允许为空！"));
         return;
     }
@@ -274,10 +275,22 @@ void FpInfoWindow::saveFP()
     }
 }
 
+// Both present; or, where fully digital invoices are accepted, no code and a
+// number of exactly 20 characters (manual entry does not know the type).
+bool FpInfoWindow::codeAndNumberComplete(const QString& code, const QString& number) const
+{
+    if (number.isEmpty())
+        return false;
+    if (!code.isEmpty())
+        return true;
+    return m_types.acceptsFullyDigital() &&
+           characters(number) == InvoiceTypes::kFullyDigitalNumberChars;
+}
+
 bool FpInfoWindow::claimFieldHoldsPayload() const
 {
     for (int i : {FieldClaimant, FieldChecker, FieldRemark})
-        if (QrPayload::parse(fieldText(i)))
+        if (QrPayload::parse(fieldText(i), m_types))
             return true;
     return false;
 }

@@ -45,7 +45,10 @@ public:
     };
     static constexpr int kFieldCount = 13;
 
-    FpInfoWindow(Ledger ledger, UiSeams seams, QWidget* owner = nullptr);
+    // `types` are the invoice types accepted: they decide whether an empty
+    // code may stand with a 20-character number, and what reads as a scan.
+    FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types = InvoiceTypes(),
+                 QWidget* owner = nullptr);
 
     // The mode decides whether a new invoice is checked online and whether
     // leaving the form brings the scan window back.
@@ -96,6 +99,7 @@ private:
     void init_ui();
     void setKeyOrder();
     bool claimFieldHoldsPayload() const;
+    bool codeAndNumberComplete(const QString& code, const QString& number) const;
     void leave();
     void notice(const QString& text) const;
 
@@ -109,4 +113,5 @@ private:
 
     Ledger m_ledger;
     UiSeams m_seams;
+    InvoiceTypes m_types;
 };

@@ -4,18 +4,13 @@
 
 std::optional<QString> QrPayload::FpType(const QString& typeCode)
 {
-    if (typeCode == QLatin1String("10"))
-        return QStringLiteral("增值税电子普通发票");
-    if (typeCode == QLatin1String("04"))
-        return QStringLiteral("增值税普通发票");
-    if (typeCode == QLatin1String("01"))
-        return QStringLiteral("增值税专用发票");
-    return std::nullopt;
+    return InvoiceTypes().name(typeCode);
 }
 
-std::optional<QrPayload> QrPayload::parse(const QString& payload)
+std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceTypes& types)
 {
     constexpr int kSeparators = 8;
+    constexpr int kFullyDigitalSeparators = 7;
     // Both separators lie in the Basic Multilingual Plane, so cutting at
     // UTF-16 positions yields the same fields as cutting at code points.
     QVector<int> at;
@@ -25,11 +20,14 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload)
         if (c == QLatin1Char(',') || c == QChar(0xFF0C))
             at.push_back(i);
     }
-    if (at.size() < kSeparators)
+    if (at.size() < kFullyDigitalSeparators)
         return std::nullopt;
 
     const auto field = [&](int k) { return payload.mid(at[k - 1] + 1, at[k] - at[k - 1] - 1); };
-    const auto typeName = FpType(field(1));
+    const QString typeCode = field(1);
+    if (at.size() < kSeparators && !types.isFullyDigital(typeCode))
+        return std::nullopt;
+    const auto typeName = types.name(typeCode);
     if (!typeName)
         return std::nullopt;
     return QrPayload{*typeName, field(2), field(3), field(4), field(5), field(6)};

@@ -1,5 +1,6 @@
 #include "app/window_set.h"
 #include "capture/invoice_form.h"
+#include "capture/invoice_types.h"
 #include "capture/my_line_edit.h"
 #include "capture/scan_window.h"
 #include "ledger/compact_date.h"
@@ -52,11 +53,12 @@ private slots:
     void keyboardLoop();
     void focusWhenTheFormOpens();
     void enterInAFieldNeverSaves();
+    void fullyDigitalInvoice();
 
 private:
     // Builds the program's windows, wired as the program wires them, with the
     // check service at `port`, and opens the scan window from the main window.
-    void build(quint16 port);
+    void build(quint16 port, const InvoiceTypes& types = InvoiceTypes());
     void scan(const QString& payload);
     // Keys as the user types them: into whatever has the focus.
     void type(const QString& keys);
@@ -89,11 +91,11 @@ void TestCaptureWorkflow::cleanup()
     m_folder.reset();
 }
 
-void TestCaptureWorkflow::build(quint16 port)
+void TestCaptureWorkflow::build(quint16 port, const InvoiceTypes& types)
 {
     m_windows.reset();
     WindowSet::Config config{{},   {},      ledger(), m_ui->seams(), QStringLiteral("127.0.0.1"),
-                             port, kTaxnum, false};
+                             port, kTaxnum, types,    false};
     m_windows = std::make_unique<WindowSet>(config);
     m_form = &m_windows->invoiceForm();
     m_scan = &m_windows->scanWindow();
@@ -390,6 +392,39 @@ void TestCaptureWorkflow::enterInAFieldNeverSaves()
     QVERIFY(m_ui->notices.notices.empty());
     QVERIFY(ledger().findClaimDate("033001900211", "12345678").empty());
     QCOMPARE(formField(m_form, 10)->text(), compact_date::today());
+}
+
+void TestCaptureWorkflow::fullyDigitalInvoice()
+{
+    const QString payload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
+    // Without the setting it is dropped, as any payload of seven separators.
+    scan(payload);
+    QVERIFY(!m_form->isVisible());
+
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes::fromSetting("08,31,32", "user.ini"));
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    scan(payload);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->fieldText(0), QStringLiteral("电子发票（普通发票）"));
+    QVERIFY(m_form->fieldText(1).isEmpty());
+    QCOMPARE(m_form->fieldText(2), QStringLiteral("26612000001370829031"));
+    QCOMPARE(service.seen().size(), size_t(1));
+    QCOMPARE(service.seen()[0].target,
+             std::string("/check?fpdm=&fphm=26612000001370829031&date=20260710&code=&channel="));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    type(QStringLiteral("张三\n李四\n\n\n"));
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
+    const auto rows = ledger().findClaimByInvoice(QString(""), "26612000001370829031");
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].fpcode.kind, StoredValue::Kind::Text); // empty text, not NULL
+    QCOMPARE(rows[0].claimant.text, QStringLiteral("张三"));
+
+    // Again: shown as claimed, the service not asked.
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    scan(payload);
+    QCOMPARE(m_form->statusText(), QStringLiteral("提示信息：     已报销过的发票！"));
+    QCOMPARE(service.seen().size(), size_t(1));
 }
 
 QTEST_MAIN(TestCaptureWorkflow)

@@ -1,4 +1,5 @@
 #include "capture/invoice_form.h"
+#include "capture/invoice_types.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
@@ -31,6 +32,8 @@ private slots:
     void layout();
     void refusals_data();
     void refusals();
+    void fullyDigitalSave_data();
+    void fullyDigitalSave();
     void eightCharactersAccepted_data();
     void eightCharactersAccepted();
     void payloadInClaimFieldRefused_data();
@@ -181,6 +184,52 @@ void TestInvoiceForm::refusals()
     QVERIFY(ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"}).empty());
     QCOMPARE(formField(m_form.get(), 1)->text(), code); // nothing emptied
     QCOMPARE(formField(m_form.get(), 9)->text(), QStringLiteral("张三"));
+}
+
+void TestInvoiceForm::fullyDigitalSave_data()
+{
+    QTest::addColumn<QString>("types"); // [Claims] types; empty: none
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("stored");
+    const QString twenty = QStringLiteral("26612000001370829031");
+    QTest::newRow("20 characters, enabled") << "08,31,32"
+                                            << "" << twenty << true;
+    QTest::newRow("20 characters, only 31") << "31"
+                                            << "" << twenty << true;
+    QTest::newRow("20 characters, not enabled") << ""
+                                                << "" << twenty << false;
+    QTest::newRow("20 characters, only 08") << "08"
+                                            << "" << twenty << false;
+    QTest::newRow("19 characters") << "32"
+                                   << "" << twenty.left(19) << false;
+    QTest::newRow("21 characters") << "32"
+                                   << "" << twenty + "1" << false;
+    QTest::newRow("20 UTF-16 units, 19 characters")
+        << "32"
+        << "" << QString(20, QChar(0x4E00)).replace(0, 2, QStringLiteral("𠀋")) << false;
+    QTest::newRow("empty number") << "32"
+                                  << "033001"
+                                  << "" << false;
+    QTest::newRow("both empty") << "32"
+                                << ""
+                                << "" << false;
+}
+
+void TestInvoiceForm::fullyDigitalSave()
+{
+    QFETCH(QString, types);
+    QFETCH(QString, code);
+    QFETCH(QString, number);
+    QFETCH(bool, stored);
+    m_form = std::make_unique<FpInfoWindow>(
+        ledger(), m_ui->seams(),
+        types.isEmpty() ? InvoiceTypes() : InvoiceTypes::fromSetting(types, "user.ini"));
+    fill(code, number);
+    m_form->saveFP();
+    QCOMPARE(m_ui->notices.lastText(), stored ? QStringLiteral("添加成功！")
+                                              : QStringLiteral("发票代码和发票号码不允许为空！"));
+    QCOMPARE(ledger().findClaimDate(code, number).size(), size_t(stored ? 1 : 0));
 }
 
 void TestInvoiceForm::eightCharactersAccepted_data()

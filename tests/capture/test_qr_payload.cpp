@@ -1,4 +1,5 @@
 #include "capture/qr_payload.h"
+#include "support/test_support.h"
 
 #include <QtTest>
 
@@ -9,6 +10,10 @@ class TestQrPayload : public QObject
 private slots:
     void parse_data();
     void parse();
+    void enabledTypes_data();
+    void enabledTypes();
+    void setting_data();
+    void setting();
 };
 
 void TestQrPayload::parse_data()
@@ -68,6 +73,94 @@ void TestQrPayload::parse()
         return;
     QCOMPARE(QStringList({p->typeName, p->code, p->number, p->amount, p->issueDate, p->checkCode}),
              fields);
+}
+
+// With further types enabled, as config/user.ini [Claims] types names them.
+void TestQrPayload::enabledTypes_data()
+{
+    QTest::addColumn<QString>("types");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QStringList>("fields"); // empty: rejected
+
+    const QString digital = "01,32,,26612000001370829031,4099.00,20260710,,4D8B";
+    const QStringList normal = {
+        "电子发票（普通发票）", "", "26612000001370829031", "4099.00", "20260710", ""};
+    QTest::newRow("32, seven separators") << "31,32" << digital << normal;
+    QTest::newRow("32, not enabled") << "08" << digital << QStringList();
+    QTest::newRow("32, no setting") << "" << digital << QStringList();
+    QTest::newRow("32, eight separators") << "32" << digital + "," << normal;
+    QTest::newRow("32, full-width commas")
+        << "32" << QString(digital).replace(',', QChar(0xFF0C)) << normal;
+    QTest::newRow("32, mixed commas")
+        << "32" << QStringLiteral("01，32,,26612000001370829031，4099.00,20260710，,4D8B")
+        << normal;
+    QTest::newRow("31")
+        << "31"
+        << "01,31,,26612000001370829032,10.00,20260711,,X"
+        << QStringList{
+               "电子发票（增值税专用发票）", "", "26612000001370829032", "10.00", "20260711", ""};
+    QTest::newRow("32, six separators")
+        << "32"
+        << "01,32,,26612000001370829031,4099.00,20260710" << QStringList();
+    QTest::newRow("08, eight separators")
+        << "08"
+        << "01,08,044001900311,12345678,5.00,20210316,99,A,"
+        << QStringList{"增值税电子专用发票", "044001900311", "12345678", "5.00", "20210316", "99"};
+    QTest::newRow("08, seven separators")
+        << "08"
+        << "01,08,044001900311,12345678,5.00,20210316,99,A" << QStringList();
+    QTest::newRow("11 and 14 by name")
+        << "11, 14"
+        << "01,14,1,2,3,4,5,6,"
+        << QStringList{"增值税电子普通发票（通行费）", "1", "2", "3", "4", "5"};
+    QTest::newRow("the three stay accepted")
+        << "32"
+        << "01,04,1,2,3,4,5,6," << QStringList{"增值税普通发票", "1", "2", "3", "4", "5"};
+}
+
+void TestQrPayload::enabledTypes()
+{
+    QFETCH(QString, types);
+    QFETCH(QString, payload);
+    QFETCH(QStringList, fields);
+    const InvoiceTypes enabled =
+        types.isEmpty() ? InvoiceTypes() : InvoiceTypes::fromSetting(types, "user.ini");
+    const auto p = QrPayload::parse(payload, enabled);
+    QCOMPARE(p.has_value(), !fields.isEmpty());
+    if (p)
+        QCOMPARE(
+            QStringList({p->typeName, p->code, p->number, p->amount, p->issueDate, p->checkCode}),
+            fields);
+}
+
+void TestQrPayload::setting_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("digital");
+    QTest::addColumn<QString>("diagnostic");
+    QTest::newRow("no section") << QByteArray("[Info]\ncorpname=x\n") << false << "";
+    QTest::newRow("sample") << QByteArray("[Claims]\ntypes = 08,31,32\n") << true << "";
+    QTest::newRow("full-width commas and blanks")
+        << QStringLiteral("[Claims]\ntypes = 08 ， 32\n").toUtf8() << true << "";
+    QTest::newRow("unknown code") << QByteArray("[Claims]\ntypes = 08,99,32\n") << true
+                                  << "Unknown invoice type in %1: 99";
+    QTest::newRow("only unknown") << QByteArray("[Claims]\ntypes = 3 2\n") << false
+                                  << "Unknown invoice type in %1: 3 2";
+}
+
+void TestQrPayload::setting()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, digital);
+    QFETCH(QString, diagnostic);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("config/user.ini"));
+    testing_support::writeFile(path, ini);
+    testing_support::CapturedStdout out;
+    const InvoiceTypes types = InvoiceTypes::load(path);
+    const QString printed = out.text().trimmed();
+    QCOMPARE(types.acceptsFullyDigital(), digital);
+    QCOMPARE(printed, diagnostic.isEmpty() ? QString() : diagnostic.arg(path));
 }
 
 QTEST_GUILESS_MAIN(TestQrPayload)

@@ -69,6 +69,7 @@ private slots:
     void enterInACriterionSearches_data();
     void enterInACriterionSearches();
     void columnsFitTheirTexts();
+    void fullyDigitalFoundAndExported();
     void exportRefusesLedgerAsTarget_data();
     void exportRefusesLedgerAsTarget();
     void exportOnFullDiskNamesCause();
@@ -408,6 +409,26 @@ void TestHistoryWindow::columnsFitTheirTexts()
                             .arg(needed)));
     QVERIFY(table->horizontalHeader()->stretchLastSection());
     QCOMPARE(model()->data(model()->index(2, 1), Qt::ToolTipRole).toString(), twenty);
+}
+
+void TestHistoryWindow::fullyDigitalFoundAndExported()
+{
+    ledger().insertClaim(claim(QString(""), "26612000001370829031", "20260710"));
+    search();
+    QCOMPARE(model()->rowCount(), 3);
+    QVERIFY(cell(2, 0).isEmpty()); // empty text, not None
+    QCOMPARE(cell(2, 1), QStringLiteral("26612000001370829031"));
+
+    m_ui->dialogs.answer = m_folder->file(QStringLiteral("digital.xls"));
+    m_window->exportText();
+    const void* h = nullptr;
+    QCOMPARE(freexl_open(m_ui->dialogs.answer->toUtf8().constData(), &h), FREEXL_OK);
+    freexl_select_active_worksheet(h, 0);
+    FreeXL_CellValue v;
+    freexl_get_cell_value(h, 3, 1, &v);
+    QCOMPARE(v.type, FREEXL_CELL_SST_TEXT);
+    QCOMPARE(QString::fromUtf8(v.value.text_value), QStringLiteral("26612000001370829031"));
+    freexl_close(h);
 }
 
 void TestHistoryWindow::exportRefusesLedgerAsTarget_data()

@@ -1,0 +1,87 @@
+#include "capture/invoice_types.h"
+
+#include "platform/console.h"
+#include "platform/ini_file.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+struct KnownType
+{
+    const char* code;
+    const char* name;
+    bool fullyDigital;
+    bool always; // the original three, accepted without a setting
+};
+
+const KnownType kKnown[] = {
+    {"10", "增值税电子普通发票", false, true},
+    {"04", "增值税普通发票", false, true},
+    {"01", "增值税专用发票", false, true},
+    {"08", "增值税电子专用发票", false, false},
+    {"11", "增值税普通发票（卷式）", false, false},
+    {"14", "增值税电子普通发票（通行费）", false, false},
+    {"31", "电子发票（增值税专用发票）", true, false},
+    {"32", "电子发票（普通发票）", true, false},
+};
+
+const KnownType* known(const QString& code)
+{
+    for (const KnownType& t : kKnown)
+        if (code == QLatin1String(t.code))
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+InvoiceTypes InvoiceTypes::fromSetting(const QString& setting, const QString& source)
+{
+    InvoiceTypes types;
+    static const QRegularExpression separators(QStringLiteral("[,\\x{FF0C}]"));
+    for (const QString& part : setting.split(separators)) {
+        const QString code = part.trimmed();
+        if (code.isEmpty())
+            continue;
+        const KnownType* t = known(code);
+        if (!t) {
+            console::line(QStringLiteral("Unknown invoice type in %1: %2").arg(source, code));
+            continue;
+        }
+        if (!t->always)
+            types.m_extra.insert(code);
+    }
+    return types;
+}
+
+InvoiceTypes InvoiceTypes::load(const QString& path)
+{
+    const auto ini = IniFile::load(path, IniFile::Encoding::Locale);
+    const auto setting =
+        ini ? ini->value(QStringLiteral("Claims"), QStringLiteral("types")) : std::nullopt;
+    return setting ? fromSetting(*setting, path) : InvoiceTypes();
+}
+
+std::optional<QString> InvoiceTypes::name(const QString& code) const
+{
+    const KnownType* t = known(code);
+    if (!t || !(t->always || m_extra.contains(code)))
+        return std::nullopt;
+    return QString::fromUtf8(t->name);
+}
+
+bool InvoiceTypes::isFullyDigital(const QString& code) const
+{
+    const KnownType* t = known(code);
+    return t && t->fullyDigital && m_extra.contains(code);
+}
+
+bool InvoiceTypes::acceptsFullyDigital() const
+{
+    for (const KnownType& t : kKnown)
+        if (t.fullyDigital && m_extra.contains(QLatin1String(t.code)))
+            return true;
+    return false;
+}
