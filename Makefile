@@ -1,13 +1,15 @@
-# Build contract: `make run`, `make test`, `make bench`; habits: `make format-check`,
-# `make tidy`, `make test-sanitize`.
+# Build contract: `make run`, `make test`, `make bench`; also `make demo`,
+# `make package`; habits: `make format-check`, `make tidy`, `make test-sanitize`.
 BUILD     := build
-RUN_DIR   := $(BUILD)/run
+# Working folders live outside the build tree: `make clean` never touches a register.
+RUN_DIR   := run
+DEMO_DIR  := run-demo
 JOBS      := $(shell nproc 2>/dev/null || echo 2)
 BUILDTYPE ?= RelWithDebInfo
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build layout run test bench format format-check tidy \
-        test-sanitize clean
+.PHONY: all deps configure build layout run demo package test bench format format-check \
+        tidy test-sanitize clean
 
 all: build
 
@@ -20,17 +22,30 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# The working folder: images always fresh, configuration only where missing
+# A working folder: images always fresh, configuration only where missing
 # so that local edits survive.
-layout: build
-	@mkdir -p $(RUN_DIR)/img $(RUN_DIR)/config
-	@cp resources/img/* $(RUN_DIR)/img/
+define lay_out
+	@mkdir -p $(1)/img $(1)/config
+	@cp resources/img/* $(1)/img/
 	@for f in resources/config/*; do \
-	  t=$(RUN_DIR)/config/$$(basename $$f); [ -e $$t ] || cp $$f $$t; \
+	  t=$(1)/config/$$(basename $$f); [ -e $$t ] || cp $$f $$t; \
 	done
+endef
+
+layout: build
+	$(call lay_out,$(RUN_DIR))
 
 run: layout
-	@cd $(RUN_DIR) && ../kovira
+	@cd $(RUN_DIR) && ../$(BUILD)/kovira
+
+# The program against sample services on local ports, in its own working folder.
+demo: build
+	$(call lay_out,$(DEMO_DIR))
+	@$(BUILD)/kovira-demo $(BUILD)/kovira $(DEMO_DIR)
+
+# build/kovira_<version>_amd64.deb
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD)/kovira_*_amd64.deb
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)

@@ -1,0 +1,72 @@
+// The demo's services answer the program's own clients as the program expects.
+#include "app/news_items.h"
+#include "capture/online_check.h"
+#include "capture/qr_payload.h"
+#include "service/service_client.h"
+#include "support/test_support.h"
+#include "tools/demo_services.h"
+
+#include <QtTest>
+
+using Outcome = OnlineCheck::Outcome;
+Q_DECLARE_METATYPE(Outcome)
+
+class TestDemoServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostAnswersVersionAndNews();
+    void checkAnswers_data();
+    void checkAnswers();
+};
+
+void TestDemoServices::hostAnswersVersionAndNews()
+{
+    DemoServices demo(QStringLiteral("1.0.0"));
+    const ServiceClient client(QStringLiteral("127.0.0.1"), demo.hostPort(), 2);
+    const auto version = client.exchange("checkClientVersion", ServiceClient::kVersionReplyBytes);
+    QCOMPARE(version.status, ServiceClient::Status::Ok);
+    QCOMPARE(QString::fromStdString(version.value.get<std::string>()), QStringLiteral("1.0.0"));
+    const auto news = client.exchange("news", ServiceClient::kNewsReplyBytes);
+    QCOMPARE(news.status, ServiceClient::Status::Ok);
+    const auto labels = news_items::labels(news.value);
+    QVERIFY(labels);
+    QVERIFY(labels->size() >= 3);
+    QVERIFY(labels->at(0).startsWith(QStringLiteral("<a href='https://")));
+}
+
+void TestDemoServices::checkAnswers_data()
+{
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("notice"); // empty: none
+    QTest::newRow("clean") << 0 << Outcome::Proceed << "";
+    QTest::newRow("another buyer") << 1 << Outcome::NotOwn << "当前发票信息非本企业发票请核对！";
+    QTest::newRow("different amount")
+        << 2 << Outcome::Proceed << "提示信息：检测到发票金额可能有误！是否仍要进行报销操作";
+    QTest::newRow("anomaly remark")
+        << 3 << Outcome::Proceed << "提示信息：检测到该发票可能存在异常！是否仍要进行报销操作";
+    QTest::newRow("fully digital") << 4 << Outcome::Proceed << "";
+}
+
+void TestDemoServices::checkAnswers()
+{
+    QFETCH(int, sample);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, notice);
+    DemoServices demo(QStringLiteral("1.0.0"));
+    const auto invoice =
+        QrPayload::parse(QString::fromUtf8(DemoServices::kSamples[sample].payload),
+                         InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), "user.ini"));
+    QVERIFY(invoice);
+    testing_support::NoticeScript notices;
+    const OnlineCheck check(QStringLiteral("127.0.0.1"), demo.checkPort(), notices.asker());
+    const OnlineCheck::Invoice asked{invoice->code, invoice->number, invoice->amount,
+                                     invoice->issueDate, invoice->checkCode};
+    QCOMPARE(check.check(asked, QString::fromUtf8(DemoServices::kTaxnum)), outcome);
+    QCOMPARE(notices.texts(), notice.isEmpty() ? QStringList() : QStringList{notice});
+}
+
+QTEST_GUILESS_MAIN(TestDemoServices)
+#include "test_demo_services.moc"

@@ -1,0 +1,76 @@
+// make demo: the sample services on local ports and the program in run-demo/
+// configured against them. The demo ends when the program ends.
+#include "tools/demo_services.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: kovira-demo PROGRAM WORKING-FOLDER\n");
+        return 2;
+    }
+    const QString program = QDir(args[1]).absolutePath();
+    const QDir folder(args[2]);
+
+    // The version the host names is the working folder's own, so the gate passes.
+    const QString version = QString::fromLocal8Bit(readAll(folder.filePath("config/Version.ini")))
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    DemoServices services(version);
+    const QByteArray connect = QStringLiteral("# Written by make demo: the sample services.\n"
+                                              "[connect]\nhost = 127.0.0.1\nport = %1\n"
+                                              "[check]\nhost = 127.0.0.1\nport = %2\n")
+                                   .arg(services.hostPort())
+                                   .arg(services.checkPort())
+                                   .toUtf8();
+    if (!writeAll(folder.filePath("config/connect.ini"), connect)) {
+        std::fprintf(stderr, "cannot write %s\n",
+                     qPrintable(folder.filePath("config/connect.ini")));
+        return 1;
+    }
+
+    std::printf("Demo services: service host 127.0.0.1:%u, check service 127.0.0.1:%u\n"
+                "Type one of these into the scan window (发票录入 → 扫描发票), then Enter:\n",
+                services.hostPort(), services.checkPort());
+    for (int i = 0; i < DemoServices::kSampleCount; ++i)
+        std::printf("  %s\n      %s\n", DemoServices::kSamples[i].payload,
+                    DemoServices::kSamples[i].shows);
+    std::fflush(stdout);
+
+    QProcess kovira;
+    kovira.setWorkingDirectory(folder.absolutePath());
+    kovira.setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(&kovira, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
+                     [](int code, QProcess::ExitStatus) { QCoreApplication::exit(code); });
+    QObject::connect(&kovira, &QProcess::errorOccurred, &app, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
+            QCoreApplication::exit(1);
+        }
+    });
+    kovira.start(program, QStringList());
+    return app.exec();
+}
