@@ -15,7 +15,7 @@ WindowSet::WindowSet(const Config& config)
         m_mainWindow->show();
 
     // Built after the main window is shown, all hidden: scan window, invoice form, history.
-    m_scanWindow = std::make_unique<SmWindow>();
+    m_scanWindow = std::make_unique<SmWindow>(config.seams);
     m_invoiceForm = new FpInfoWindow(config.ledger, config.seams, config.types, m_mainWindow.get());
     m_historyWindow = std::make_unique<InfoSqlWindow>(config.ledger, config.seams);
     m_capture = std::make_unique<CaptureWorkflow>(
@@ -23,7 +23,7 @@ WindowSet::WindowSet(const Config& config)
         CaptureDecision(config.ledger,
                         OnlineCheck(config.checkHost, config.checkPort, config.seams.notify),
                         config.taxnum, config.types),
-        config.seams);
+        InvoiceFile(config.types), config.seams);
     wire();
 }
 
@@ -45,8 +45,19 @@ void WindowSet::wire()
                      &FpInfoWindow::prepareManualEntry);
     QObject::connect(main, &MainWindow::historyRequested, m_historyWindow.get(),
                      &InfoSqlWindow::openHistory);
-    QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, scan, &SmWindow::showWaiting);
     CaptureWorkflow* capture = m_capture.get();
     QObject::connect(scan, &SmWindow::payloadEntered, scan, [capture] { capture->run(); });
+    QObject::connect(scan, &SmWindow::filesChosen, scan,
+                     [capture](const QStringList& paths) { capture->runFiles(paths); });
+    // Leaving the form in scan mode brings the scan window back, or the next
+    // e-invoice file when several were chosen; that one starts once the form
+    // has finished closing, so it opens afresh with the focus in place.
+    QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, scan, [capture, scan] {
+        if (capture->hasPendingFiles())
+            QMetaObject::invokeMethod(
+                scan, [capture] { capture->nextFile(); }, Qt::QueuedConnection);
+        else
+            scan->showWaiting();
+    });
     QObject::connect(main, &MainWindow::quitConfirmed, main, [] { QCoreApplication::exit(0); });
 }

@@ -2,6 +2,9 @@
 // lines, then one summary line. Every figure is measured in this run.
 #include "claim_generator.h"
 
+#include "capture/invoice_file.h"
+#include "support/invoice_pdf.h"
+
 #include "history/history_window.h"
 #include "history/result_model.h"
 #include "history/text_table.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -287,6 +291,21 @@ void exports()
     }
 }
 
+// An e-invoice PDF from open to payload: rendering the first page and
+// decoding its code, the program's own work before the form.
+void einvoice(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/einvoice.pdf");
+    const QString payload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
+    testing_support::writeInvoicePdf(path, {payload});
+    const InvoiceFile reader(InvoiceTypes::fromSetting(QStringLiteral("32"), QStringLiteral("-")));
+    bool read = false;
+    const double ms = timeMs(7, [&] { read = reader.read(path).payload == payload; });
+    figure(QStringLiteral("einvoice_pdf"), ms, "ms");
+    goal(QStringLiteral("einvoice_pdf read"), read);
+    goal(QStringLiteral("einvoice_pdf <= 300 ms"), ms <= 300);
+}
+
 void startup(const QString& folder)
 {
     const QString work = folder + QStringLiteral("/startup");
@@ -336,7 +355,10 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--table")
         return tableChild(argc, argv);
 
-    QCoreApplication app(argc, argv);
+    // Drawing the sample e-invoice needs a platform; none is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTemporaryDir folder;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::fprintf(stderr, "making ledgers of 10,000, 100,000 and 1,000,000 claims in %s\n",
@@ -347,6 +369,7 @@ int main(int argc, char** argv)
     searchAndTable(folder.path(),
                    QCoreApplication::applicationFilePath().toLocal8Bit().constData());
     exports();
+    einvoice(folder.path());
     startup(folder.path());
 
     QStringList missed;

@@ -9,49 +9,79 @@ using F = FpInfoWindow;
 using Outcome = CaptureDecision::Outcome;
 
 CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, CaptureDecision decision,
-                                 UiSeams seams)
+                                 InvoiceFile reader, UiSeams seams)
     : m_form(form), m_scanWindow(scanWindow), m_decision(std::move(decision)),
-      m_seams(std::move(seams))
+      m_reader(std::move(reader)), m_seams(std::move(seams))
 {
 }
 
 void CaptureWorkflow::run()
 {
+    capture(m_scanWindow.takePayload());
+}
+
+void CaptureWorkflow::runFiles(const QStringList& paths)
+{
+    const bool idle = m_files.isEmpty();
+    m_files << paths;
+    if (idle && !m_form.isVisible())
+        nextFile();
+}
+
+void CaptureWorkflow::nextFile()
+{
+    while (!m_files.isEmpty()) {
+        const QString path = m_files.takeFirst();
+        const InvoiceFile::Read read = m_reader.read(path);
+        if (!read.ok()) {
+            m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
+                           InvoiceFile::failureNotice(path, read.failure));
+            continue;
+        }
+        if (capture(read.payload))
+            return; // the next file waits until this form is left
+    }
+    m_scanWindow.showWaiting();
+}
+
+bool CaptureWorkflow::capture(const QString& payload)
+{
     // First of all, so it holds even when the payload is then rejected.
     for (int i = F::FieldType; i <= F::FieldClaimant; ++i)
         m_form.setFieldEnabled(i, false);
     try {
-        const QString payload = m_scanWindow.takePayload();
-        render(m_decision.decide(payload, m_form.mode() == F::ScanMode));
+        return render(m_decision.decide(payload, m_form.mode() == F::ScanMode));
     } catch (const std::exception&) {
         // Unexpected failures end the capture silently; what was done stays done.
+        return false;
     }
 }
 
-void CaptureWorkflow::render(const CaptureDecision::Result& result)
+bool CaptureWorkflow::render(const CaptureDecision::Result& result)
 {
     switch (result.outcome) {
     case Outcome::Rejected:
-        return;
+        return false;
     case Outcome::LedgerFailed:
         m_form.setInvoice(result.invoice);
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle), result.failure);
         m_scanWindow.showWaiting();
-        return;
+        return false;
     case Outcome::NotOwn:
         m_form.setInvoice(result.invoice);
         m_scanWindow.showWaiting();
-        return;
+        return false;
     case Outcome::Abandoned:
         m_form.setInvoice(result.invoice);
         m_form.hide();
         m_scanWindow.showWaiting();
-        return;
+        return false;
     case Outcome::ReadyToClaim:
         m_form.showReadyToClaim(result.invoice);
-        return;
+        return true;
     case Outcome::AlreadyClaimed:
         m_form.showClaimed(result.invoice, result.claim);
-        return;
+        return true;
     }
+    return false;
 }

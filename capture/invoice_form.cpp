@@ -102,6 +102,12 @@ QPalette FpInfoWindow::legiblePalette(const QPalette& base)
     return p;
 }
 
+void FpInfoWindow::showWithFocus(QWidget* widget)
+{
+    show();
+    widget->setFocus();
+}
+
 void FpInfoWindow::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -140,8 +146,7 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
     setFieldText(FieldClaimDate, compact_date::today());
     setClaimEnabled(true);
     FpStateLabel->clear();
-    show();
-    infoLineEdit[FieldClaimant]->setFocus();
+    showWithFocus(infoLineEdit[FieldClaimant]);
 }
 
 void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim)
@@ -153,8 +158,7 @@ void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::
     setField(FieldRemark, claim.remark, false);
     setClaimEnabled(false);
     setStatusText(kClaimedStatus);
-    show();
-    btnExit->setFocus();
+    showWithFocus(btnExit);
 }
 
 QString FpInfoWindow::fieldText(int index) const
@@ -220,8 +224,7 @@ void FpInfoWindow::prepareManualEntry()
     if (!isFieldEnabled(FieldClaimDate))
         setField(FieldClaimDate, compact_date::today(), true);
     setClaimEnabled(true);
-    show();
-    infoLineEdit[FieldCode]->setFocus();
+    showWithFocus(infoLineEdit[FieldCode]);
 }
 
 void FpInfoWindow::saveFP()

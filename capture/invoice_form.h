@@ -100,6 +100,9 @@ private:
     void setKeyOrder();
     bool claimFieldHoldsPayload() const;
     bool codeAndNumberComplete(const QString& code, const QString& number) const;
+    // Shows the form with the focus in `widget` (kept for when the window
+    // system activates the form).
+    void showWithFocus(QWidget* widget);
     void leave();
     void notice(const QString& text) const;
 

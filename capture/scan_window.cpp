@@ -1,10 +1,33 @@
 #include "capture/scan_window.h"
 
 #include "capture/my_line_edit.h"
+#include "platform/paths.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
+#include <QShortcut>
 
-SmWindow::SmWindow() : QMainWindow(nullptr)
+namespace {
+
+// The local PDF files among dropped URLs, in their order.
+QStringList pdfFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() &&
+            QFileInfo(url.toLocalFile()).suffix().compare("pdf", Qt::CaseInsensitive) == 0)
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+SmWindow::SmWindow(UiSeams seams) : QMainWindow(nullptr), m_seams(std::move(seams))
 {
     init_ui();
 }
@@ -35,6 +58,34 @@ void SmWindow::init_ui()
 
     connect(lineEdit_sm, &QLineEdit::returnPressed, this, &SmWindow::payloadEntered);
     connect(lineEdit_sm, &MyLineEdit::misFocus_signal, this, &QWidget::close);
+
+    setAcceptDrops(true);
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, &SmWindow::openFiles);
+}
+
+void SmWindow::openFiles()
+{
+    const QStringList paths = m_seams.askOpenPaths(this, {QStringLiteral("打开电子发票"),
+                                                          paths::inWorkingFolder(QString()),
+                                                          QStringLiteral("电子发票 (*.pdf)")});
+    if (!paths.isEmpty())
+        emit filesChosen(paths);
+}
+
+void SmWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!pdfFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void SmWindow::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = pdfFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit filesChosen(paths);
 }
 
 QString SmWindow::takePayload()

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "platform/ui_seams.h"
+
 #include <QMainWindow>
+#include <QStringList>
 
 class MyLineEdit;
 class QLabel;
 
 // Waits for a handheld scanner to type an invoice's QR payload and Enter into
-// a field nobody sees. It closes whenever that field loses the focus.
+// a field nobody sees. It closes whenever that field loses the focus. E-invoice
+// PDFs dropped on it, or chosen with Ctrl+O, are read like scans.
 class SmWindow final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    SmWindow();
+    // `seams` give the open dialog of Ctrl+O.
+    explicit SmWindow(UiSeams seams = UiSeams::system());
 
     // The text the scanner typed; the field is emptied for the next scan.
     QString takePayload();
@@ -22,15 +27,21 @@ public slots:
     void openScan();
     // Shown again, with the focus back in the scanner field.
     void showWaiting();
+    // Ctrl+O: choose e-invoice files.
+    void openFiles();
 
 signals:
     // Enter in the scanner field.
     void payloadEntered();
     // Opened from the main window: the invoice form goes to scan mode.
     void scanOpened();
+    // E-invoice files to read, in the order chosen.
+    void filesChosen(const QStringList& paths);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void init_ui();
@@ -38,4 +49,6 @@ private:
     QLabel* smlabel1 = nullptr;
     QLabel* smlabel2 = nullptr;
     MyLineEdit* lineEdit_sm = nullptr;
+
+    UiSeams m_seams;
 };

@@ -5,7 +5,7 @@
 
 namespace SaveDialog {
 
-std::optional<QString> ask(QWidget* owner, const SaveDialogRequest& request)
+std::optional<QString> ask(QWidget* owner, const FileDialogRequest& request)
 {
     QFileDialog dialog(owner, request.caption, request.initialPath, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

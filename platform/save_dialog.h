@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_dialog_request.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,17 +9,10 @@
 class QWidget;
 
 // The save-file dialog used by backup and export.
-struct SaveDialogRequest
-{
-    QString caption;
-    QString initialPath;
-    QString filter;
-};
-
 namespace SaveDialog {
 
 // Shows the dialog and returns the chosen path, or nullopt when the user
 // cancelled. A name typed without an extension gets the filter's.
-std::optional<QString> ask(QWidget* owner, const SaveDialogRequest& request);
+std::optional<QString> ask(QWidget* owner, const FileDialogRequest& request);
 
 } // namespace SaveDialog

@@ -6,12 +6,14 @@
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
+#include "support/invoice_pdf.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -54,6 +56,8 @@ private slots:
     void focusWhenTheFormOpens();
     void enterInAFieldNeverSaves();
     void fullyDigitalInvoice();
+    void invoiceFilesInOrder();
+    void droppedFileWithoutCode();
 
 private:
     // Builds the program's windows, wired as the program wires them, with the
@@ -425,6 +429,72 @@ void TestCaptureWorkflow::fullyDigitalInvoice()
     scan(payload);
     QCOMPARE(m_form->statusText(), QStringLiteral("提示信息：     已报销过的发票！"));
     QCOMPARE(service.seen().size(), size_t(1));
+}
+
+// Ctrl+O in the scan window, two files chosen: two claims, in the order chosen,
+// the second after the first form was saved; a file without a code is named.
+void TestCaptureWorkflow::invoiceFilesInOrder()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes::fromSetting("32", "user.ini"));
+    const QString first = m_folder->file(QStringLiteral("first.pdf"));
+    const QString empty = m_folder->file(QStringLiteral("empty.pdf"));
+    const QString second = m_folder->file(QStringLiteral("second.pdf"));
+    testing_support::writeInvoicePdf(first, {kPayload});
+    testing_support::writeInvoicePdf(empty, {QString()});
+    testing_support::writeInvoicePdf(
+        second, {QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B")});
+    m_ui->openDialogs.answer = QStringList{first, empty, second};
+
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    QTest::keySequence(m_scan, QKeySequence::Open);
+    QCOMPARE(m_ui->openDialogs.requests.size(), size_t(1));
+    QCOMPARE(m_ui->openDialogs.requests[0].caption, QStringLiteral("打开电子发票"));
+    QCOMPARE(m_ui->openDialogs.requests[0].filter, QStringLiteral("电子发票 (*.pdf)"));
+
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->fieldText(2), QStringLiteral("12345678"));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    type(QStringLiteral("张三\n李四\n\n\n"));
+    // The file without a code is named, and the next one follows.
+    QTRY_COMPARE(
+        m_ui->notices.texts(),
+        (QStringList{"添加成功！", "未能从文件中读取发票二维码：empty.pdf，文件中没有二维码"}));
+    QTRY_VERIFY(m_form->isVisible());
+    QCOMPARE(m_form->fieldText(2), QStringLiteral("26612000001370829031"));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    // The offscreen platform keeps a hidden window as the focus window, so
+    // showing it again activates nothing; a window system does.
+    if (!QApplication::activeWindow())
+        QApplication::setActiveWindow(m_form);
+    QTRY_COMPARE(focused(), formField(m_form, 9));
+    type(QStringLiteral("王五\n赵六\n\n\n"));
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
+
+    const auto all = ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"});
+    QCOMPARE(all.size(), size_t(2));
+    QCOMPARE(all[0][1].text, QStringLiteral("12345678"));
+    QCOMPARE(all[0][4].text, QStringLiteral("张三"));
+    QCOMPARE(all[1][1].text, QStringLiteral("26612000001370829031"));
+    QCOMPARE(all[1][4].text, QStringLiteral("王五"));
+    QTRY_VERIFY(m_scan->isVisible());
+}
+
+void TestCaptureWorkflow::droppedFileWithoutCode()
+{
+    const QString path = m_folder->file(QStringLiteral("letter.pdf"));
+    testing_support::writeInvoicePdf(path, {QStringLiteral("not an invoice")});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(m_folder->file("notes.txt"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_scan, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_scan, &drop);
+    QCOMPARE(m_ui->notices.texts(),
+             QStringList{"未能从文件中读取发票二维码：letter.pdf，二维码不是可接受的发票信息"});
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_scan->isVisible());
 }
 
 QTEST_MAIN(TestCaptureWorkflow)

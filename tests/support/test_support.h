@@ -188,23 +188,40 @@ class SaveDialogScript
 public:
     UiSeams::AskSavePath asker()
     {
-        return [this](QWidget*, const SaveDialogRequest& r) {
+        return [this](QWidget*, const FileDialogRequest& r) {
             requests.push_back(r);
             return answer;
         };
     }
 
     std::optional<QString> answer;
-    std::vector<SaveDialogRequest> requests;
+    std::vector<FileDialogRequest> requests;
 };
 
-// The seams a window is built with, both scripted; the scripts outlive the window.
+// Answers open dialogs with the next paths (empty: cancel) and records the requests.
+class OpenDialogScript
+{
+public:
+    UiSeams::AskOpenPaths asker()
+    {
+        return [this](QWidget*, const FileDialogRequest& r) {
+            requests.push_back(r);
+            return answer;
+        };
+    }
+
+    QStringList answer;
+    std::vector<FileDialogRequest> requests;
+};
+
+// The seams a window is built with, all scripted; the scripts outlive the window.
 struct ScriptedUi
 {
-    UiSeams seams() { return {notices.asker(), dialogs.asker()}; }
+    UiSeams seams() { return {notices.asker(), dialogs.asker(), openDialogs.asker()}; }
 
     NoticeScript notices;
     SaveDialogScript dialogs;
+    OpenDialogScript openDialogs;
 };
 
 } // namespace testing_support

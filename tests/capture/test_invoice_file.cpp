@@ -1,0 +1,96 @@
+#include "capture/invoice_file.h"
+#include "support/invoice_pdf.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kType10 =
+    QStringLiteral("01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,");
+const QString kType32 = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
+
+InvoiceFile reader()
+{
+    return InvoiceFile(InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), "user.ini"));
+}
+
+} // namespace
+
+class TestInvoiceFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void samples_data();
+    void samples();
+    void damagedAndMissing();
+    void decoderTable_data();
+    void decoderTable();
+};
+
+void TestInvoiceFile::samples_data()
+{
+    QTest::addColumn<QStringList>("pages"); // each page's code; empty: none
+    QTest::addColumn<QString>("payload");   // empty: not read
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("type 10") << QStringList{kType10} << kType10 << "";
+    QTest::newRow("type 32") << QStringList{kType32} << kType32 << "";
+    QTest::newRow("no code") << QStringList{QString()} << ""
+                             << "文件中没有二维码";
+    QTest::newRow("not an invoice") << QStringList{"https://example.com/"} << ""
+                                    << "二维码不是可接受的发票信息";
+    QTest::newRow("code on the second page") << QStringList{QString(), kType10} << kType10 << "";
+    QTest::newRow("first page decides") << QStringList{"hello", kType10} << ""
+                                        << "二维码不是可接受的发票信息";
+}
+
+void TestInvoiceFile::samples()
+{
+    QFETCH(QStringList, pages);
+    QFETCH(QString, payload);
+    QFETCH(QString, failure);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("invoice.pdf"));
+    testing_support::writeInvoicePdf(path, pages);
+    const InvoiceFile::Read read = reader().read(path);
+    QCOMPARE(read.payload, payload);
+    QCOMPARE(read.failure, failure);
+    QCOMPARE(read.ok(), failure.isEmpty());
+}
+
+void TestInvoiceFile::damagedAndMissing()
+{
+    testing_support::TempFolder folder;
+    const QString damaged = folder.file(QStringLiteral("damaged.pdf"));
+    testing_support::writeInvoicePdf(damaged, {kType10});
+    QByteArray bytes = testing_support::readFile(damaged);
+    testing_support::writeFile(damaged, bytes.left(bytes.size() / 3));
+    QCOMPARE(reader().read(damaged).failure, QStringLiteral("文件已损坏或不是 PDF 文件"));
+    testing_support::writeFile(damaged, "not a pdf at all");
+    QCOMPARE(reader().read(damaged).failure, QStringLiteral("文件已损坏或不是 PDF 文件"));
+    QCOMPARE(reader().read(folder.file(QStringLiteral("none.pdf"))).failure,
+             QStringLiteral("文件不存在"));
+    QCOMPARE(InvoiceFile::failureNotice(damaged, QStringLiteral("文件不存在")),
+             QStringLiteral("未能从文件中读取发票二维码：damaged.pdf，文件不存在"));
+}
+
+void TestInvoiceFile::decoderTable_data()
+{
+    QTest::addColumn<int>("module");
+    QTest::addColumn<qreal>("degrees");
+    for (int module : {2, 4, 8})
+        for (qreal degrees : {0.0, 90.0, 180.0, 7.0})
+            QTest::addRow("%d px, %g degrees", module, degrees) << module << degrees;
+}
+
+void TestInvoiceFile::decoderTable()
+{
+    QFETCH(int, module);
+    QFETCH(qreal, degrees);
+    QCOMPARE(InvoiceFile::decode(testing_support::qrImage(kType10, module, degrees)),
+             QStringList{kType10});
+}
+
+QTEST_MAIN(TestInvoiceFile)
+#include "test_invoice_file.moc"

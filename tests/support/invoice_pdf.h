@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+#include <QStringList>
+#include <QTransform>
+
+#include <qrencode.h>
+
+#include <memory>
+
+// Sample e-invoices made by the tests: pages with some text and, where
+// given, a QR code drawn from libqrencode's modules.
+namespace testing_support {
+
+// The code's modules: true is dark. Empty when the text cannot be encoded.
+inline std::vector<std::vector<bool>> qrModules(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+        QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_M), &QRcode_free);
+    std::vector<std::vector<bool>> modules;
+    if (!code)
+        return modules;
+    for (int y = 0; y < code->width; ++y) {
+        modules.emplace_back();
+        for (int x = 0; x < code->width; ++x)
+            modules.back().push_back(code->data[y * code->width + x] & 1);
+    }
+    return modules;
+}
+
+// Paints the code with its top-left corner at `origin`, `module` units a module.
+inline void paintQr(QPainter& p, const QString& text, QPointF origin, qreal module)
+{
+    const auto modules = qrModules(text);
+    for (size_t y = 0; y < modules.size(); ++y)
+        for (size_t x = 0; x < modules[y].size(); ++x)
+            if (modules[y][x])
+                p.fillRect(QRectF(origin.x() + x * module, origin.y() + y * module, module, module),
+                           Qt::black);
+}
+
+// The code on a white image, `module` pixels a module, turned by `degrees`.
+inline QImage qrImage(const QString& text, int module, qreal degrees = 0)
+{
+    const int size = int(qrModules(text).size() + 8) * module;
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paintQr(p, text, QPointF(4 * module, 4 * module), module);
+    p.end();
+    if (degrees == 0)
+        return image;
+    QImage turned = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    QImage framed(turned.size() + QSize(8 * module, 8 * module), QImage::Format_RGB32);
+    framed.fill(Qt::white);
+    QPainter f(&framed);
+    f.drawImage(4 * module, 4 * module, turned);
+    return framed;
+}
+
+// An A4 e-invoice PDF with one page per entry: each page has a heading and,
+// where its entry is not empty, that text as a QR code at the top left,
+// about 2 cm wide, as on a real invoice.
+inline void writeInvoicePdf(const QString& path, const QStringList& pages)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(600);
+    QPainter p(&writer);
+    const qreal mm = 600 / 25.4;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 14));
+        p.drawText(QPointF(80 * mm, 20 * mm), QStringLiteral("电子发票（普通发票）"));
+        p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+        p.drawText(QPointF(15 * mm, 60 * mm),
+                   QStringLiteral("购买方信息 名称：杭州示例科技有限公司"));
+        if (!pages[i].isEmpty())
+            paintQr(p, pages[i], QPointF(12 * mm, 10 * mm), 0.6 * mm);
+    }
+}
+
+} // namespace testing_support
