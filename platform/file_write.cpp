@@ -31,7 +31,7 @@ bool writeAll(QSaveFile& file, const char* data, qint64 size)
 WriteResult commit(const QString& path, QSaveFile& file)
 {
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        const WriteResult result = failed(path, file);
+        WriteResult result = failed(path, file);
         file.cancelWriting();
         return result;
     }
@@ -68,7 +68,7 @@ WriteResult copy(const QString& source, const QString& target)
     }
     if (in.error() != QFileDevice::NoError)
         return failed(source, in);
-    if (const WriteResult committed = commit(target, out); !committed)
+    if (WriteResult committed = commit(target, out); !committed)
         return committed;
     if (!QFile::setPermissions(target, in.permissions()))
         return WriteResult::failure(target + QStringLiteral(": cannot set permissions"));
