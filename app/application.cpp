@@ -31,7 +31,8 @@ int Application::run(int& argc, char** argv)
 
     // 2. The ledger, when it is missing or empty. Any other file is neither checked nor changed.
     std::optional<LedgerError> ledgerFailure;
-    const Ledger ledger(paths::ledgerFile());
+    const Ledger ledger = m_settings.ledgerUrl.isEmpty() ? Ledger(paths::ledgerFile())
+                                                         : Ledger::onServer(m_settings.ledgerUrl);
     if (ledger.needsCreating()) {
         try {
             ledger.create();
@@ -98,7 +99,8 @@ void Application::buildWindows(const ServiceClient& service)
     WindowSet::Config config{
         {m_profile.corpname, m_settings.taxsite, m_settings.maker, paths::versionIni()},
         news,
-        Ledger(paths::ledgerFile()),
+        m_settings.ledgerUrl.isEmpty() ? Ledger(paths::ledgerFile())
+                                       : Ledger::onServer(m_settings.ledgerUrl),
         UiSeams::system(),
         m_settings.checkHost,
         m_settings.checkPort,

@@ -263,6 +263,18 @@ void FpInfoWindow::saveFP()
         m_ledger.insertClaim({code, number, fieldText(FieldAmount), issueDate,
                               fieldText(FieldCheckCode), fieldText(FieldClaimant), claimDate,
                               fieldText(FieldChecker), fieldText(FieldRemark)});
+    } catch (const DuplicateClaim&) {
+        // Claimed at another computer since the look-up: say when, as above.
+        try {
+            const auto dates = m_ledger.findClaimDate(code, number);
+            notice(
+                QStringLiteral("该发票已于") +
+                (dates.empty() ? QString() : display::text(dates.front(), display::NullAs::Empty)) +
+                QStringLiteral("完成报销！"));
+        } catch (const LedgerError& e) {
+            notice(e.noticeText());
+        }
+        return;
     } catch (const LedgerError& e) {
         notice(e.noticeText());
         return;

@@ -1,6 +1,7 @@
 #include "ledger/ledger.h"
 
 #include "ledger/ledger_error.h"
+#include "ledger/server_ledger.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
 #include "platform/console.h"
@@ -19,6 +20,13 @@ const char* const Ledger::kIndexStatement = "create index FpMain_invoice on FpMa
 
 Ledger::Ledger(QString path) : m_path(std::move(path)) {}
 
+Ledger Ledger::onServer(const QString& url, int connectTimeoutSeconds)
+{
+    Ledger ledger{QString()};
+    ledger.m_server = std::make_shared<const ServerLedger>(url, connectTimeoutSeconds);
+    return ledger;
+}
+
 namespace {
 
 // What SQLite writes beside the ledger file.
@@ -28,6 +36,10 @@ const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 void Ledger::create() const
 {
+    if (m_server) {
+        m_server->create();
+        return;
+    }
     const QString folder = QFileInfo(m_path).path();
     const bool madeFolder = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
@@ -48,12 +60,18 @@ void Ledger::create() const
 
 bool Ledger::needsCreating() const
 {
+    if (m_server)
+        return true; // creating there only adds what is missing
     const QFileInfo file(m_path);
     return !file.exists() || (file.isFile() && file.size() == 0);
 }
 
 void Ledger::verify() const
 {
+    if (m_server) {
+        m_server->verify();
+        return;
+    }
     SqliteConnection db(m_path, SqliteConnection::Mode::ReadOnly);
     SqliteStatement check(db, "pragma quick_check");
     while (check.step()) {
@@ -73,6 +91,8 @@ QString Ledger::overwriteRefusal(const QString& path)
 
 bool Ledger::occupies(const QString& path) const
 {
+    if (m_server)
+        return false;
     // Canonical paths resolve links; a target that does not exist yet is
     // its folder's canonical path and its name.
     const auto canonical = [](const QString& p) {
@@ -102,6 +122,8 @@ bool Ledger::occupies(const QString& path) const
 std::vector<Ledger::ClaimRecord> Ledger::findClaimByInvoice(const QString& code,
                                                             const QString& number) const
 {
+    if (m_server)
+        return m_server->findClaimByInvoice(code, number);
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     SqliteStatement st(db, "select fpcode,fpnum,claimant,claimdate,chker,remark from FpMain "
                            "where fpcode=? and fpnum=?");
@@ -116,6 +138,8 @@ std::vector<Ledger::ClaimRecord> Ledger::findClaimByInvoice(const QString& code,
 
 std::vector<StoredValue> Ledger::findClaimDate(const QString& code, const QString& number) const
 {
+    if (m_server)
+        return m_server->findClaimDate(code, number);
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     SqliteStatement st(db, "select fpcode,fpnum,claimdate from FpMain where fpcode=? and fpnum=?");
     st.bindText(1, code);
@@ -128,6 +152,10 @@ std::vector<StoredValue> Ledger::findClaimDate(const QString& code, const QStrin
 
 void Ledger::insertClaim(const Claim& c) const
 {
+    if (m_server) {
+        m_server->insertClaim(c);
+        return;
+    }
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     SqliteStatement st(db, "insert into FpMain(fpcode,fpnum,ttamount,kpdate,chkcode,claimant,"
                            "claimdate,chker,remark) values(?,?,?,?,?,?,?,?,?)");
@@ -149,6 +177,10 @@ std::vector<Ledger::SearchRow> Ledger::search(const SearchCriteria& criteria) co
 void Ledger::search(const SearchCriteria& c,
                     const std::function<void(const SearchRow&)>& visit) const
 {
+    if (m_server) {
+        m_server->search(c, visit);
+        return;
+    }
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     SqliteStatement st(db, "select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
                            "from FpMain where fpcode like ? and fpnum like ? and claimant like ? "

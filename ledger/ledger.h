@@ -6,11 +6,15 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
-// The claim register: one SQLite file holding the table FpMain. Every
-// operation opens its own connection, runs its statement and closes it again,
-// so the file is complete between operations. Failures throw LedgerError.
+class ServerLedger;
+
+// The claim register: one SQLite file holding the table FpMain, or the same
+// table on a PostgreSQL server (onServer). Every operation opens its own
+// connection, runs its statement and closes it again, so the file is complete
+// between operations. Failures throw LedgerError.
 class Ledger
 {
 public:
@@ -40,8 +44,13 @@ public:
     using SearchRow = std::array<StoredValue, kSearchColumns>;
 
     explicit Ledger(QString path);
+    // The register on the server at `url` (a libpq URI without password).
+    static Ledger onServer(const QString& url, int connectTimeoutSeconds = 5);
 
+    // The file's path; empty for a register on a server.
     const QString& path() const { return m_path; }
+    // The register on a server, or nullptr for the file.
+    const ServerLedger* server() const { return m_server.get(); }
 
     // Creates the folder when missing, opens (creating the file) and creates
     // the table and its invoice index. When that fails, the file (and the
@@ -72,4 +81,5 @@ public:
 
 private:
     QString m_path;
+    std::shared_ptr<const ServerLedger> m_server;
 };

@@ -20,3 +20,11 @@ public:
 private:
     QString m_message;
 };
+
+// An insert that the register refused because the invoice is already there:
+// the server's unique index on (fpcode, fpnum) caught a claim made meanwhile.
+class DuplicateClaim : public LedgerError
+{
+public:
+    using LedgerError::LedgerError;
+};

@@ -24,6 +24,22 @@ void SqliteStatement::bindText(int index, const QString& value)
         m_connection.fail();
 }
 
+void SqliteStatement::bindTextOrNull(int index, const QString& value)
+{
+    if (!value.isNull()) {
+        bindText(index, value);
+        return;
+    }
+    if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
+        m_connection.fail();
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
 bool SqliteStatement::step()
 {
     const int rc = sqlite3_step(m_stmt);

@@ -19,6 +19,10 @@ public:
 
     // Binds `value` as text to the 1-based parameter `index`.
     void bindText(int index, const QString& value);
+    // The same, a null QString as NULL.
+    void bindTextOrNull(int index, const QString& value);
+    // Ready to run again with new values.
+    void reset();
     // Advances; true while a row is available.
     bool step();
     StoredValue column(int index) const;

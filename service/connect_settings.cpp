@@ -49,5 +49,6 @@ ConnectSettings ConnectSettings::load(const QString& path)
     readNumber(*ini, path, "check", "port", s.checkPort, 1, 65535);
     readText(*ini, "links", "taxsite", s.taxsite);
     readText(*ini, "links", "maker", s.maker);
+    readText(*ini, "ledger", "url", s.ledgerUrl);
     return s;
 }

@@ -13,6 +13,7 @@ struct ConnectSettings
     quint16 checkPort = 8080;
     QString taxsite = QStringLiteral("https://inv-veri.chinatax.gov.cn/"); // [links]
     QString maker = QStringLiteral("https://kovira.example.com/");         // [links]
+    QString ledgerUrl; // [ledger] url: the register on a PostgreSQL server; empty: DB/m.db
 
     static ConnectSettings load(const QString& path);
 };

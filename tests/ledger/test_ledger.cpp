@@ -1,12 +1,15 @@
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
+#include "ledger/pg_connection.h"
+#include "support/postgres_cluster.h"
 #include "support/test_support.h"
 
 #include <QtTest>
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -55,9 +58,14 @@ QString schemaOf(const QString& path, const char* name = "FpMain")
 
 } // namespace
 
+// The same cases against the SQLite file and against a PostgreSQL server;
+// the file's own behaviour (schema text, file checks) only against the file.
 class TestLedger : public QObject
 {
     Q_OBJECT
+
+public:
+    explicit TestLedger(QString serverUrl = QString()) : m_serverUrl(std::move(serverUrl)) {}
 
 private slots:
     void init();
@@ -85,6 +93,9 @@ private slots:
     void needsCreating();
 
 private:
+    bool onServer() const { return !m_serverUrl.isEmpty(); }
+
+    QString m_serverUrl;
     std::unique_ptr<testing_support::TempFolder> m_folder;
     std::unique_ptr<Ledger> m_ledger;
 };
@@ -92,7 +103,12 @@ private:
 void TestLedger::init()
 {
     m_folder = std::make_unique<testing_support::TempFolder>();
-    m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")));
+    if (onServer()) {
+        PgConnection(m_serverUrl, 5).exec("drop table if exists FpMain");
+        m_ledger = std::make_unique<Ledger>(Ledger::onServer(m_serverUrl));
+    } else {
+        m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")));
+    }
     m_ledger->create();
 }
 
@@ -104,6 +120,8 @@ void TestLedger::cleanup()
 
 void TestLedger::createMakesFolderAndExactSchema()
 {
+    if (onServer())
+        QSKIP("the file ledger only");
     QVERIFY(QFileInfo(m_ledger->path()).isFile());
     // SQLite keeps the statement as given, with only its first two keywords upper-cased.
     const QString statement = QString::fromUtf8(Ledger::kCreateStatement);
@@ -253,8 +271,12 @@ void TestLedger::searchPatterns()
 void TestLedger::searchNullNeverMatches()
 {
     m_ledger->insertClaim(claim("1", "1"));
-    rawExec(m_ledger->path(), "insert into FpMain(fpcode,fpnum,kpdate,claimdate,chker,claimant) "
-                              "values('2','2','20210101','20210101','x',NULL)");
+    const char* const withNull = "insert into FpMain(fpcode,fpnum,kpdate,claimdate,chker,claimant) "
+                                 "values('2','2','20210101','20210101','x',NULL)";
+    if (onServer())
+        PgConnection(m_serverUrl, 5).exec(withNull);
+    else
+        rawExec(m_ledger->path(), withNull);
     const auto rows = m_ledger->search(everything());
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0][0].text, QStringLiteral("1"));
@@ -327,6 +349,8 @@ void TestLedger::hostileTextStoredAsTyped()
 
 void TestLedger::missingFileFails()
 {
+    if (onServer())
+        QSKIP("the file ledger only");
     Ledger missing(m_folder->file(QStringLiteral("DB/other.db")));
     QVERIFY_EXCEPTION_THROWN(missing.findClaimDate("1", "2"), LedgerError);
     QVERIFY(!QFileInfo::exists(missing.path()));
@@ -355,6 +379,8 @@ void TestLedger::occupies_data()
 
 void TestLedger::occupies()
 {
+    if (onServer())
+        QSKIP("the file ledger only");
     QFETCH(QString, target);
     QFETCH(bool, occupied);
     QVERIFY(QFile::link(m_ledger->path(), m_folder->file(QStringLiteral("link.db"))));
@@ -373,6 +399,8 @@ void TestLedger::verify_data()
 
 void TestLedger::verify()
 {
+    if (onServer())
+        QSKIP("the file ledger only");
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     if (!message.isEmpty()) {
@@ -389,6 +417,8 @@ void TestLedger::verify()
 
 void TestLedger::needsCreating()
 {
+    if (onServer())
+        QSKIP("the file ledger only");
     QVERIFY(!m_ledger->needsCreating());
     Ledger missing(m_folder->file(QStringLiteral("DB/other.db")));
     QVERIFY(missing.needsCreating());
@@ -399,5 +429,18 @@ void TestLedger::needsCreating()
     QVERIFY(missing.search(everything()).empty());
 }
 
-QTEST_GUILESS_MAIN(TestLedger)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TestLedger file;
+    int status = QTest::qExec(&file, argc, argv);
+    testing_support::PostgresCluster cluster;
+    if (!cluster.ok()) {
+        std::fprintf(stderr, "FAIL: no PostgreSQL cluster: %s\n", qPrintable(cluster.error()));
+        return 1;
+    }
+    TestLedger server(cluster.url());
+    status |= QTest::qExec(&server, argc, argv);
+    return status;
+}
 #include "test_ledger.moc"

@@ -1,0 +1,208 @@
+// The register on a PostgreSQL server: what the file cannot do (a unique
+// invoice under racing clerks), its backup as a file, the import, failures.
+#include "app/ledger_backup.h"
+#include "capture/invoice_form.h"
+#include "ledger/display_rule.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_error.h"
+#include "ledger/pg_connection.h"
+#include "ledger/server_ledger.h"
+#include "support/postgres_cluster.h"
+#include "support/test_support.h"
+#include "support/widgets.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+Ledger::Claim claim(const QString& code, const QString& number, const QString& amount = "100.00")
+{
+    return {code,       number, amount,   QStringLiteral("20210316"), QStringLiteral("x"), "张三",
+            "20210320", "李四", QString()};
+}
+
+const Ledger::SearchCriteria kEverything{{}, {}, {}, {}, "0", "9", "0", "9"};
+
+} // namespace
+
+class TestServerLedger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void duplicateRefusedByIndex();
+    void racingClerksClaimOnce();
+    void twoFormsOneRegister();
+    void backupIsAFileLedger();
+    void importCopiesAndReportsDuplicates();
+    void passwordInUrlRefused();
+    void serverDownFailsWithinTimeout();
+
+private:
+    Ledger ledger() const { return Ledger::onServer(m_cluster->url()); }
+
+    std::unique_ptr<testing_support::PostgresCluster> m_cluster;
+    testing_support::TempFolder m_folder;
+};
+
+void TestServerLedger::initTestCase()
+{
+    m_cluster = std::make_unique<testing_support::PostgresCluster>();
+    QVERIFY2(m_cluster->ok(), qPrintable(m_cluster->error()));
+}
+
+void TestServerLedger::init()
+{
+    if (!m_cluster->ok())
+        return;
+    PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
+    ledger().create();
+}
+
+void TestServerLedger::duplicateRefusedByIndex()
+{
+    ledger().insertClaim(claim("033001", "0012"));
+    QVERIFY_EXCEPTION_THROWN(ledger().insertClaim(claim("033001", "0012")), DuplicateClaim);
+    ledger().insertClaim(claim("", "26612000001370829031")); // empty code, as fully digital
+    QVERIFY_EXCEPTION_THROWN(ledger().insertClaim(claim("", "26612000001370829031")),
+                             DuplicateClaim);
+    QCOMPARE(ledger().search(kEverything).size(), size_t(2));
+}
+
+void TestServerLedger::racingClerksClaimOnce()
+{
+    for (int round = 0; round < 10; ++round) {
+        const QString number = QString::number(9000 + round);
+        std::atomic<int> ready{0};
+        std::atomic<int> stored{0};
+        std::atomic<int> duplicates{0};
+        const auto clerk = [&] {
+            const Ledger mine = ledger();
+            ++ready;
+            while (ready < 2) {
+            }
+            try {
+                mine.insertClaim(claim("033001", number));
+                ++stored;
+            } catch (const DuplicateClaim&) {
+                ++duplicates;
+            }
+        };
+        std::thread a(clerk);
+        std::thread b(clerk);
+        a.join();
+        b.join();
+        QCOMPARE(stored.load(), 1);
+        QCOMPARE(duplicates.load(), 1);
+    }
+    QCOMPARE(ledger().search(kEverything).size(), size_t(10));
+}
+
+// Two computers, one register: a claim made at one is refused at the other.
+void TestServerLedger::twoFormsOneRegister()
+{
+    testing_support::ScriptedUi uiA, uiB;
+    FpInfoWindow a(ledger(), uiA.seams()), b(ledger(), uiB.seams());
+    for (FpInfoWindow* form : {&a, &b}) {
+        form->prepareManualEntry();
+        form->setFieldText(1, "033001");
+        form->setFieldText(2, "0012");
+        form->setFieldText(4, "20210316");
+        form->setFieldText(9, "张三");
+        form->setFieldText(10, "20210320");
+        form->saveFP();
+    }
+    QCOMPARE(uiA.notices.lastText(), QStringLiteral("添加成功！"));
+    QCOMPARE(uiB.notices.lastText(), QStringLiteral("该发票已于20210320完成报销！"));
+    QCOMPARE(ledger().findClaimDate("033001", "0012").size(), size_t(1));
+}
+
+void TestServerLedger::backupIsAFileLedger()
+{
+    ledger().insertClaim(claim("1", "1", "100"));
+    ledger().insertClaim(claim("2", "2", "abc"));
+    ledger().insertClaim(claim("3", "3", ""));
+    const QString target = m_folder.file(QStringLiteral("server.bak"));
+    QVERIFY(LedgerBackup::copy(ledger(), target).ok());
+
+    const Ledger file(target);
+    file.verify(); // a sound ledger with its table
+    const auto rows = file.search(kEverything);
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(display::text(rows[0][2], display::NullAs::None), QStringLiteral("100.0"));
+    QCOMPARE(rows[0][2].kind, StoredValue::Kind::Real);
+    QCOMPARE(rows[1][2].text, QStringLiteral("abc"));
+    QCOMPARE(rows[2][2].kind, StoredValue::Kind::Text);
+    // The program itself goes on with it: the next claim after the copied ones.
+    file.insertClaim(claim("4", "4"));
+    QCOMPARE(file.search(kEverything).size(), size_t(4));
+}
+
+void TestServerLedger::importCopiesAndReportsDuplicates()
+{
+    PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
+    const Ledger source(m_folder.file(QStringLiteral("DB/import.db")));
+    source.create();
+    source.insertClaim(claim("1", "1", "12.50"));
+    source.insertClaim(claim("2", "2"));
+    source.insertClaim(claim("1", "1")); // the file has no unique index
+    source.insertClaim(claim("", "26612000001370829031"));
+
+    const ServerLedger server(m_cluster->url(), 5);
+    const auto report = server.importFrom(source.path());
+    QCOMPARE(report.copied, 3);
+    QCOMPARE(report.skipped, QStringList{"1/1 (row 3)"});
+    const auto rows = ledger().search(kEverything);
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(display::text(rows[0][2], display::NullAs::None), QStringLiteral("12.5"));
+    QCOMPARE(rows[2][1].text, QStringLiteral("26612000001370829031"));
+    ledger().insertClaim(claim("5", "5")); // new ids go on after the copied ones
+
+    try {
+        server.importFrom(source.path());
+        QFAIL("imported into a table that holds rows");
+    } catch (const LedgerError& e) {
+        QVERIFY(e.message().contains(QStringLiteral("already holds rows")));
+    }
+}
+
+void TestServerLedger::passwordInUrlRefused()
+{
+    const QString url = QStringLiteral("postgresql://kovira:secret@127.0.0.1:1/kovira");
+    QVERIFY(PgConnection::holdsPassword(url));
+    QVERIFY(!PgConnection::holdsPassword(m_cluster->url()));
+    try {
+        Ledger::onServer(url).findClaimDate("1", "2");
+        QFAIL("connected with a password in the URL");
+    } catch (const LedgerError& e) {
+        QVERIFY(e.message().contains(QStringLiteral("password")));
+        QVERIFY(!e.message().contains(QStringLiteral("secret")));
+    }
+}
+
+void TestServerLedger::serverDownFailsWithinTimeout()
+{
+    m_cluster->stop();
+    QElapsedTimer t;
+    t.start();
+    try {
+        Ledger::onServer(m_cluster->url(), 2).insertClaim(claim("1", "2"));
+        QFAIL("no error");
+    } catch (const LedgerError& e) {
+        QVERIFY(e.noticeText().startsWith(QStringLiteral("数据库操作失败：")));
+    }
+    QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+    m_cluster.reset(); // nothing left to stop
+    m_cluster = std::make_unique<testing_support::PostgresCluster>();
+}
+
+QTEST_MAIN(TestServerLedger)
+#include "test_server_ledger.moc"
