@@ -27,6 +27,7 @@ struct Params
 PgConnection::Row rowOf(const PGresult* r, int row)
 {
     PgConnection::Row values;
+    values.reserve(static_cast<size_t>(PQnfields(r)));
     for (int c = 0; c < PQnfields(r); ++c)
         values.push_back(PQgetisnull(r, row, c)
                              ? QString()
@@ -102,8 +103,10 @@ std::vector<PgConnection::Row> PgConnection::exec(const char* sql, const QString
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(r);
+    const int count = PQntuples(r);
     std::vector<Row> rows;
-    for (int i = 0; i < PQntuples(r); ++i)
+    rows.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
         rows.push_back(rowOf(r, i));
     PQclear(r);
     return rows;

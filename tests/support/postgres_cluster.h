@@ -18,8 +18,8 @@ class PostgresCluster
 public:
     PostgresCluster()
     {
-        const QStringList versions =
-            QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         if (versions.isEmpty()) {
             m_error = QStringLiteral("no PostgreSQL server under /usr/lib/postgresql");
             return;
@@ -31,8 +31,8 @@ public:
             m_error = QStringLiteral("cannot hand the folder to the postgres user");
             return;
         }
-        if (!run("initdb", {"-D", data(), "-A", "trust", "-U", "kovira", "-E", "UTF8",
-                            "--locale=C", "--no-sync"}))
+        if (!run("initdb", {"-D", data(), "-A", "trust", "-U", "kovira", "-E", "UTF8", "--locale=C",
+                            "--no-sync"}))
             return;
         m_started = run("pg_ctl", {"-D", data(), "-l", m_dir.filePath("log"), "-w", "-o",
                                    "-k " + m_dir.path() + " -c listen_addresses=''", "start"});
@@ -67,13 +67,12 @@ private:
         QProcess p;
         const QString program = m_bin + QLatin1String(tool);
         if (::geteuid() == 0)
-            p.start(QStringLiteral("runuser"),
-                    QStringList{"-u", "postgres", "--", program} + args);
+            p.start(QStringLiteral("runuser"), QStringList{"-u", "postgres", "--", program} + args);
         else
             p.start(program, args);
         if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            m_error = QStringLiteral("%1 failed: %2").arg(QLatin1String(tool),
-                                                          QString::fromLocal8Bit(p.readAll()));
+            m_error = QStringLiteral("%1 failed: %2")
+                          .arg(QLatin1String(tool), QString::fromLocal8Bit(p.readAll()));
             return false;
         }
         return true;
