@@ -2,6 +2,7 @@
 #include "support/invoice_pdf.h"
 #include "support/test_support.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -73,6 +74,15 @@ void TestInvoiceFile::damagedAndMissing()
              QStringLiteral("文件不存在"));
     QCOMPARE(InvoiceFile::failureNotice(damaged, QStringLiteral("文件不存在")),
              QStringLiteral("未能从文件中读取发票二维码：damaged.pdf，文件不存在"));
+
+    // Encrypted with a password to open it (qpdf, a test tool).
+    const QString plain = folder.file(QStringLiteral("plain.pdf"));
+    const QString locked = folder.file(QStringLiteral("locked.pdf"));
+    testing_support::writeInvoicePdf(plain, {kType10});
+    QCOMPARE(QProcess::execute(QStringLiteral("qpdf"),
+                               {"--encrypt", "user", "owner", "256", "--", plain, locked}),
+             0);
+    QCOMPARE(reader().read(locked).failure, QStringLiteral("文件已加密"));
 }
 
 void TestInvoiceFile::decoderTable_data()
