@@ -86,6 +86,8 @@ private slots:
 private:
     void start(QProcess& p);
     void stop(QProcess& p);
+    // Starts the program, waits for `text` in its output, stops it; the output.
+    QByteArray runUntil(const QByteArray& text);
     std::unique_ptr<testing_support::TempFolder> m_folder;
 };
 
@@ -165,14 +167,21 @@ void TestSmoke::existingLedgerUntouched()
     QCOMPARE(QFileInfo(m_folder->file("DB/m.db")).lastModified(), modified);
 }
 
-void TestSmoke::emptyLedgerFileCreatedIn()
+QByteArray TestSmoke::runUntil(const QByteArray& text)
 {
-    testing_support::writeFile(m_folder->file("DB/m.db"), QByteArray());
     QProcess p;
     start(p);
     QByteArray out;
-    QVERIFY2(waitForOutput(p, out, "Table created successfully"), out.constData());
+    waitForOutput(p, out, text);
     stop(p);
+    return out;
+}
+
+void TestSmoke::emptyLedgerFileCreatedIn()
+{
+    testing_support::writeFile(m_folder->file("DB/m.db"), QByteArray());
+    const QByteArray out = runUntil("Table created successfully");
+    QVERIFY2(out.contains("Table created successfully"), out.constData());
     QVERIFY(hasTable(m_folder->file("DB/m.db")));
 }
 
@@ -181,21 +190,15 @@ void TestSmoke::unfinishedLedgerRemoved()
     // SQLite cannot make its journal where a folder stands: the file is
     // created, the table is not.
     QVERIFY(QDir().mkpath(m_folder->file("DB/m.db-journal")));
-    QProcess p;
-    start(p);
-    QByteArray out;
-    QVERIFY2(waitForOutput(p, out, "数据库操作失败："), out.constData());
-    stop(p);
+    const QByteArray out = runUntil("数据库操作失败：");
+    QVERIFY2(out.contains("数据库操作失败："), out.constData());
     QVERIFY(!QFileInfo::exists(m_folder->file("DB/m.db")));
     QVERIFY(QFileInfo(m_folder->file("DB")).isDir()); // it held the journal folder already
 
     // Without the obstacle the next start creates the ledger.
     QVERIFY(QDir(m_folder->file("DB/m.db-journal")).removeRecursively());
-    QProcess again;
-    start(again);
-    QByteArray outAgain;
-    QVERIFY2(waitForOutput(again, outAgain, "Table created successfully"), outAgain.constData());
-    stop(again);
+    const QByteArray again = runUntil("Table created successfully");
+    QVERIFY2(again.contains("Table created successfully"), again.constData());
     QVERIFY(hasTable(m_folder->file("DB/m.db")));
 }
 

@@ -1,6 +1,7 @@
 #include "capture/capture_decision.h"
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
+#include "support/sample_invoice.h"
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -12,9 +13,8 @@ Q_DECLARE_METATYPE(Outcome)
 
 namespace {
 
-const QString kPayload =
-    QStringLiteral("01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,");
-const QString kTaxnum = QStringLiteral("91330106MA2H8K3L7Q");
+const QString& kPayload = testing_support::kSamplePayload;
+const QString& kTaxnum = testing_support::kSampleTaxnum;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
 #include "support/invoice_pdf.h"
+#include "support/sample_invoice.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
 
@@ -26,9 +27,8 @@ using testing_support::formField;
 
 namespace {
 
-const QString kPayload =
-    QStringLiteral("01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,");
-const QString kTaxnum = QStringLiteral("91330106MA2H8K3L7Q");
+const QString& kPayload = testing_support::kSamplePayload;
+const QString& kTaxnum = testing_support::kSampleTaxnum;
 
 } // namespace
 
