@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/about_dialog.h"
-#include "app/ledger_backup.h"
 #include "app/news_items.h"
 #include "ledger/compact_date.h"
 #include "platform/console.h"
@@ -137,11 +136,11 @@ void MainWindow::bakupdata()
                                                    QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
-    const WriteResult copied = LedgerBackup::copy(m_ledger, *target);
+    const Result<void> copied = m_ledger.backup(*target);
     if (copied)
         m_seams.notice(backupTitle(), QStringLiteral("数据已备份至") + *target);
     else
-        m_seams.notice(backupTitle(), QStringLiteral("数据备份失败：") + copied.reason());
+        m_seams.notice(backupTitle(), QStringLiteral("数据备份失败：") + copied.error());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

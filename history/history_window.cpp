@@ -237,9 +237,9 @@ void InfoSqlWindow::exportText()
                        QStringLiteral("导出失败：") + Ledger::overwriteRefusal(*path));
         return;
     }
-    const WriteResult written = WorkbookWriter::save(*path, DataRowName, *model);
+    const Result<void> written = WorkbookWriter::save(*path, DataRowName, *model);
     if (written)
         m_seams.notice(exportTitle(), QStringLiteral("查询结果已导出至：") + *path);
     else
-        m_seams.notice(exportTitle(), QStringLiteral("导出失败：") + written.reason());
+        m_seams.notice(exportTitle(), QStringLiteral("导出失败：") + written.error());
 }

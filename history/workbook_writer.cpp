@@ -439,14 +439,14 @@ QByteArray WorkbookWriter::file(const QStringList& captions, const TextTable& ta
     return bytes;
 }
 
-WriteResult WorkbookWriter::save(const QString& path, const QStringList& captions,
+Result<void> WorkbookWriter::save(const QString& path, const QStringList& captions,
                                  const TextTable& table)
 {
     QByteArray bytes;
     try {
         bytes = file(captions, table);
     } catch (const Error& e) {
-        return WriteResult::failure(path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return Result<void>::failure(path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
     return file_write::save(path, bytes);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/write_result.h"
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,7 +31,7 @@ public:
     // The whole file. Throws Error when the container cannot be written.
     static QByteArray file(const QStringList& captions, const TextTable& table);
     // Writes the whole file to `path` through QSaveFile, replacing any file there.
-    static WriteResult save(const QString& path, const QStringList& captions,
+    static Result<void> save(const QString& path, const QStringList& captions,
                             const TextTable& table);
     // The name of the sheet with the given index from 0.
     static QString sheetName(int index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/stored_value.h"
+#include "platform/result.h"
 
 #include <QString>
 
@@ -9,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-class ServerLedger;
+class LedgerStore;
 
 // The claim register: one SQLite file holding the table FpMain, or the same
-// table on a PostgreSQL server (onServer). Every operation opens its own
-// connection, runs its statement and closes it again, so the file is complete
-// between operations. Failures throw LedgerError.
+// table on a PostgreSQL server (onServer). The store is chosen once, when the
+// register is made, and every operation is handed to it (LedgerStore).
+// Copies share the store. Failures throw LedgerError.
 class Ledger
 {
 public:
@@ -49,24 +50,23 @@ public:
 
     // The file's path; empty for a register on a server.
     const QString& path() const { return m_path; }
-    // The register on a server, or nullptr for the file.
-    const ServerLedger* server() const { return m_server.get(); }
 
-    // Creates the folder when missing, opens (creating the file) and creates
-    // the table and its invoice index. When that fails, the file (and the
-    // folder, if this call made it) is removed again, so a later start tries
-    // anew instead of finding an empty database without its table.
+    // Makes sure the table and its invoice index exist. A file ledger whose
+    // creation fails is removed again, so a later start tries anew.
     void create() const;
-    // Whether start-up should create the ledger: no file, or one of 0 bytes,
-    // which holds no data.
+    // Whether start-up should create the ledger: for a file, none or one of
+    // 0 bytes, which holds no data.
     bool needsCreating() const;
 
-    // Throws LedgerError unless the file is a database that passes SQLite's
-    // quick check and holds the table: what a backup may copy.
+    // Throws LedgerError unless the register is sound (for a file: SQLite's
+    // quick check and the table present): what a backup may copy.
     void verify() const;
     // Whether writing to `path` would write onto the ledger file or its
     // journal, also through a symbolic link.
     bool occupies(const QString& path) const;
+    // Writes a verified SQLite copy of the register to `target`; a failure
+    // never replaces an earlier file there and names its reason.
+    Result<void> backup(const QString& target) const;
     // The reason given when a backup or an export would write onto the ledger.
     static QString overwriteRefusal(const QString& path);
 
@@ -80,6 +80,8 @@ public:
                 const std::function<void(const SearchRow&)>& visit) const;
 
 private:
+    Ledger(QString path, std::shared_ptr<const LedgerStore> store);
+
     QString m_path;
-    std::shared_ptr<const ServerLedger> m_server;
+    std::shared_ptr<const LedgerStore> m_store;
 };

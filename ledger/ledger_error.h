@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-// A ledger operation that failed: the file cannot be opened or a statement
-// failed. Carries SQLite's own message.
+// A ledger operation that failed: the file or the server cannot be reached,
+// or a statement failed. Carries SQLite's or libpq's own message.
 class LedgerError : public std::runtime_error
 {
 public:

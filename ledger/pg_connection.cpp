@@ -1,14 +1,18 @@
 #include "ledger/pg_connection.h"
 
 #include "ledger/ledger_error.h"
+#include "ledger/pg_result.h"
 
 #include <libpq-fe.h>
 
-#include <memory>
+void PgResult::reset(pg_result* result)
+{
+    if (m_result)
+        PQclear(m_result);
+    m_result = result;
+}
 
 namespace {
-
-using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 struct Params
 {
@@ -83,13 +87,12 @@ PgConnection::~PgConnection()
     PQfinish(m_conn);
 }
 
-void PgConnection::fail(pg_result* result) const
+void PgConnection::fail(const pg_result* result) const
 {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString message =
         trimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn));
     const bool duplicate = state && QByteArray(state) == "23505";
-    PQclear(result);
     if (duplicate)
         throw DuplicateClaim(message);
     throw LedgerError(message);
@@ -98,17 +101,16 @@ void PgConnection::fail(pg_result* result) const
 std::vector<PgConnection::Row> PgConnection::exec(const char* sql, const QStringList& params)
 {
     const Params p(params);
-    PGresult* r =
-        PQexecParams(m_conn, sql, p.count(), nullptr, p.pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    const PgResult r(
+        PQexecParams(m_conn, sql, p.count(), nullptr, p.pointers.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        fail(r);
-    const int count = PQntuples(r);
+        fail(r.get());
+    const int count = PQntuples(r.get());
     std::vector<Row> rows;
     rows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        rows.push_back(rowOf(r, i));
-    PQclear(r);
+        rows.push_back(rowOf(r.get(), i));
     return rows;
 }
 
@@ -120,23 +122,30 @@ void PgConnection::stream(const char* sql, const QStringList& params,
                            0) ||
         !PQsetSingleRowMode(m_conn))
         fail(nullptr);
-    bool failed = false;
-    PGresult* error = nullptr;
-    while (PGresult* r = PQgetResult(m_conn)) {
-        const ExecStatusType status = PQresultStatus(r);
-        if (status == PGRES_SINGLE_TUPLE && !failed) {
-            visit(rowOf(r, 0));
-            PQclear(r);
-        } else if (status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) {
-            PQclear(r);
-        } else {
+    PgResult error;
+    while (PgResult r{PQgetResult(m_conn)}) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_SINGLE_TUPLE && !error) {
+            visit(rowOf(r.get(), 0)); // a throw here leaves the rest to discardPending
+        } else if (status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE) {
             // Read to the end so the connection is left clean, then report.
-            failed = true;
-            if (error)
-                PQclear(error);
-            error = r;
+            error = std::move(r);
         }
     }
-    if (failed)
-        fail(error);
+    if (error)
+        fail(error.get());
+}
+
+void PgConnection::discardPending() noexcept
+{
+    while (PgResult r{PQgetResult(m_conn)}) {
+    }
+}
+
+void PgConnection::rollback() noexcept
+{
+    if (!m_conn)
+        return;
+    discardPending();
+    const PgResult r(PQexec(m_conn, "rollback"));
 }

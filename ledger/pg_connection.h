@@ -32,11 +32,16 @@ public:
     void stream(const char* sql, const QStringList& params,
                 const std::function<void(const Row&)>& visit);
 
+    // Ends the open transaction, first reading any results a failed stream
+    // left pending. Never throws: it runs while an exception leaves a scope.
+    void rollback() noexcept;
+
     // Whether `url` holds a password.
     static bool holdsPassword(const QString& url);
 
 private:
-    [[noreturn]] void fail(pg_result* result) const;
+    [[noreturn]] void fail(const pg_result* result) const;
+    void discardPending() noexcept;
 
     pg_conn* m_conn = nullptr;
 };

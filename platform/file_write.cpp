@@ -7,9 +7,9 @@ namespace file_write {
 
 namespace {
 
-WriteResult failed(const QString& path, const QFileDevice& file)
+Result<void> failed(const QString& path, const QFileDevice& file)
 {
-    return WriteResult::failure(path + QStringLiteral(": ") + file.errorString());
+    return Result<void>::failure(path + QStringLiteral(": ") + file.errorString());
 }
 
 // A full disk first shows as a short write without an error; writing the
@@ -28,21 +28,21 @@ bool writeAll(QSaveFile& file, const char* data, qint64 size)
 
 // Flushes before committing: QSaveFile::commit can report success after a
 // failed flush and replace the older file with a short one.
-WriteResult commit(const QString& path, QSaveFile& file)
+Result<void> commit(const QString& path, QSaveFile& file)
 {
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        WriteResult result = failed(path, file);
+        Result<void> result = failed(path, file);
         file.cancelWriting();
         return result;
     }
     if (!file.commit())
         return failed(path, file);
-    return WriteResult::success();
+    return Result<void>::success();
 }
 
 } // namespace
 
-WriteResult save(const QString& path, const QByteArray& bytes)
+Result<void> save(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -52,7 +52,7 @@ WriteResult save(const QString& path, const QByteArray& bytes)
     return commit(path, file);
 }
 
-WriteResult copy(const QString& source, const QString& target)
+Result<void> copy(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -68,11 +68,11 @@ WriteResult copy(const QString& source, const QString& target)
     }
     if (in.error() != QFileDevice::NoError)
         return failed(source, in);
-    if (WriteResult committed = commit(target, out); !committed)
+    if (Result<void> committed = commit(target, out); !committed)
         return committed;
     if (!QFile::setPermissions(target, in.permissions()))
-        return WriteResult::failure(target + QStringLiteral(": cannot set permissions"));
-    return WriteResult::success();
+        return Result<void>::failure(target + QStringLiteral(": cannot set permissions"));
+    return Result<void>::success();
 }
 
 } // namespace file_write

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/write_result.h"
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,9 +10,9 @@
 namespace file_write {
 
 // Writes `bytes` to `path`, replacing any file there.
-WriteResult save(const QString& path, const QByteArray& bytes);
+Result<void> save(const QString& path, const QByteArray& bytes);
 
 // Copies `source` to `target` byte for byte, with the source's permission bits.
-WriteResult copy(const QString& source, const QString& target);
+Result<void> copy(const QString& source, const QString& target);
 
 } // namespace file_write

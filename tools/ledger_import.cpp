@@ -2,7 +2,7 @@
 // empty table of a PostgreSQL server, once, when a team moves its register
 // there. The password comes from libpq's password file, never the command line.
 #include "ledger/ledger_error.h"
-#include "ledger/server_ledger.h"
+#include "ledger/postgres_store.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,8 +18,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const ServerLedger server(args[2], 5);
-        const ServerLedger::ImportReport report = server.importFrom(args[1]);
+        const PostgresStore server(args[2], 5);
+        const PostgresStore::ImportReport report = server.importFrom(args[1]);
         for (const QString& skipped : report.skipped)
             std::printf("skipped, the invoice was copied from an earlier row: %s\n",
                         qPrintable(skipped));

@@ -1,12 +1,11 @@
 // The register on a PostgreSQL server: what the file cannot do (a unique
 // invoice under racing clerks), its backup as a file, the import, failures.
-#include "app/ledger_backup.h"
 #include "capture/invoice_form.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
-#include "ledger/server_ledger.h"
+#include "ledger/postgres_store.h"
 #include "support/postgres_cluster.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
@@ -30,7 +29,7 @@ const Ledger::SearchCriteria kEverything{{}, {}, {}, {}, "0", "9", "0", "9"};
 
 } // namespace
 
-class TestServerLedger : public QObject
+class TestPostgresStore : public QObject
 {
     Q_OBJECT
 
@@ -53,13 +52,13 @@ private:
     testing_support::TempFolder m_folder;
 };
 
-void TestServerLedger::initTestCase()
+void TestPostgresStore::initTestCase()
 {
     m_cluster = std::make_unique<testing_support::PostgresCluster>();
     QVERIFY2(m_cluster->ok(), qPrintable(m_cluster->error()));
 }
 
-void TestServerLedger::init()
+void TestPostgresStore::init()
 {
     if (!m_cluster->ok())
         return;
@@ -67,7 +66,7 @@ void TestServerLedger::init()
     ledger().create();
 }
 
-void TestServerLedger::duplicateRefusedByIndex()
+void TestPostgresStore::duplicateRefusedByIndex()
 {
     ledger().insertClaim(claim("033001", "0012"));
     QVERIFY_EXCEPTION_THROWN(ledger().insertClaim(claim("033001", "0012")), DuplicateClaim);
@@ -77,7 +76,7 @@ void TestServerLedger::duplicateRefusedByIndex()
     QCOMPARE(ledger().search(kEverything).size(), size_t(2));
 }
 
-void TestServerLedger::racingClerksClaimOnce()
+void TestPostgresStore::racingClerksClaimOnce()
 {
     for (int round = 0; round < 10; ++round) {
         const QString number = QString::number(9000 + round);
@@ -107,7 +106,7 @@ void TestServerLedger::racingClerksClaimOnce()
 }
 
 // Two computers, one register: a claim made at one is refused at the other.
-void TestServerLedger::twoFormsOneRegister()
+void TestPostgresStore::twoFormsOneRegister()
 {
     testing_support::ScriptedUi uiA, uiB;
     FpInfoWindow a(ledger(), uiA.seams()), b(ledger(), uiB.seams());
@@ -125,13 +124,13 @@ void TestServerLedger::twoFormsOneRegister()
     QCOMPARE(ledger().findClaimDate("033001", "0012").size(), size_t(1));
 }
 
-void TestServerLedger::backupIsAFileLedger()
+void TestPostgresStore::backupIsAFileLedger()
 {
     ledger().insertClaim(claim("1", "1", "100"));
     ledger().insertClaim(claim("2", "2", "abc"));
     ledger().insertClaim(claim("3", "3", ""));
     const QString target = m_folder.file(QStringLiteral("server.bak"));
-    QVERIFY(LedgerBackup::copy(ledger(), target).ok());
+    QVERIFY(ledger().backup(target).ok());
 
     const Ledger file(target);
     file.verify(); // a sound ledger with its table
@@ -146,7 +145,7 @@ void TestServerLedger::backupIsAFileLedger()
     QCOMPARE(file.search(kEverything).size(), size_t(4));
 }
 
-void TestServerLedger::importCopiesAndReportsDuplicates()
+void TestPostgresStore::importCopiesAndReportsDuplicates()
 {
     PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
     const Ledger source(m_folder.file(QStringLiteral("DB/import.db")));
@@ -156,7 +155,7 @@ void TestServerLedger::importCopiesAndReportsDuplicates()
     source.insertClaim(claim("1", "1")); // the file has no unique index
     source.insertClaim(claim("", "26612000001370829031"));
 
-    const ServerLedger server(m_cluster->url(), 5);
+    const PostgresStore server(m_cluster->url(), 5);
     const auto report = server.importFrom(source.path());
     QCOMPARE(report.copied, 3);
     QCOMPARE(report.skipped, QStringList{"1/1 (row 3)"});
@@ -174,7 +173,7 @@ void TestServerLedger::importCopiesAndReportsDuplicates()
     }
 }
 
-void TestServerLedger::passwordInUrlRefused()
+void TestPostgresStore::passwordInUrlRefused()
 {
     const QString url = QStringLiteral("postgresql://kovira:secret@127.0.0.1:1/kovira");
     QVERIFY(PgConnection::holdsPassword(url));
@@ -188,7 +187,7 @@ void TestServerLedger::passwordInUrlRefused()
     }
 }
 
-void TestServerLedger::serverDownFailsWithinTimeout()
+void TestPostgresStore::serverDownFailsWithinTimeout()
 {
     m_cluster->stop();
     QElapsedTimer t;
@@ -204,5 +203,5 @@ void TestServerLedger::serverDownFailsWithinTimeout()
     m_cluster = std::make_unique<testing_support::PostgresCluster>();
 }
 
-QTEST_MAIN(TestServerLedger)
+QTEST_MAIN(TestPostgresStore)
 #include "test_server_ledger.moc"

@@ -1,19 +1,22 @@
-#include "ledger/server_ledger.h"
+#include "ledger/postgres_store.h"
 
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
+#include "ledger/pg_transaction.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
 #include "platform/console.h"
+#include "platform/file_write.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
 // The same columns as the file's table; the amount is kept as typed, since
 // the file keeps any text that is not a number, and is read back as SQLite
-// would (see ServerLedger::amount).
+// would (see PostgresStore::amount).
 const char* const kCreateTable =
     "create table if not exists FpMain(id bigserial primary key, data1 varchar, fptype varchar, "
     "fpcode varchar, fpnum varchar, ttamount varchar, kpdate varchar, chkcode varchar, "
@@ -38,12 +41,12 @@ const char* const kSearch =
 
 } // namespace
 
-ServerLedger::ServerLedger(QString url, int connectTimeoutSeconds)
+PostgresStore::PostgresStore(QString url, int connectTimeoutSeconds)
     : m_url(std::move(url)), m_connectTimeout(connectTimeoutSeconds)
 {
 }
 
-StoredValue ServerLedger::amount(const QString& stored)
+StoredValue PostgresStore::amount(const QString& stored)
 {
     if (stored.isNull())
         return StoredValue::null();
@@ -54,7 +57,7 @@ StoredValue ServerLedger::amount(const QString& stored)
     return StoredValue::fromText(stored);
 }
 
-void ServerLedger::create() const
+void PostgresStore::create() const
 {
     PgConnection db(m_url, m_connectTimeout);
     const auto exists = db.exec("select to_regclass('fpmain') is not null");
@@ -66,7 +69,7 @@ void ServerLedger::create() const
     console::line(QStringLiteral("Table created successfully"));
 }
 
-std::vector<Ledger::ClaimRecord> ServerLedger::findClaimByInvoice(const QString& code,
+std::vector<Ledger::ClaimRecord> PostgresStore::findClaimByInvoice(const QString& code,
                                                                   const QString& number) const
 {
     PgConnection db(m_url, m_connectTimeout);
@@ -79,7 +82,7 @@ std::vector<Ledger::ClaimRecord> ServerLedger::findClaimByInvoice(const QString&
     return rows;
 }
 
-std::vector<StoredValue> ServerLedger::findClaimDate(const QString& code,
+std::vector<StoredValue> PostgresStore::findClaimDate(const QString& code,
                                                      const QString& number) const
 {
     PgConnection db(m_url, m_connectTimeout);
@@ -91,7 +94,7 @@ std::vector<StoredValue> ServerLedger::findClaimDate(const QString& code,
     return dates;
 }
 
-void ServerLedger::insertClaim(const Ledger::Claim& c) const
+void PostgresStore::insertClaim(const Ledger::Claim& c) const
 {
     PgConnection db(m_url, m_connectTimeout);
     db.exec("insert into FpMain(fpcode, fpnum, ttamount, kpdate, chkcode, claimant, claimdate, "
@@ -100,7 +103,7 @@ void ServerLedger::insertClaim(const Ledger::Claim& c) const
              c.remark});
 }
 
-void ServerLedger::search(const Ledger::SearchCriteria& c,
+void PostgresStore::search(const Ledger::SearchCriteria& c,
                           const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
     PgConnection db(m_url, m_connectTimeout);
@@ -118,13 +121,13 @@ void ServerLedger::search(const Ledger::SearchCriteria& c,
               });
 }
 
-void ServerLedger::verify() const
+void PostgresStore::verify() const
 {
     PgConnection db(m_url, m_connectTimeout);
     db.exec("select 1 from FpMain limit 0");
 }
 
-void ServerLedger::writeSqliteCopy(const QString& path) const
+void PostgresStore::writeSqliteCopy(const QString& path) const
 {
     PgConnection server(m_url, m_connectTimeout);
     SqliteConnection file(path, SqliteConnection::Mode::CreateIfMissing);
@@ -145,7 +148,7 @@ void ServerLedger::writeSqliteCopy(const QString& path) const
     file.exec("commit");
 }
 
-ServerLedger::ImportReport ServerLedger::importFrom(const QString& sqlitePath) const
+PostgresStore::ImportReport PostgresStore::importFrom(const QString& sqlitePath) const
 {
     create();
     SqliteConnection file(sqlitePath, SqliteConnection::Mode::ReadOnly);
@@ -157,7 +160,7 @@ ServerLedger::ImportReport ServerLedger::importFrom(const QString& sqlitePath) c
         throw LedgerError(QStringLiteral("the server's table FpMain already holds rows"));
 
     ImportReport report;
-    db.exec("begin");
+    PgTransaction transaction(db);
     while (read.step()) {
         QStringList values;
         for (int i = 0; i < 10; ++i) {
@@ -180,6 +183,19 @@ ServerLedger::ImportReport ServerLedger::importFrom(const QString& sqlitePath) c
     // New claims continue after the copied ids.
     db.exec("select setval(pg_get_serial_sequence('fpmain', 'id'), "
             "coalesce((select max(id) from FpMain), 0) + 1, false)");
-    db.exec("commit");
+    transaction.commit();
     return report;
+}
+
+Result<void> PostgresStore::backup(const QString& target) const
+{
+    // A backup is always a file ledger the program opens as it is.
+    const QTemporaryDir scratch;
+    const QString file = scratch.filePath(QStringLiteral("m.db"));
+    try {
+        writeSqliteCopy(file);
+    } catch (const LedgerError& e) {
+        return Result<void>::failure(e.message());
+    }
+    return file_write::copy(file, target);
 }

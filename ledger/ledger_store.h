@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ledger/ledger.h"
+#include "platform/result.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// Where a register keeps its claims: an SQLite file or a PostgreSQL server.
+// `Ledger` chooses one once and hands every operation to it, so a new table
+// or a third kind of store is one class, not a branch in every operation.
+// Failures throw LedgerError (DuplicateClaim for an invoice already stored).
+class LedgerStore
+{
+public:
+    virtual ~LedgerStore() = default;
+
+    // Makes sure the table and its invoice index exist.
+    virtual void create() const = 0;
+    // Whether start-up should call create().
+    virtual bool needsCreating() const = 0;
+    // Throws unless the register is sound enough to be copied.
+    virtual void verify() const = 0;
+    // Whether writing to `path` would write onto the register's own files.
+    virtual bool occupies(const QString& path) const = 0;
+
+    virtual std::vector<Ledger::ClaimRecord> findClaimByInvoice(const QString& code,
+                                                                const QString& number) const = 0;
+    virtual std::vector<StoredValue> findClaimDate(const QString& code,
+                                                   const QString& number) const = 0;
+    virtual void insertClaim(const Ledger::Claim& claim) const = 0;
+    virtual void search(const Ledger::SearchCriteria& criteria,
+                        const std::function<void(const Ledger::SearchRow&)>& visit) const = 0;
+
+    // A verified SQLite ledger file at `target` holding every claim, written
+    // so that a failure never replaces an earlier file there.
+    virtual Result<void> backup(const QString& target) const = 0;
+
+protected:
+    LedgerStore() = default;
+    LedgerStore(const LedgerStore&) = default;
+    LedgerStore& operator=(const LedgerStore&) = default;
+};

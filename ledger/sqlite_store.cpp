@@ -1,0 +1,170 @@
+#include "ledger/sqlite_store.h"
+
+#include "ledger/ledger_error.h"
+#include "ledger/sqlite_connection.h"
+#include "ledger/sqlite_statement.h"
+#include "platform/console.h"
+#include "platform/file_write.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// What SQLite writes beside the ledger file.
+const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Canonical paths resolve links; a target that does not exist yet is its
+// folder's canonical path and its name.
+QString canonical(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+}
+
+} // namespace
+
+SqliteStore::SqliteStore(QString path) : m_path(std::move(path)) {}
+
+void SqliteStore::create() const
+{
+    const QString folder = QFileInfo(m_path).path();
+    const bool madeFolder = !QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder))
+        throw LedgerError(QStringLiteral("cannot create folder %1").arg(folder));
+    try {
+        SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
+        console::line(QStringLiteral("Opened database successfully"));
+        db.exec(Ledger::kCreateStatement);
+        db.exec(Ledger::kIndexStatement);
+    } catch (const LedgerError&) {
+        QFile::remove(m_path);
+        if (madeFolder)
+            QDir().rmdir(folder);
+        throw;
+    }
+    console::line(QStringLiteral("Table created successfully"));
+}
+
+bool SqliteStore::needsCreating() const
+{
+    const QFileInfo file(m_path);
+    return !file.exists() || (file.isFile() && file.size() == 0);
+}
+
+void SqliteStore::verify() const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::ReadOnly);
+    SqliteStatement check(db, "pragma quick_check");
+    while (check.step()) {
+        const QString verdict = check.column(0).text;
+        if (verdict != QLatin1String("ok"))
+            throw LedgerError(verdict);
+    }
+    // A database without the table (an empty file is one) is no ledger.
+    SqliteStatement table(db, "select 1 from FpMain limit 0");
+    table.step();
+}
+
+bool SqliteStore::occupies(const QString& path) const
+{
+    const QString target = canonical(path);
+    const QString ledger = canonical(m_path);
+    if (target.isEmpty() || ledger.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    if (target.compare(ledger, cs) == 0)
+        return true;
+    for (const char* suffix : kCompanionSuffixes)
+        if (target.compare(ledger + QLatin1String(suffix), cs) == 0)
+            return true;
+    return false;
+}
+
+std::vector<Ledger::ClaimRecord> SqliteStore::findClaimByInvoice(const QString& code,
+                                                                 const QString& number) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, "select fpcode,fpnum,claimant,claimdate,chker,remark from FpMain "
+                           "where fpcode=? and fpnum=?");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    std::vector<Ledger::ClaimRecord> rows;
+    while (st.step())
+        rows.push_back(
+            {st.column(0), st.column(1), st.column(2), st.column(3), st.column(4), st.column(5)});
+    return rows;
+}
+
+std::vector<StoredValue> SqliteStore::findClaimDate(const QString& code,
+                                                    const QString& number) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, "select fpcode,fpnum,claimdate from FpMain where fpcode=? and fpnum=?");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    std::vector<StoredValue> dates;
+    while (st.step())
+        dates.push_back(st.column(2));
+    return dates;
+}
+
+void SqliteStore::insertClaim(const Ledger::Claim& c) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, "insert into FpMain(fpcode,fpnum,ttamount,kpdate,chkcode,claimant,"
+                           "claimdate,chker,remark) values(?,?,?,?,?,?,?,?,?)");
+    const QString* values[] = {&c.fpcode,   &c.fpnum,     &c.ttamount, &c.kpdate, &c.chkcode,
+                               &c.claimant, &c.claimdate, &c.chker,    &c.remark};
+    int index = 1;
+    for (const QString* v : values)
+        st.bindText(index++, *v);
+    st.step();
+}
+
+void SqliteStore::search(const Ledger::SearchCriteria& c,
+                         const std::function<void(const Ledger::SearchRow&)>& visit) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, "select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
+                           "from FpMain where fpcode like ? and fpnum like ? and claimant like ? "
+                           "and chker like ? and kpdate>=? and kpdate<=? and claimdate>=? and "
+                           "claimdate<=?");
+    const auto pattern = [](const QString& text) {
+        return QLatin1Char('%') + text + QLatin1Char('%');
+    };
+    st.bindText(1, pattern(c.code));
+    st.bindText(2, pattern(c.number));
+    st.bindText(3, pattern(c.claimant));
+    st.bindText(4, pattern(c.checker));
+    st.bindText(5, c.issueFrom);
+    st.bindText(6, c.issueTo);
+    st.bindText(7, c.claimFrom);
+    st.bindText(8, c.claimTo);
+    Ledger::SearchRow row;
+    while (st.step()) {
+        for (int i = 0; i < Ledger::kSearchColumns; ++i)
+            row[static_cast<size_t>(i)] = st.column(i);
+        visit(row);
+    }
+}
+
+Result<void> SqliteStore::backup(const QString& target) const
+{
+    if (occupies(target))
+        return Result<void>::failure(Ledger::overwriteRefusal(target));
+    try {
+        verify();
+    } catch (const LedgerError& e) {
+        return Result<void>::failure(m_path + QStringLiteral(": ") + e.message());
+    }
+    return file_write::copy(m_path, target);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ledger/ledger_store.h"
+
+// The register in one SQLite file. Every operation opens its own connection,
+// runs its statement and closes it again, so the file is complete between
+// operations and another program may use it in between.
+class SqliteStore final : public LedgerStore
+{
+public:
+    explicit SqliteStore(QString path);
+
+    // Creates the folder when missing, opens (creating the file) and creates
+    // the table and its invoice index. When that fails, the file (and the
+    // folder, if this call made it) is removed again, so a later start tries
+    // anew instead of finding an empty database without its table.
+    void create() const override;
+    // No file, or one of 0 bytes, which holds no data.
+    bool needsCreating() const override;
+    // SQLite's quick check passes and the table is there.
+    void verify() const override;
+    // The file or its journal, also through a symbolic link.
+    bool occupies(const QString& path) const override;
+
+    std::vector<Ledger::ClaimRecord> findClaimByInvoice(const QString& code,
+                                                        const QString& number) const override;
+    std::vector<StoredValue> findClaimDate(const QString& code,
+                                           const QString& number) const override;
+    void insertClaim(const Ledger::Claim& claim) const override;
+    void search(const Ledger::SearchCriteria& criteria,
+                const std::function<void(const Ledger::SearchRow&)>& visit) const override;
+
+    // A byte copy of the file with its permission bits; refused onto the file
+    // itself and for a file that is not sound.
+    Result<void> backup(const QString& target) const override;
+
+private:
+    QString m_path;
+};
