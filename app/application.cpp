@@ -72,9 +72,11 @@ int Application::run(int& argc, char** argv)
         return 0;
     }
     // A host that could not be reached for the version is not asked again for news.
-    m_hostDown = current.status == ServiceClient::Status::Unreachable ||
-                 current.status == ServiceClient::Status::TimedOut;
-    m_hostDownReply = current;
+    const ServiceClient::Status status = ServiceClient::statusOf(current);
+    m_hostDown =
+        status == ServiceClient::Status::Unreachable || status == ServiceClient::Status::TimedOut;
+    if (m_hostDown)
+        m_hostDownFailure = current.error();
 
     // 6. Company profile and windows.
     m_profile = CompanyProfile::load(paths::userIni());
@@ -92,7 +94,7 @@ void Application::buildWindows(const ServiceClient& service)
 {
     const auto news = [&]() {
         if (m_hostDown)
-            return m_hostDownReply;
+            return ServiceClient::Reply::failure(m_hostDownFailure);
         return service.exchange("news", ServiceClient::kNewsReplyBytes,
                                 [] { console::line(QStringLiteral("已建立连接")); });
     };

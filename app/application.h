@@ -26,7 +26,7 @@ private:
     ConnectSettings m_settings;
     CompanyProfile m_profile;
     bool m_hostDown = false;
-    ServiceClient::Reply m_hostDownReply;
+    ServiceClient::Failure m_hostDownFailure;
     std::unique_ptr<QApplication> m_qapp; // declared first of the Qt objects: destroyed last
     std::unique_ptr<WindowSet> m_windows;
 };

@@ -87,17 +87,16 @@ void MainWindow::init_ui(const NewsSource& news)
 // The news panel: fetched once, while the window is built.
 void MainWindow::buildNews(const NewsSource& news)
 {
-    const ServiceClient::Reply reply = news ? news() : ServiceClient::Reply{};
+    const ServiceClient::Reply reply =
+        news ? news() : ServiceClient::Reply::failure({ServiceClient::Status::Unreachable, {}});
     newsBox = new QGroupBox(QStringLiteral("资讯"), centralWidget());
     newsBox->setObjectName(QStringLiteral("newsBox"));
     newsBox->setGeometry(120, 60, 360, 180);
-    const auto labels =
-        reply.status == ServiceClient::Status::Ok ? news_items::labels(reply.value) : std::nullopt;
+    const auto labels = reply ? news_items::labels(*reply) : std::nullopt;
     if (!labels) {
         console::line(QStringLiteral("News unavailable: ") +
-                      (reply.status == ServiceClient::Status::Ok
-                           ? QStringLiteral("the reply is not a list of news items")
-                           : reply.detail));
+                      (reply ? QStringLiteral("the reply is not a list of news items")
+                             : reply.error().detail));
         addNewsLabel(QStringLiteral("资讯暂不可用"));
         return;
     }

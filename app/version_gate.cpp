@@ -9,15 +9,15 @@ namespace version_gate {
 
 Verdict judge(const QString& local, const ServiceClient::Reply& reply)
 {
-    if (reply.status != ServiceClient::Status::Ok) {
-        console::line(QStringLiteral("Version check skipped: ") + reply.detail);
+    if (!reply) {
+        console::line(QStringLiteral("Version check skipped: ") + reply.error().detail);
         return Verdict::Pass;
     }
-    if (!reply.value.is_string()) {
+    if (!reply->is_string()) {
         console::line(QStringLiteral("Version check skipped: the reply is not a JSON string"));
         return Verdict::Pass;
     }
-    const QString current = QString::fromStdString(reply.value.get_ref<const std::string&>());
+    const QString current = QString::fromStdString(reply->get_ref<const std::string&>());
     return current == local ? Verdict::Pass : Verdict::Fail;
 }
 

@@ -35,10 +35,10 @@ void CaptureWorkflow::nextFile()
         const InvoiceFile::Read read = m_reader.read(path);
         if (!read.ok()) {
             m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
-                           InvoiceFile::failureNotice(path, read.failure));
+                           InvoiceFile::failureNotice(path, read.error()));
             continue;
         }
-        if (capture(read.payload))
+        if (capture(*read))
             return; // the next file waits until this form is left
     }
     m_scanWindow.showWaiting();

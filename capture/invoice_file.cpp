@@ -34,12 +34,12 @@ QStringList InvoiceFile::decode(const QImage& image)
 InvoiceFile::Read InvoiceFile::read(const QString& path) const
 {
     if (!QFileInfo(path).isFile())
-        return {QString(), QStringLiteral("文件不存在")};
+        return Read::failure(QStringLiteral("文件不存在"));
     const std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(path));
     if (!doc)
-        return {QString(), QStringLiteral("文件已损坏或不是 PDF 文件")};
+        return Read::failure(QStringLiteral("文件已损坏或不是 PDF 文件"));
     if (doc->isLocked())
-        return {QString(), QStringLiteral("文件已加密")};
+        return Read::failure(QStringLiteral("文件已加密"));
 
     for (int i = 0; i < doc->numPages(); ++i) {
         const std::unique_ptr<Poppler::Page> page(doc->page(i));
@@ -50,10 +50,10 @@ InvoiceFile::Read InvoiceFile::read(const QString& path) const
             continue; // no code on this page: try the next
         for (const QString& text : texts)
             if (QrPayload::parse(text, m_types))
-                return {text, QString()};
-        return {QString(), QStringLiteral("二维码不是可接受的发票信息")};
+                return Read::success(text);
+        return Read::failure(QStringLiteral("二维码不是可接受的发票信息"));
     }
-    return {QString(), QStringLiteral("文件中没有二维码")};
+    return Read::failure(QStringLiteral("文件中没有二维码"));
 }
 
 QString InvoiceFile::failureNotice(const QString& path, const QString& failure)

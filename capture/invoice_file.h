@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/invoice_types.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,12 +14,9 @@ class QImage;
 class InvoiceFile
 {
 public:
-    struct Read
-    {
-        QString payload; // the first decoded text that parses as an invoice payload
-        QString failure; // why none was read; empty on success
-        bool ok() const { return failure.isEmpty(); }
-    };
+    // The first decoded text that parses as an invoice payload, or why none
+    // was read.
+    using Read = Result<QString>;
 
     // Pages are rendered at this resolution; an invoice's code decodes reliably.
     static constexpr double kDotsPerInch = 200.0;

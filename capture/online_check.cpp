@@ -66,13 +66,16 @@ std::string OnlineCheck::requestTarget(const Invoice& inv)
 
 OnlineCheck::Outcome OnlineCheck::check(const Invoice& invoice, const QString& taxnum) const
 {
-    const std::optional<std::string> body = fetch(requestTarget(invoice));
-    if (!body)
+    const Result<std::string> body = fetch(requestTarget(invoice));
+    if (!body) {
+        // Advisory: the claim goes ahead, and the line says why unchecked.
+        console::line(QStringLiteral("Online check skipped: ") + body.error());
         return Outcome::Proceed;
+    }
     return judge(*body, invoice, taxnum);
 }
 
-std::optional<std::string> OnlineCheck::fetch(const std::string& target) const
+Result<std::string> OnlineCheck::fetch(const std::string& target) const
 {
     using namespace std::chrono;
     const auto client = std::make_shared<httplib::Client>(m_host.toStdString(), m_port);
@@ -90,6 +93,7 @@ std::optional<std::string> OnlineCheck::fetch(const std::string& target) const
         std::condition_variable done;
         bool finished = false;
         std::optional<std::string> body;
+        QString failure;
     };
     const auto transfer = std::make_shared<Transfer>();
     const size_t maxBody = m_limits.maxBody;
@@ -105,6 +109,10 @@ std::optional<std::string> OnlineCheck::fetch(const std::string& target) const
         const std::lock_guard<std::mutex> lock(transfer->mutex);
         if (result)
             transfer->body = std::move(body);
+        else if (result.error() == httplib::Error::Canceled)
+            transfer->failure = QStringLiteral("answer longer than %1 bytes").arg(maxBody);
+        else
+            transfer->failure = QString::fromStdString(httplib::to_string(result.error()));
         transfer->finished = true;
         transfer->done.notify_all();
     });
@@ -117,8 +125,11 @@ std::optional<std::string> OnlineCheck::fetch(const std::string& target) const
         client->stop(); // shuts the socket: the transfer ends at once
     worker.join();
     if (!inTime)
-        return std::nullopt;
-    return transfer->body;
+        return Result<std::string>::failure(QStringLiteral("no answer within %1 ms")
+                                                .arg(m_limits.total.count()));
+    if (!transfer->body)
+        return Result<std::string>::failure(transfer->failure);
+    return Result<std::string>::success(std::move(*transfer->body));
 }
 
 OnlineCheck::Outcome OnlineCheck::judge(const std::string& body, const Invoice& invoice,

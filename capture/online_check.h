@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/notice.h"
+#include "platform/result.h"
 
 #include <QString>
 
@@ -53,8 +54,8 @@ public:
     Outcome judge(const std::string& body, const Invoice& invoice, const QString& taxnum) const;
 
 private:
-    // The response body, or nullopt when the request failed or ran past a limit.
-    std::optional<std::string> fetch(const std::string& target) const;
+    // The response body, or why the request failed or ran past a limit.
+    Result<std::string> fetch(const std::string& target) const;
 
     QString m_host;
     quint16 m_port;

@@ -25,27 +25,25 @@ ServiceClient::Reply ServiceClient::exchange(const std::string& command, int max
     const QString address = QStringLiteral("%1:%2: ").arg(m_host).arg(m_port);
     const auto remaining = [&deadline] { return static_cast<int>(deadline.remainingTime()); };
 
-    Reply reply;
+    const auto failure = [](Status status, QString detail) {
+        return Reply::failure({status, std::move(detail)});
+    };
     QTcpSocket socket;
     socket.connectToHost(m_host, m_port);
-    if (!socket.waitForConnected(remaining())) {
-        reply.status =
-            socket.error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired()
-                ? Status::TimedOut
-                : Status::Unreachable;
-        reply.detail = address + socket.errorString();
-        return reply;
-    }
+    if (!socket.waitForConnected(remaining()))
+        return failure(socket.error() == QAbstractSocket::SocketTimeoutError ||
+                               deadline.hasExpired()
+                           ? Status::TimedOut
+                           : Status::Unreachable,
+                       address + socket.errorString());
     if (connected)
         connected();
 
     const std::string bytes = request(command);
     socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (!socket.waitForBytesWritten(remaining())) {
-        reply.status = deadline.hasExpired() ? Status::TimedOut : Status::Unreachable;
-        reply.detail = address + socket.errorString();
-        return reply;
-    }
+    if (!socket.waitForBytesWritten(remaining()))
+        return failure(deadline.hasExpired() ? Status::TimedOut : Status::Unreachable,
+                       address + socket.errorString());
 
     // Read until the limit is reached, the host closes, or what arrived is
     // one complete JSON text: a reply split across segments is read whole.
@@ -63,24 +61,18 @@ ServiceClient::Reply ServiceClient::exchange(const std::string& command, int max
     }
     socket.abort();
 
-    reply.value =
+    json value =
         json::parse(received.constData(), received.constData() + received.size(), nullptr, false);
-    if (reply.value.is_discarded()) {
-        reply.value = json();
-        // Ended by the deadline, with or without part of a reply: the host
-        // counts as down, like a silent one.
-        reply.status = timedOut ? Status::TimedOut : Status::Malformed;
-        if (timedOut && received.isEmpty())
-            reply.detail = address + QStringLiteral("no reply");
-        else if (timedOut)
-            reply.detail =
-                address + QStringLiteral("no complete reply within the time-out (%1 bytes)")
-                              .arg(received.size());
-        else
-            reply.detail =
-                address + QStringLiteral("malformed reply of %1 bytes").arg(received.size());
-        return reply;
-    }
-    reply.status = Status::Ok;
-    return reply;
+    if (!value.is_discarded())
+        return Reply::success(std::move(value));
+    // Ended by the deadline, with or without part of a reply: the host counts
+    // as down, like a silent one.
+    if (timedOut && received.isEmpty())
+        return failure(Status::TimedOut, address + QStringLiteral("no reply"));
+    if (timedOut)
+        return failure(Status::TimedOut,
+                       address + QStringLiteral("no complete reply within the time-out (%1 bytes)")
+                                     .arg(received.size()));
+    return failure(Status::Malformed,
+                   address + QStringLiteral("malformed reply of %1 bytes").arg(received.size()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -20,12 +22,16 @@ public:
         Malformed
     };
 
-    struct Reply
+    // Why an exchange gave no reply.
+    struct Failure
     {
-        Status status = Status::Unreachable;
-        nlohmann::json value; // when Ok
-        QString detail;       // what went wrong, for the diagnostic line
+        Status status = Status::Unreachable; // never Ok
+        QString detail;                      // for the diagnostic line
     };
+    // The JSON text the host sent, or why there is none.
+    using Reply = Result<nlohmann::json, Failure>;
+
+    static Status statusOf(const Reply& reply) { return reply ? Status::Ok : reply.error().status; }
 
     static constexpr int kVersionReplyBytes = 1024;
     static constexpr int kNewsReplyBytes = 8192;

@@ -2,6 +2,7 @@
 #include "app/toolkit_translation.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
+#include "support/service_reply.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
 
@@ -374,10 +375,7 @@ void TestMainWindow::news()
     QFETCH(int, status);
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, labels);
-    ServiceClient::Reply r;
-    r.status = static_cast<ServiceClient::Status>(status);
-    if (!reply.isEmpty())
-        r.value = nlohmann::json::parse(reply.toStdString());
+    const auto r = testing_support::reply(static_cast<ServiceClient::Status>(status), reply);
     const MainWindow& window = *this->window([&] { return r; });
     QStringList shown;
     const QList<QLabel*> labelsShown = newsLabels(window);
@@ -393,9 +391,8 @@ void TestMainWindow::news()
 
 void TestMainWindow::newsLinkOpensInBrowser()
 {
-    ServiceClient::Reply r;
-    r.status = ServiceClient::Status::Ok;
-    r.value = nlohmann::json::parse(R"([["t","https://news.example/1"]])");
+    const auto r = testing_support::reply(ServiceClient::Status::Ok,
+                                          R"([["t","https://news.example/1"]])");
     const MainWindow& window = *this->window([&] { return r; });
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");

@@ -1,5 +1,6 @@
 #include "app/version_file.h"
 #include "app/version_gate.h"
+#include "support/service_reply.h"
 #include "support/test_support.h"
 
 #include <QProcess>
@@ -61,10 +62,7 @@ void TestVersionGate::judge()
     const QString path = folder.file(QStringLiteral("config/Version.ini"));
     if (!file.isEmpty())
         testing_support::writeFile(path, file);
-    ServiceClient::Reply r;
-    r.status = static_cast<ServiceClient::Status>(status);
-    if (!reply.isEmpty())
-        r.value = nlohmann::json::parse(reply.toStdString());
+    const auto r = testing_support::reply(static_cast<ServiceClient::Status>(status), reply);
     const QString local = version_file::read(path);
     QCOMPARE(version_gate::judge(local, r), verdict);
 }

@@ -55,9 +55,9 @@ void TestInvoiceFile::samples()
     const QString path = folder.file(QStringLiteral("invoice.pdf"));
     testing_support::writeInvoicePdf(path, pages);
     const InvoiceFile::Read read = reader().read(path);
-    QCOMPARE(read.payload, payload);
-    QCOMPARE(read.failure, failure);
     QCOMPARE(read.ok(), failure.isEmpty());
+    QCOMPARE(read.ok() ? *read : QString(), payload);
+    QCOMPARE(read.error(), failure);
 }
 
 void TestInvoiceFile::damagedAndMissing()
@@ -67,10 +67,10 @@ void TestInvoiceFile::damagedAndMissing()
     testing_support::writeInvoicePdf(damaged, {kType10});
     QByteArray bytes = testing_support::readFile(damaged);
     testing_support::writeFile(damaged, bytes.left(bytes.size() / 3));
-    QCOMPARE(reader().read(damaged).failure, QStringLiteral("文件已损坏或不是 PDF 文件"));
+    QCOMPARE(reader().read(damaged).error(), QStringLiteral("文件已损坏或不是 PDF 文件"));
     testing_support::writeFile(damaged, "not a pdf at all");
-    QCOMPARE(reader().read(damaged).failure, QStringLiteral("文件已损坏或不是 PDF 文件"));
-    QCOMPARE(reader().read(folder.file(QStringLiteral("none.pdf"))).failure,
+    QCOMPARE(reader().read(damaged).error(), QStringLiteral("文件已损坏或不是 PDF 文件"));
+    QCOMPARE(reader().read(folder.file(QStringLiteral("none.pdf"))).error(),
              QStringLiteral("文件不存在"));
     QCOMPARE(InvoiceFile::failureNotice(damaged, QStringLiteral("文件不存在")),
              QStringLiteral("未能从文件中读取发票二维码：damaged.pdf，文件不存在"));
@@ -82,7 +82,7 @@ void TestInvoiceFile::damagedAndMissing()
     QCOMPARE(QProcess::execute(QStringLiteral("qpdf"),
                                {"--encrypt", "user", "owner", "256", "--", plain, locked}),
              0);
-    QCOMPARE(reader().read(locked).failure, QStringLiteral("文件已加密"));
+    QCOMPARE(reader().read(locked).error(), QStringLiteral("文件已加密"));
 }
 
 void TestInvoiceFile::decoderTable_data()

@@ -60,7 +60,7 @@ void TestServiceClient::requestBytes()
     ServiceHostDouble host(ServiceHostDouble::Scripts{{sent, {{"[]"}, 0}}});
     ServiceClient client(QStringLiteral("127.0.0.1"), host.port, 5);
     const auto reply = client.exchange(command.toStdString(), 8192);
-    QCOMPARE(reply.status, Status::Ok);
+    QCOMPARE(ServiceClient::statusOf(reply), Status::Ok);
     QCOMPARE(host.requests(), std::vector<QByteArray>{sent});
     QCOMPARE(QByteArray::fromStdString(ServiceClient::request(command.toStdString())), sent);
 }
@@ -96,10 +96,10 @@ void TestServiceClient::replies()
     ServiceHostDouble host(ServiceHostDouble::Scripts{{"\"news\"", {parts, pauseMs}}});
     ServiceClient client(QStringLiteral("127.0.0.1"), host.port, 5);
     const auto reply = client.exchange("news", ServiceClient::kNewsReplyBytes);
-    QCOMPARE(reply.status, status);
+    QCOMPARE(ServiceClient::statusOf(reply), status);
     if (status == Status::Ok) {
-        QVERIFY(reply.value.is_string());
-        QCOMPARE(int(reply.value.get<std::string>().size()), stringBytes);
+        QVERIFY(reply->is_string());
+        QCOMPARE(int(reply->get<std::string>().size()), stringBytes);
     }
 }
 
@@ -108,7 +108,7 @@ void TestServiceClient::silentHostTimesOut()
     ServiceHostDouble host(ServiceHostDouble::Scripts{}); // answers nothing
     ServiceClient client(QStringLiteral("127.0.0.1"), host.port, 1);
     const auto reply = client.exchange("checkClientVersion", ServiceClient::kVersionReplyBytes);
-    QCOMPARE(reply.status, Status::TimedOut);
+    QCOMPARE(ServiceClient::statusOf(reply), Status::TimedOut);
 }
 
 void TestServiceClient::wholeExchangeWithinTimeout_data()
@@ -134,17 +134,17 @@ void TestServiceClient::wholeExchangeWithinTimeout()
     t.start();
     const auto reply = client.exchange(command.toStdString(), ServiceClient::kNewsReplyBytes);
     QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
-    QCOMPARE(reply.status, Status::TimedOut); // the host counts as down
-    QVERIFY2(reply.detail.startsWith(QStringLiteral("127.0.0.1:%1: ").arg(host.port)),
-             qPrintable(reply.detail));
+    QCOMPARE(ServiceClient::statusOf(reply), Status::TimedOut); // the host counts as down
+    QVERIFY2(reply.error().detail.startsWith(QStringLiteral("127.0.0.1:%1: ").arg(host.port)),
+             qPrintable(reply.error().detail));
 }
 
 void TestServiceClient::closedPortUnreachable()
 {
     ServiceClient client(QStringLiteral("127.0.0.1"), testing_support::closedPort(), 5);
     const auto reply = client.exchange("news", ServiceClient::kNewsReplyBytes);
-    QCOMPARE(reply.status, Status::Unreachable);
-    QVERIFY(reply.detail.startsWith(QStringLiteral("127.0.0.1:")));
+    QCOMPARE(ServiceClient::statusOf(reply), Status::Unreachable);
+    QVERIFY(reply.error().detail.startsWith(QStringLiteral("127.0.0.1:")));
 }
 
 void TestServiceClient::connectedRunsOnce()

@@ -26,11 +26,11 @@ void TestDemoServices::hostAnswersVersionAndNews()
     DemoServices demo(QStringLiteral("1.0.0"));
     const ServiceClient client(QStringLiteral("127.0.0.1"), demo.hostPort(), 2);
     const auto version = client.exchange("checkClientVersion", ServiceClient::kVersionReplyBytes);
-    QCOMPARE(version.status, ServiceClient::Status::Ok);
-    QCOMPARE(QString::fromStdString(version.value.get<std::string>()), QStringLiteral("1.0.0"));
+    QVERIFY(version);
+    QCOMPARE(QString::fromStdString(version->get<std::string>()), QStringLiteral("1.0.0"));
     const auto news = client.exchange("news", ServiceClient::kNewsReplyBytes);
-    QCOMPARE(news.status, ServiceClient::Status::Ok);
-    const auto labels = news_items::labels(news.value);
+    QVERIFY(news);
+    const auto labels = news_items::labels(*news);
     QVERIFY(labels);
     QVERIFY(labels->size() >= 3);
     QVERIFY(labels->at(0).startsWith(QStringLiteral("<a href='https://")));
