@@ -131,7 +131,7 @@ void MainWindow::aboutus()
 void MainWindow::bakupdata()
 {
     const auto target = m_seams.askSavePath(this, {QStringLiteral("数据备份"),
-                                                   paths::inWorkingFolder(compact_date::today()),
+                                                   paths::inWorkingFolder(compact_date::of(m_seams.today())),
                                                    QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;

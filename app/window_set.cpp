@@ -40,24 +40,17 @@ void WindowSet::wire()
     MainWindow* main = m_mainWindow.get();
     SmWindow* scan = m_scanWindow.get();
     QObject::connect(main, &MainWindow::scanRequested, scan, &SmWindow::openScan);
-    QObject::connect(scan, &SmWindow::scanOpened, m_invoiceForm, &FpInfoWindow::enterScanMode);
+    CaptureWorkflow* capture = m_capture.get();
+    QObject::connect(scan, &SmWindow::scanOpened, scan, [capture] { capture->enterScanMode(); });
     QObject::connect(main, &MainWindow::manualEntryRequested, m_invoiceForm,
                      &FpInfoWindow::prepareManualEntry);
     QObject::connect(main, &MainWindow::historyRequested, m_historyWindow.get(),
                      &InfoSqlWindow::openHistory);
-    CaptureWorkflow* capture = m_capture.get();
-    QObject::connect(scan, &SmWindow::payloadEntered, scan, [capture] { capture->run(); });
+    QObject::connect(scan, &SmWindow::payloadEntered, scan,
+                     [capture](const QString& payload) { capture->run(payload); });
     QObject::connect(scan, &SmWindow::filesChosen, scan,
                      [capture](const QStringList& paths) { capture->runFiles(paths); });
-    // Leaving the form in scan mode brings the scan window back, or the next
-    // e-invoice file when several were chosen; that one starts once the form
-    // has finished closing, so it opens afresh with the focus in place.
-    QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, scan, [capture, scan] {
-        if (capture->hasPendingFiles())
-            QMetaObject::invokeMethod(
-                scan, [capture] { capture->nextFile(); }, Qt::QueuedConnection);
-        else
-            scan->showWaiting();
-    });
+    QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, scan,
+                     [capture] { capture->formLeft(); });
     QObject::connect(main, &MainWindow::quitConfirmed, main, [] { QCoreApplication::exit(0); });
 }

@@ -86,9 +86,9 @@ Ledger::SearchCriteria defaultCriteria()
             {},
             {},
             QStringLiteral("20200101"),
-            compact_date::today(),
+            compact_date::of(QDate::currentDate()),
             QStringLiteral("20200101"),
-            compact_date::today()};
+            compact_date::of(QDate::currentDate())};
 }
 
 void copyFile(const QString& from, const QString& to)
@@ -206,7 +206,7 @@ double shellMs(const QString& path)
             "select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark from FpMain where "
             "fpcode like '%%' and fpnum like '%%' and claimant like '%%' and chker like '%%' and "
             "kpdate>='20200101' and kpdate<='%1' and claimdate>='20200101' and claimdate<='%1'")
-            .arg(compact_date::today());
+            .arg(compact_date::of(QDate::currentDate()));
     return timeMs(5, [&] {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());

@@ -2,8 +2,16 @@
 
 #include "capture/invoice_form.h"
 #include "capture/scan_window.h"
+#include "platform/console.h"
 
 #include <exception>
+
+namespace {
+
+// An unexpected failure while a payload was decided.
+const QString kCaptureFailed = QStringLiteral("发票处理失败：");
+
+} // namespace
 
 using F = FpInfoWindow;
 using Outcome = CaptureDecision::Outcome;
@@ -15,9 +23,23 @@ CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, Captu
 {
 }
 
-void CaptureWorkflow::run()
+void CaptureWorkflow::enterScanMode()
 {
-    capture(m_scanWindow.takePayload());
+    m_form.setMode(F::ScanMode);
+}
+
+void CaptureWorkflow::run(const QString& payload)
+{
+    capture(payload);
+}
+
+void CaptureWorkflow::formLeft()
+{
+    if (m_files.isEmpty())
+        m_scanWindow.showWaiting();
+    else
+        QMetaObject::invokeMethod(
+            &m_scanWindow, [this] { nextFile(); }, Qt::QueuedConnection);
 }
 
 void CaptureWorkflow::runFiles(const QStringList& paths)
@@ -47,12 +69,16 @@ void CaptureWorkflow::nextFile()
 bool CaptureWorkflow::capture(const QString& payload)
 {
     // First of all, so it holds even when the payload is then rejected.
-    for (int i = F::FieldType; i <= F::FieldClaimant; ++i)
-        m_form.setFieldEnabled(i, false);
+    m_form.closeInvoiceFields();
     try {
         return render(m_decision.decide(payload, m_form.mode() == F::ScanMode));
-    } catch (const std::exception&) {
-        // Unexpected failures end the capture silently; what was done stays done.
+    } catch (const std::exception& e) {
+        // Unexpected failures end this capture; what was done stays done and
+        // the scan window waits for the next invoice.
+        const QString what = QString::fromUtf8(e.what());
+        console::line(QStringLiteral("Capture failed: ") + what);
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), kCaptureFailed + what);
+        m_scanWindow.showWaiting();
         return false;
     }
 }

@@ -18,17 +18,25 @@ public:
     CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, CaptureDecision decision,
                     InvoiceFile reader, UiSeams seams);
 
+    // The scan window was opened: the form goes to scan mode.
+    void enterScanMode();
+
     // Runs on Enter in the scan window's input field.
-    void run();
+    void run(const QString& payload);
 
     // Reads the files in this order; each waits until the form of the one
     // before was left, or its payload was refused.
     void runFiles(const QStringList& paths);
-    // The next file; when none shows the form, the scan window waits again.
-    void nextFile();
-    bool hasPendingFiles() const { return !m_files.isEmpty(); }
+
+    // The form was left in scan mode: the next e-invoice file when several
+    // were chosen, otherwise the scan window waits again. The next file
+    // starts once the form has finished closing, so it opens afresh with the
+    // focus in place.
+    void formLeft();
 
 private:
+    // The next file; when none shows the form, the scan window waits again.
+    void nextFile();
     // Whether the form was shown, so the user now works on it.
     bool capture(const QString& payload);
     bool render(const CaptureDecision::Result& result);

@@ -1,8 +1,6 @@
 #include "capture/invoice_form.h"
 
 #include "ledger/compact_date.h"
-#include "ledger/display_rule.h"
-#include "ledger/ledger_error.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,22 +11,10 @@ namespace {
 
 const QString kClaimedStatus = QStringLiteral("提示信息：     已报销过的发票！");
 
-// Characters as a user counts them: code points, not UTF-16 units.
-int characters(const QString& text)
-{
-    return text.toUcs4().size();
-}
-
-bool hasBlankEnd(const QString& text)
-{
-    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
-}
-
 } // namespace
 
 FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types, QWidget* owner)
-    : QDialog(owner), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
-      m_types(std::move(types))
+    : QDialog(owner), m_seams(std::move(seams)), m_save(std::move(ledger), std::move(types))
 {
     init_ui();
 }
@@ -52,7 +38,7 @@ void FpInfoWindow::init_ui()
         // A screen reader names the field by its caption.
         infoLineEdit[i]->setAccessibleName(infoLabel[i]->text().remove(QLatin1Char(':')));
     }
-    infoLineEdit[FieldClaimDate]->setText(compact_date::today());
+    infoLineEdit[FieldClaimDate]->setText(today());
 
     FpStateLabel = new QLabel(this);
     FpStateLabel->setObjectName(QStringLiteral("FpStateLabel"));
@@ -124,6 +110,17 @@ void FpInfoWindow::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+QString FpInfoWindow::today() const
+{
+    return compact_date::of(m_seams.today());
+}
+
+void FpInfoWindow::closeInvoiceFields()
+{
+    for (int i = FieldType; i <= FieldClaimant; ++i)
+        infoLineEdit[i]->setEnabled(false);
+}
+
 void FpInfoWindow::setInvoice(const QrPayload& invoice)
 {
     setField(FieldType, invoice.typeName, false);
@@ -138,13 +135,13 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
 {
     setInvoice(invoice);
     // Fields still showing an earlier claim must not carry into this one.
-    if (!isFieldEnabled(FieldChecker))
+    if (!infoLineEdit[FieldChecker]->isEnabled())
         for (int i : {FieldClaimant, FieldChecker, FieldRemark})
             infoLineEdit[i]->clear();
     for (int i = FieldClaimant; i <= FieldRemark; ++i)
-        setFieldEnabled(i, true);
-    setFieldText(FieldClaimDate, compact_date::today());
-    setClaimEnabled(true);
+        infoLineEdit[i]->setEnabled(true);
+    infoLineEdit[FieldClaimDate]->setText(today());
+    btnClaim->setEnabled(true);
     FpStateLabel->clear();
     showWithFocus(infoLineEdit[FieldClaimant]);
 }
@@ -156,8 +153,8 @@ void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::
     setField(FieldClaimDate, claim.claimdate, false);
     setField(FieldChecker, claim.chker, false);
     setField(FieldRemark, claim.remark, false);
-    setClaimEnabled(false);
-    setStatusText(kClaimedStatus);
+    btnClaim->setEnabled(false);
+    FpStateLabel->setText(kClaimedStatus);
     showWithFocus(btnExit);
 }
 
@@ -166,45 +163,10 @@ QString FpInfoWindow::fieldText(int index) const
     return infoLineEdit[index]->text();
 }
 
-void FpInfoWindow::setFieldText(int index, const QString& text)
-{
-    infoLineEdit[index]->setText(text);
-}
-
-bool FpInfoWindow::isFieldEnabled(int index) const
-{
-    return infoLineEdit[index]->isEnabled();
-}
-
-void FpInfoWindow::setFieldEnabled(int index, bool enabled)
-{
-    infoLineEdit[index]->setEnabled(enabled);
-}
-
 void FpInfoWindow::setField(int index, const QString& text, bool enabled)
 {
-    setFieldText(index, text);
-    setFieldEnabled(index, enabled);
-}
-
-bool FpInfoWindow::isClaimEnabled() const
-{
-    return btnClaim->isEnabled();
-}
-
-void FpInfoWindow::setClaimEnabled(bool enabled)
-{
-    btnClaim->setEnabled(enabled);
-}
-
-QString FpInfoWindow::statusText() const
-{
-    return FpStateLabel->text();
-}
-
-void FpInfoWindow::setStatusText(const QString& text)
-{
-    FpStateLabel->setText(text);
+    infoLineEdit[index]->setText(text);
+    infoLineEdit[index]->setEnabled(enabled);
 }
 
 void FpInfoWindow::notice(const QString& text) const
@@ -221,93 +183,29 @@ void FpInfoWindow::prepareManualEntry()
         if (i != FieldClaimDate)
             setField(i, QString(), true);
     // A claim date left disabled shows an earlier claim's date: start from today.
-    if (!isFieldEnabled(FieldClaimDate))
-        setField(FieldClaimDate, compact_date::today(), true);
-    setClaimEnabled(true);
+    if (!infoLineEdit[FieldClaimDate]->isEnabled())
+        setField(FieldClaimDate, today(), true);
+    btnClaim->setEnabled(true);
     showWithFocus(infoLineEdit[FieldCode]);
 }
 
 void FpInfoWindow::saveFP()
 {
-    const QString code = fieldText(FieldCode);
-    const QString number = fieldText(FieldNumber);
-    const QString issueDate = fieldText(FieldIssueDate);
-    const QString claimDate = fieldText(FieldClaimDate);
-
-    if (!codeAndNumberComplete(code, number)) {
-        notice(QStringLiteral("发票代码和发票号码不允许为空！"));
+    const ClaimSave::Decision decision = m_save.save(
+        {fieldText(FieldCode), fieldText(FieldNumber), fieldText(FieldAmount),
+         fieldText(FieldIssueDate), fieldText(FieldCheckCode), fieldText(FieldClaimant),
+         fieldText(FieldClaimDate), fieldText(FieldChecker), fieldText(FieldRemark)},
+        type == ScanMode);
+    notice(decision.notice);
+    if (decision.outcome != ClaimSave::Outcome::Saved)
         return;
-    }
-    // A blank at either end would make a second claim of the same invoice.
-    if (hasBlankEnd(code) || hasBlankEnd(number)) {
-        notice(QStringLiteral("发票代码和发票号码首尾不能有空格！"));
-        return;
-    }
-    if (characters(issueDate) != 8 || characters(claimDate) != 8) {
-        notice(QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316"));
-        return;
-    }
-    // A scan made while the form was open types the payload into a field.
-    if (claimFieldHoldsPayload()) {
-        notice(QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！"));
-        return;
-    }
-    try {
-        const auto dates = m_ledger.findClaimDate(code, number);
-        if (!dates.empty()) {
-            notice(QStringLiteral("该发票已于") +
-                   display::text(dates.front(), display::NullAs::Empty) +
-                   QStringLiteral("完成报销！"));
-            return;
-        }
-        m_ledger.insertClaim({code, number, fieldText(FieldAmount), issueDate,
-                              fieldText(FieldCheckCode), fieldText(FieldClaimant), claimDate,
-                              fieldText(FieldChecker), fieldText(FieldRemark)});
-    } catch (const DuplicateClaim&) {
-        // Claimed at another computer since the look-up: say when, as above.
-        try {
-            const auto dates = m_ledger.findClaimDate(code, number);
-            notice(
-                QStringLiteral("该发票已于") +
-                (dates.empty() ? QString() : display::text(dates.front(), display::NullAs::Empty)) +
-                QStringLiteral("完成报销！"));
-        } catch (const LedgerError& e) {
-            notice(e.noticeText());
-        }
-        return;
-    } catch (const LedgerError& e) {
-        notice(e.noticeText());
-        return;
-    }
-    notice(QStringLiteral("添加成功！"));
-
     for (int i = FieldCode; i <= FieldRemark; ++i)
         if (i != FieldClaimDate)
             infoLineEdit[i]->clear();
-    if (type == ScanMode) {
+    if (decision.backToScan) {
         hide();
         emit backToScan();
     }
-}
-
-// Both present; or, where fully digital invoices are accepted, no code and a
-// number of exactly 20 characters (manual entry does not know the type).
-bool FpInfoWindow::codeAndNumberComplete(const QString& code, const QString& number) const
-{
-    if (number.isEmpty())
-        return false;
-    if (!code.isEmpty())
-        return true;
-    return m_types.acceptsFullyDigital() &&
-           characters(number) == InvoiceTypes::kFullyDigitalNumberChars;
-}
-
-bool FpInfoWindow::claimFieldHoldsPayload() const
-{
-    for (int i : {FieldClaimant, FieldChecker, FieldRemark})
-        if (QrPayload::parse(fieldText(i), m_types))
-            return true;
-    return false;
 }
 
 void FpInfoWindow::leave()

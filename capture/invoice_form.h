@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capture_decision.h"
+#include "capture/claim_save.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
 
@@ -15,8 +16,9 @@ class QPushButton;
 
 // The invoice form: shows one invoice, lets the user complete the claim
 // fields and records the claim. One instance serves manual entry and scans.
-// Its widgets are its own; the capture workflow and the tests reach the
-// fields through the operations below, by the field's index.
+// Its widgets are its own: the capture workflow works through the intent
+// operations below, and the save is decided by ClaimSave, which this form only
+// renders. Tests find the widgets by their object names.
 class FpInfoWindow final : public QDialog
 {
     Q_OBJECT
@@ -47,31 +49,25 @@ public:
 
     // `types` are the invoice types accepted: they decide whether an empty
     // code may stand with a 20-character number, and what reads as a scan.
+    // The seams' clock gives the claim date.
     FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types = InvoiceTypes(),
                  QWidget* owner = nullptr);
 
     // The mode decides whether a new invoice is checked online and whether
-    // leaving the form brings the scan window back.
+    // leaving the form brings the scan window back. The capture workflow
+    // sets scan mode, manual entry sets manual mode.
     int mode() const { return type; }
     void setMode(int mode) { type = mode; }
 
+    // Fields 0 to 9 closed while a payload is decided, so nothing is typed
+    // into them meanwhile.
+    void closeInvoiceFields();
     // Fields 0 to 5 from a scanned invoice, disabled.
     void setInvoice(const QrPayload& invoice);
     // A new invoice: its fields, the claim fields open and today as claim date; shown.
     void showReadyToClaim(const QrPayload& invoice);
     // An invoice claimed earlier: its fields and the earlier claim, all closed; shown.
     void showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim);
-
-    // Field access by index, for the capture workflow.
-    QString fieldText(int index) const;
-    void setFieldText(int index, const QString& text);
-    bool isFieldEnabled(int index) const;
-    void setFieldEnabled(int index, bool enabled);
-    void setField(int index, const QString& text, bool enabled);
-    bool isClaimEnabled() const;
-    void setClaimEnabled(bool enabled);
-    QString statusText() const;
-    void setStatusText(const QString& text);
 
     // The window's close button and Escape: leave the form as exit does.
     void reject() override;
@@ -82,7 +78,6 @@ public:
 
 public slots:
     void prepareManualEntry();
-    void enterScanMode() { setMode(ScanMode); }
     void saveFP();
     void exitForm();
 
@@ -98,8 +93,9 @@ protected:
 private:
     void init_ui();
     void setKeyOrder();
-    bool claimFieldHoldsPayload() const;
-    bool codeAndNumberComplete(const QString& code, const QString& number) const;
+    QString fieldText(int index) const;
+    void setField(int index, const QString& text, bool enabled);
+    QString today() const;
     // Shows the form with the focus in `widget` (kept for when the window
     // system activates the form).
     void showWithFocus(QWidget* widget);
@@ -114,7 +110,6 @@ private:
     QPushButton* btnClaim = nullptr;
     QPushButton* btnExit = nullptr;
 
-    Ledger m_ledger;
     UiSeams m_seams;
-    InvoiceTypes m_types;
+    ClaimSave m_save;
 };

@@ -56,7 +56,7 @@ void SmWindow::init_ui()
     lineEdit_sm->setAccessibleName(QStringLiteral("扫描输入"));
     lineEdit_sm->setFocus();
 
-    connect(lineEdit_sm, &QLineEdit::returnPressed, this, &SmWindow::payloadEntered);
+    connect(lineEdit_sm, &QLineEdit::returnPressed, this, &SmWindow::takePayload);
     connect(lineEdit_sm, &MyLineEdit::misFocus_signal, this, &QWidget::close);
 
     setAcceptDrops(true);
@@ -88,11 +88,11 @@ void SmWindow::dropEvent(QDropEvent* event)
     emit filesChosen(paths);
 }
 
-QString SmWindow::takePayload()
+void SmWindow::takePayload()
 {
-    QString payload = lineEdit_sm->text();
+    const QString payload = lineEdit_sm->text();
     lineEdit_sm->clear();
-    return payload;
+    emit payloadEntered(payload);
 }
 
 void SmWindow::openScan()

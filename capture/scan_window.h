@@ -19,9 +19,6 @@ public:
     // `seams` give the open dialog of Ctrl+O.
     explicit SmWindow(UiSeams seams = UiSeams::system());
 
-    // The text the scanner typed; the field is emptied for the next scan.
-    QString takePayload();
-
 public slots:
     // From the main window: wait for a scan; the form enters scan mode.
     void openScan();
@@ -31,8 +28,9 @@ public slots:
     void openFiles();
 
 signals:
-    // Enter in the scanner field.
-    void payloadEntered();
+    // Enter in the scanner field: what the scanner typed. The field is
+    // emptied for the next scan.
+    void payloadEntered(const QString& payload);
     // Opened from the main window: the invoice form goes to scan mode.
     void scanOpened();
     // E-invoice files to read, in the order chosen.
@@ -45,6 +43,7 @@ protected:
 
 private:
     void init_ui();
+    void takePayload();
 
     QLabel* smlabel1 = nullptr;
     QLabel* smlabel2 = nullptr;

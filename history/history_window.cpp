@@ -80,7 +80,7 @@ void InfoSqlWindow::init_ui()
         b->setGeometry(x, 80, 80, 25);
         return b;
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = m_seams.today();
     const QString to = QStringLiteral("      到：");
 
     labelFpcode = label("labelFpcode", QStringLiteral("发票代码："), 30, 20);
@@ -168,7 +168,7 @@ void InfoSqlWindow::clearTextCriteria()
 void InfoSqlWindow::openHistory()
 {
     clearTextCriteria();
-    const QDate today = QDate::currentDate();
+    const QDate today = m_seams.today();
     dateEditFpDateTo->setDate(today);
     dateEditClainDateTo->setDate(today);
     labelNoResult->hide();
@@ -182,7 +182,7 @@ void InfoSqlWindow::openHistory()
 void InfoSqlWindow::pressclear()
 {
     clearTextCriteria();
-    const QDate today = QDate::currentDate();
+    const QDate today = m_seams.today();
     dateEditFpDateFrom->setDate(kFirstDay);
     dateEditClainDateFrom->setDate(kFirstDay);
     dateEditFpDateTo->setDate(today);
@@ -227,7 +227,7 @@ void InfoSqlWindow::presssql()
 void InfoSqlWindow::exportText()
 {
     const auto path = m_seams.askSavePath(this, {QStringLiteral("数据导出"),
-                                                 paths::inWorkingFolder(compact_date::today()),
+                                                 paths::inWorkingFolder(compact_date::of(m_seams.today())),
                                                  QStringLiteral("xls Files (*.xls)")});
     if (!path)
         return;

@@ -10,9 +10,5 @@ inline QString of(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
-inline QString today()
-{
-    return of(QDate::currentDate());
-}
 
 } // namespace compact_date

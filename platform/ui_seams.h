@@ -4,6 +4,7 @@
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -11,8 +12,9 @@
 
 class QWidget;
 
-// What a window asks the user through: notices and file dialogs. The program
-// passes the real ones; tests pass scripts, so nothing waits on a dialog.
+// What a window asks the user and the computer through: notices, file dialogs
+// and the day it is. The program passes the real ones; tests pass scripts and
+// a fixed day, so nothing waits on a dialog and no result depends on the clock.
 struct UiSeams
 {
     using Notify = std::function<bool(const platform::NoticeRequest&)>;
@@ -20,15 +22,19 @@ struct UiSeams
         std::function<std::optional<QString>(QWidget* owner, const FileDialogRequest&)>;
 
     using AskOpenPaths = std::function<QStringList(QWidget* owner, const FileDialogRequest&)>;
+    // Today, the computer's local calendar date.
+    using Today = std::function<QDate()>;
 
     Notify notify;
     AskSavePath askSavePath;
     AskOpenPaths askOpenPaths;
+    Today today;
 
-    // The system's message boxes and file dialogs.
+    // The system's message boxes, file dialogs and clock.
     static UiSeams system()
     {
-        return {&platform::showNotice, &SaveDialog::ask, &OpenDialog::askPaths};
+        return {&platform::showNotice, &SaveDialog::ask, &OpenDialog::askPaths,
+                &QDate::currentDate};
     }
 
     // Shows a notice; returns whether OK was pressed.

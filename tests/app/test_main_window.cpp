@@ -191,7 +191,7 @@ void TestMainWindow::backupCopiesBytes()
     QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据备份"));
     QCOMPARE(dialog.requests[0].filter, QStringLiteral("Bak Files (*.bak)"));
     QCOMPARE(dialog.requests[0].initialPath,
-             QDir::toNativeSeparators(QDir::currentPath() + "/" + compact_date::today()));
+             QDir::toNativeSeparators(QDir::currentPath() + "/" + testing_support::fixedCompactToday()));
     QCOMPARE(testing_support::readFile(target), testing_support::readFile(ledger().path()));
     QCOMPARE(QFile::permissions(target), QFile::permissions(ledger().path()));
     QCOMPARE(notices.notices.size(), size_t(1));

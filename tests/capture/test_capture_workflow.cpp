@@ -24,6 +24,8 @@
 
 using testing_support::claimButton;
 using testing_support::formField;
+using testing_support::formStatus;
+using F = FpInfoWindow;
 
 namespace {
 
@@ -166,14 +168,14 @@ void TestCaptureWorkflow::newInvoiceReadyForClaim()
     const QStringList expected = {"增值税电子普通发票", "033001900211",        "12345678", "100.00",
                                   "20210316",           "12345678901234567890"};
     for (int i = 0; i <= 5; ++i) {
-        QCOMPARE(m_form->fieldText(i), expected[i]);
+        QCOMPARE(formField(m_form, i)->text(), expected[i]);
         QVERIFY(!formField(m_form, i)->isEnabled());
     }
     for (int i = 9; i <= 12; ++i)
         QVERIFY(formField(m_form, i)->isEnabled());
-    QCOMPARE(m_form->fieldText(10), compact_date::today());
-    QVERIFY(m_form->isClaimEnabled());
-    QVERIFY(m_form->statusText().isEmpty());
+    QCOMPARE(formField(m_form, F::FieldClaimDate)->text(), testing_support::fixedCompactToday());
+    QVERIFY(claimButton(m_form)->isEnabled());
+    QVERIFY(formStatus(m_form)->text().isEmpty());
     QCOMPARE(service.seen().size(), size_t(1));
     QVERIFY(notices.notices.empty());
 }
@@ -187,14 +189,14 @@ void TestCaptureWorkflow::storedInvoiceShownAsClaimed()
     scan(kPayload);
 
     QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->fieldText(9), QStringLiteral("张三"));
-    QCOMPARE(m_form->fieldText(10), QStringLiteral("20210320"));
-    QCOMPARE(m_form->fieldText(11), QStringLiteral("李四"));
-    QCOMPARE(m_form->fieldText(12), QStringLiteral("差旅"));
+    QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
+    QCOMPARE(formField(m_form, F::FieldClaimDate)->text(), QStringLiteral("20210320"));
+    QCOMPARE(formField(m_form, F::FieldChecker)->text(), QStringLiteral("李四"));
+    QCOMPARE(formField(m_form, F::FieldRemark)->text(), QStringLiteral("差旅"));
     for (int i = 9; i <= 12; ++i)
         QVERIFY(!formField(m_form, i)->isEnabled());
-    QVERIFY(!m_form->isClaimEnabled());
-    QCOMPARE(m_form->statusText(), QStringLiteral("提示信息：     已报销过的发票！"));
+    QVERIFY(!claimButton(m_form)->isEnabled());
+    QCOMPARE(formStatus(m_form)->text(), QStringLiteral("提示信息：     已报销过的发票！"));
     QVERIFY(service.seen().empty());
 }
 
@@ -235,7 +237,7 @@ void TestCaptureWorkflow::rejectedPayloadSwallowed()
     QVERIFY(notices.notices.empty());
     for (int i = 0; i <= 9; ++i) // disabled before the payload was looked at
         QVERIFY(!formField(m_form, i)->isEnabled());
-    QVERIFY(formField(m_form, 10)->isEnabled());
+    QVERIFY(formField(m_form, F::FieldClaimDate)->isEnabled());
 }
 
 void TestCaptureWorkflow::tabIgnored()
@@ -271,8 +273,8 @@ void TestCaptureWorkflow::fullLoop()
     auto& notices = m_ui->notices;
     scan(kPayload);
     QVERIFY(m_form->isVisible());
-    formField(m_form, 9)->setText(QStringLiteral("张三"));
-    formField(m_form, 11)->setText(QStringLiteral("李四"));
+    formField(m_form, F::FieldClaimant)->setText(QStringLiteral("张三"));
+    formField(m_form, F::FieldChecker)->setText(QStringLiteral("李四"));
     QTest::mouseClick(claimButton(m_form), Qt::LeftButton);
     QCOMPARE(notices.lastText(), QStringLiteral("添加成功！"));
     QVERIFY(!m_form->isVisible());
@@ -281,12 +283,12 @@ void TestCaptureWorkflow::fullLoop()
     const auto rows = ledger().findClaimByInvoice("033001900211", "12345678");
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].claimant.text, QStringLiteral("张三"));
-    QCOMPARE(rows[0].claimdate.text, compact_date::today());
+    QCOMPARE(rows[0].claimdate.text, testing_support::fixedCompactToday());
 
     scan(kPayload);
     QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->statusText(), QStringLiteral("提示信息：     已报销过的发票！"));
-    QCOMPARE(m_form->fieldText(9), QStringLiteral("张三"));
+    QCOMPARE(formStatus(m_form)->text(), QStringLiteral("提示信息：     已报销过的发票！"));
+    QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
 }
 
 void TestCaptureWorkflow::newInvoiceAfterClaimedOneStartsClean()
@@ -294,17 +296,17 @@ void TestCaptureWorkflow::newInvoiceAfterClaimedOneStartsClean()
     ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三", "20200101",
                           "李四", "差旅"});
     scan(kPayload);
-    QCOMPARE(m_form->fieldText(9), QStringLiteral("张三"));
+    QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
     m_form->hide();
 
     scan(QStringLiteral("01,10,033001900211,99999999,5,20210316,1,x,"));
     QVERIFY(m_form->isVisible());
     for (int i : {9, 11, 12}) {
-        QVERIFY(m_form->fieldText(i).isEmpty());
+        QVERIFY(formField(m_form, i)->text().isEmpty());
         QVERIFY(formField(m_form, i)->isEnabled());
     }
-    QCOMPARE(m_form->fieldText(10), compact_date::today());
-    QVERIFY(m_form->isClaimEnabled());
+    QCOMPARE(formField(m_form, F::FieldClaimDate)->text(), testing_support::fixedCompactToday());
+    QVERIFY(claimButton(m_form)->isEnabled());
 }
 
 void TestCaptureWorkflow::ledgerFailureReported()
@@ -351,7 +353,7 @@ void TestCaptureWorkflow::keyboardLoop()
         const auto rows = ledger().findClaimByInvoice("033001900211", number);
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(rows[0].claimant.text, QStringLiteral("张三"));
-        QCOMPARE(rows[0].claimdate.text, compact_date::today());
+        QCOMPARE(rows[0].claimdate.text, testing_support::fixedCompactToday());
         QCOMPARE(rows[0].chker.text, QStringLiteral("李四"));
         QCOMPARE(rows[0].remark.text, remark);
     }
@@ -362,7 +364,7 @@ void TestCaptureWorkflow::focusWhenTheFormOpens()
 {
     scan(kPayload); // new: ready for a claim
     QVERIFY(QTest::qWaitForWindowActive(m_form));
-    QCOMPARE(focused(), formField(m_form, 9));
+    QCOMPARE(focused(), formField(m_form, F::FieldClaimant));
     m_form->exitForm();
 
     ledger().insertClaim(
@@ -382,7 +384,7 @@ void TestCaptureWorkflow::focusWhenTheFormOpens()
     QTRY_VERIFY(!m_scan->isVisible());
     testing_support::child<QMenu>(&main, QStringLiteral("entryMenu"))->actions().at(1)->trigger();
     QVERIFY(QTest::qWaitForWindowActive(m_form));
-    QTRY_COMPARE(focused(), formField(m_form, 1));
+    QTRY_COMPARE(focused(), formField(m_form, F::FieldCode));
 }
 
 void TestCaptureWorkflow::enterInAFieldNeverSaves()
@@ -390,12 +392,12 @@ void TestCaptureWorkflow::enterInAFieldNeverSaves()
     scan(kPayload);
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     type(QStringLiteral("张三\n"));
-    QCOMPARE(focused(), formField(m_form, 11)); // the checker, not the claim date
+    QCOMPARE(focused(), formField(m_form, F::FieldChecker)); // the checker, not the claim date
     type(QStringLiteral("\n\n"));               // past the empty checker and remark
     QCOMPARE(focused(), claimButton(m_form));
     QVERIFY(m_ui->notices.notices.empty());
     QVERIFY(ledger().findClaimDate("033001900211", "12345678").empty());
-    QCOMPARE(formField(m_form, 10)->text(), compact_date::today());
+    QCOMPARE(formField(m_form, F::FieldClaimDate)->text(), testing_support::fixedCompactToday());
 }
 
 void TestCaptureWorkflow::fullyDigitalInvoice()
@@ -410,9 +412,9 @@ void TestCaptureWorkflow::fullyDigitalInvoice()
     QVERIFY(QTest::qWaitForWindowActive(m_scan));
     scan(payload);
     QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->fieldText(0), QStringLiteral("电子发票（普通发票）"));
-    QVERIFY(m_form->fieldText(1).isEmpty());
-    QCOMPARE(m_form->fieldText(2), QStringLiteral("26612000001370829031"));
+    QCOMPARE(formField(m_form, F::FieldType)->text(), QStringLiteral("电子发票（普通发票）"));
+    QVERIFY(formField(m_form, F::FieldCode)->text().isEmpty());
+    QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("26612000001370829031"));
     QCOMPARE(service.seen().size(), size_t(1));
     QCOMPARE(service.seen()[0].target,
              std::string("/check?fpdm=&fphm=26612000001370829031&date=20260710&code=&channel="));
@@ -427,7 +429,7 @@ void TestCaptureWorkflow::fullyDigitalInvoice()
     // Again: shown as claimed, the service not asked.
     QVERIFY(QTest::qWaitForWindowActive(m_scan));
     scan(payload);
-    QCOMPARE(m_form->statusText(), QStringLiteral("提示信息：     已报销过的发票！"));
+    QCOMPARE(formStatus(m_form)->text(), QStringLiteral("提示信息：     已报销过的发票！"));
     QCOMPARE(service.seen().size(), size_t(1));
 }
 
@@ -453,7 +455,7 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     QCOMPARE(m_ui->openDialogs.requests[0].filter, QStringLiteral("电子发票 (*.pdf)"));
 
     QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->fieldText(2), QStringLiteral("12345678"));
+    QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     type(QStringLiteral("张三\n李四\n\n\n"));
     // The file without a code is named, and the next one follows.
@@ -461,13 +463,13 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
         m_ui->notices.texts(),
         (QStringList{"添加成功！", "未能从文件中读取发票二维码：empty.pdf，文件中没有二维码"}));
     QTRY_VERIFY(m_form->isVisible());
-    QCOMPARE(m_form->fieldText(2), QStringLiteral("26612000001370829031"));
+    QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("26612000001370829031"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     // The offscreen platform keeps a hidden window as the focus window, so
     // showing it again activates nothing; a window system does.
     if (!QApplication::activeWindow())
         QApplication::setActiveWindow(m_form);
-    QTRY_COMPARE(focused(), formField(m_form, 9));
+    QTRY_COMPARE(focused(), formField(m_form, F::FieldClaimant));
     type(QStringLiteral("王五\n赵六\n\n\n"));
     QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
 

@@ -20,6 +20,8 @@ using testing_support::claimButton;
 using testing_support::exitButton;
 using testing_support::formField;
 using testing_support::formLabel;
+using testing_support::formStatus;
+using F = FpInfoWindow;
 
 class TestInvoiceForm : public QObject
 {
@@ -75,15 +77,15 @@ void TestInvoiceForm::cleanup()
 void TestInvoiceForm::fill(const QString& code, const QString& number)
 {
     m_form->prepareManualEntry();
-    formField(m_form.get(), 1)->setText(code);
-    formField(m_form.get(), 2)->setText(number);
-    formField(m_form.get(), 3)->setText(QStringLiteral("100"));
-    formField(m_form.get(), 4)->setText(QStringLiteral("20210316"));
-    formField(m_form.get(), 5)->setText(QStringLiteral("12345678901234567890"));
-    formField(m_form.get(), 9)->setText(QStringLiteral("张三"));
-    formField(m_form.get(), 10)->setText(QStringLiteral("20210320"));
-    formField(m_form.get(), 11)->setText(QStringLiteral("李四"));
-    formField(m_form.get(), 12)->setText(QStringLiteral("备注"));
+    formField(m_form.get(), F::FieldCode)->setText(code);
+    formField(m_form.get(), F::FieldNumber)->setText(number);
+    formField(m_form.get(), F::FieldAmount)->setText(QStringLiteral("100"));
+    formField(m_form.get(), F::FieldIssueDate)->setText(QStringLiteral("20210316"));
+    formField(m_form.get(), F::FieldCheckCode)->setText(QStringLiteral("12345678901234567890"));
+    formField(m_form.get(), F::FieldClaimant)->setText(QStringLiteral("张三"));
+    formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20210320"));
+    formField(m_form.get(), F::FieldChecker)->setText(QStringLiteral("李四"));
+    formField(m_form.get(), F::FieldRemark)->setText(QStringLiteral("备注"));
 }
 
 void TestInvoiceForm::layout()
@@ -100,7 +102,7 @@ void TestInvoiceForm::layout()
         QCOMPARE(formLabel(m_form.get(), i)->geometry(), QRect(25, 25 + 30 * i, 80, 20));
         QCOMPARE(formField(m_form.get(), i)->geometry(), QRect(110, 25 + 30 * i, 180, 20));
         QVERIFY(formField(m_form.get(), i)->isEnabled());
-        QCOMPARE(formField(m_form.get(), i)->text(), i == 10 ? compact_date::today() : QString());
+        QCOMPARE(formField(m_form.get(), i)->text(), i == F::FieldClaimDate ? testing_support::fixedCompactToday() : QString());
     }
     QCOMPARE(testing_support::child<QLabel>(m_form.get(), "FpStateLabel")->geometry(),
              QRect(20, 410, 320, 40));
@@ -173,8 +175,8 @@ void TestInvoiceForm::refusals()
     QFETCH(QString, notice);
     auto& notices = m_ui->notices;
     fill(code, number);
-    formField(m_form.get(), 4)->setText(issueDate);
-    formField(m_form.get(), 10)->setText(claimDate);
+    formField(m_form.get(), F::FieldIssueDate)->setText(issueDate);
+    formField(m_form.get(), F::FieldClaimDate)->setText(claimDate);
     QTest::mouseClick(claimButton(m_form.get()), Qt::LeftButton);
 
     QCOMPARE(notices.notices.size(), size_t(1));
@@ -182,8 +184,8 @@ void TestInvoiceForm::refusals()
     QCOMPARE(notices.lastText(), notice);
     QVERIFY(notices.notices[0].topMost);
     QVERIFY(ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"}).empty());
-    QCOMPARE(formField(m_form.get(), 1)->text(), code); // nothing emptied
-    QCOMPARE(formField(m_form.get(), 9)->text(), QStringLiteral("张三"));
+    QCOMPARE(formField(m_form.get(), F::FieldCode)->text(), code); // nothing emptied
+    QCOMPARE(formField(m_form.get(), F::FieldClaimant)->text(), QStringLiteral("张三"));
 }
 
 void TestInvoiceForm::fullyDigitalSave_data()
@@ -251,7 +253,7 @@ void TestInvoiceForm::eightCharactersAccepted()
     QFETCH(QString, issueDate);
     QFETCH(QString, code);
     fill(code, "0012");
-    formField(m_form.get(), 4)->setText(issueDate);
+    formField(m_form.get(), F::FieldIssueDate)->setText(issueDate);
     m_form->saveFP();
     QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
     const auto rows = ledger().findClaimByInvoice(code, "0012");
@@ -311,8 +313,9 @@ double contrast(const QColor& a, const QColor& b)
 
 void TestInvoiceForm::disabledTextLegible()
 {
-    m_form->setField(2, QStringLiteral("12345678"), false);
-    const QPalette p = formField(m_form.get(), 2)->palette();
+    formField(m_form.get(), F::FieldNumber)->setText(QStringLiteral("12345678"));
+    formField(m_form.get(), F::FieldNumber)->setEnabled(false);
+    const QPalette p = formField(m_form.get(), F::FieldNumber)->palette();
     const double ratio = contrast(p.color(QPalette::Disabled, QPalette::Text),
                                   p.color(QPalette::Disabled, QPalette::Base));
     QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
@@ -330,11 +333,11 @@ void TestInvoiceForm::duplicateNamesStoredClaimDate()
     fill("033001", "0012");
     m_form->saveFP();
     fill("033001", "0012");
-    formField(m_form.get(), 10)->setText(QStringLiteral("20221111"));
+    formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20221111"));
     m_form->saveFP();
     QCOMPARE(notices.lastText(), QStringLiteral("该发票已于20210320完成报销！"));
     QCOMPARE(ledger().findClaimDate("033001", "0012").size(), size_t(1));
-    QCOMPARE(formField(m_form.get(), 10)->text(), QStringLiteral("20221111"));
+    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(), QStringLiteral("20221111"));
 }
 
 void TestInvoiceForm::manualSaveKeepsFormOpen()
@@ -346,9 +349,9 @@ void TestInvoiceForm::manualSaveKeepsFormOpen()
     QVERIFY(m_form->isVisible());
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
         QVERIFY2(formField(m_form.get(), i)->text().isEmpty(), qPrintable(QString::number(i)));
-    QVERIFY(formField(m_form.get(), 0)->text().isEmpty());
-    QVERIFY(!formField(m_form.get(), 0)->isEnabled());
-    QCOMPARE(formField(m_form.get(), 10)->text(), QStringLiteral("20210320"));
+    QVERIFY(formField(m_form.get(), F::FieldType)->text().isEmpty());
+    QVERIFY(!formField(m_form.get(), F::FieldType)->isEnabled());
+    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(), QStringLiteral("20210320"));
 
     const auto rows = ledger().findClaimByInvoice("033001", "0012");
     QCOMPARE(rows.size(), size_t(1));
@@ -391,28 +394,29 @@ void TestInvoiceForm::ledgerFailureKeepsFields()
     QCOMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastTitle(), QStringLiteral("提示信息"));
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据库操作失败：")));
-    QCOMPARE(formField(m_form.get(), 1)->text(), QStringLiteral("033001"));
-    QCOMPARE(formField(m_form.get(), 9)->text(), QStringLiteral("张三"));
+    QCOMPARE(formField(m_form.get(), F::FieldCode)->text(), QStringLiteral("033001"));
+    QCOMPARE(formField(m_form.get(), F::FieldClaimant)->text(), QStringLiteral("张三"));
     QVERIFY(!QFileInfo::exists(ledger().path()));
 }
 
 void TestInvoiceForm::manualEntryResetsDisabledClaimDate()
 {
     // A scan showed an earlier claim: its date, disabled, and a disabled claim button.
-    m_form->setField(10, QStringLiteral("20200101"), false);
+    formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20200101"));
+    formField(m_form.get(), F::FieldClaimDate)->setEnabled(false);
     claimButton(m_form.get())->setEnabled(false);
-    m_form->setStatusText(QStringLiteral("x"));
+    formStatus(m_form.get())->setText(QStringLiteral("x"));
     m_form->prepareManualEntry();
     QCOMPARE(m_form->mode(), 1);
-    QVERIFY(formField(m_form.get(), 10)->isEnabled());
-    QCOMPARE(formField(m_form.get(), 10)->text(), compact_date::today());
+    QVERIFY(formField(m_form.get(), F::FieldClaimDate)->isEnabled());
+    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(), testing_support::fixedCompactToday());
     QVERIFY(claimButton(m_form.get())->isEnabled());
-    QVERIFY(m_form->statusText().isEmpty());
+    QVERIFY(formStatus(m_form.get())->text().isEmpty());
 
     // An enabled claim date keeps what the user typed.
-    formField(m_form.get(), 10)->setText(QStringLiteral("20210101"));
+    formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20210101"));
     m_form->prepareManualEntry();
-    QCOMPARE(formField(m_form.get(), 10)->text(), QStringLiteral("20210101"));
+    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(), QStringLiteral("20210101"));
 }
 
 void TestInvoiceForm::exitAndCloseInScanMode()
@@ -420,10 +424,10 @@ void TestInvoiceForm::exitAndCloseInScanMode()
     QSignalSpy back(m_form.get(), &FpInfoWindow::backToScan);
     m_form->setMode(FpInfoWindow::ScanMode);
     m_form->show();
-    m_form->setStatusText(QStringLiteral("x"));
+    formStatus(m_form.get())->setText(QStringLiteral("x"));
     QTest::mouseClick(exitButton(m_form.get()), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
-    QVERIFY(m_form->statusText().isEmpty());
+    QVERIFY(formStatus(m_form.get())->text().isEmpty());
     QCOMPARE(back.count(), 1);
 
     m_form->show();

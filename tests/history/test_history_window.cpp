@@ -159,8 +159,8 @@ void TestHistoryWindow::layout()
     QCOMPARE(ui<QTableView>("tableWidget")->objectName(), QStringLiteral("tableWidget"));
     QCOMPARE(ui<QDateEdit>("dateEditFpDateFrom")->date(), QDate(2020, 1, 1));
     QCOMPARE(ui<QDateEdit>("dateEditClainDateFrom")->date(), QDate(2020, 1, 1));
-    QCOMPARE(ui<QDateEdit>("dateEditFpDateTo")->date(), QDate::currentDate());
-    QCOMPARE(ui<QDateEdit>("dateEditClainDateTo")->date(), QDate::currentDate());
+    QCOMPARE(ui<QDateEdit>("dateEditFpDateTo")->date(), testing_support::fixedToday());
+    QCOMPARE(ui<QDateEdit>("dateEditClainDateTo")->date(), testing_support::fixedToday());
     QVERIFY(ui<QDateEdit>("dateEditFpDateFrom")->calendarPopup());
     QCOMPARE(ui<QTableView>("tableWidget")->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(ui<QTableView>("tableWidget")->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -273,7 +273,7 @@ void TestHistoryWindow::reopenKeepsFromDates()
     m_window->openHistory();
     QCOMPARE(ui<QDateEdit>("dateEditFpDateFrom")->date(), QDate(2019, 5, 1));
     QCOMPARE(ui<QDateEdit>("dateEditClainDateFrom")->date(), QDate(2018, 5, 1));
-    QCOMPARE(ui<QDateEdit>("dateEditFpDateTo")->date(), QDate::currentDate());
+    QCOMPARE(ui<QDateEdit>("dateEditFpDateTo")->date(), testing_support::fixedToday());
     QVERIFY(ui<QLineEdit>("lineEditClaimant")->text().isEmpty());
     QVERIFY(!ui<QTableView>("tableWidget")->isVisible());
     QVERIFY(!ui<QLabel>("labelNoResult")->isVisible());
@@ -288,7 +288,7 @@ void TestHistoryWindow::clearResetsCriteria()
     ui<QLineEdit>("lineEditFpnum")->setText(QStringLiteral("1"));
     QTest::mouseClick(ui<QPushButton>("clear"), Qt::LeftButton);
     QCOMPARE(ui<QDateEdit>("dateEditFpDateFrom")->date(), QDate(2020, 1, 1));
-    QCOMPARE(ui<QDateEdit>("dateEditClainDateTo")->date(), QDate::currentDate());
+    QCOMPARE(ui<QDateEdit>("dateEditClainDateTo")->date(), testing_support::fixedToday());
     QVERIFY(ui<QLineEdit>("lineEditFpnum")->text().isEmpty());
     QCOMPARE(model()->rowCount(), 2); // the table is not touched
     QVERIFY(ui<QTableView>("tableWidget")->isVisible());
@@ -321,7 +321,7 @@ void TestHistoryWindow::exportWritesTable()
     QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据导出"));
     QCOMPARE(dialog.requests[0].filter, QStringLiteral("xls Files (*.xls)"));
     QCOMPARE(dialog.requests[0].initialPath,
-             QDir::toNativeSeparators(QDir::currentPath() + "/" + compact_date::today()));
+             QDir::toNativeSeparators(QDir::currentPath() + "/" + testing_support::fixedCompactToday()));
     QCOMPARE(notices.lastTitle(), QStringLiteral("操作提示！"));
     QCOMPARE(notices.lastText(), QStringLiteral("查询结果已导出至：") + path);
     QVERIFY(notices.notices[0].topMost);

@@ -5,6 +5,7 @@
 #include "platform/ui_seams.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -214,10 +215,23 @@ public:
     std::vector<FileDialogRequest> requests;
 };
 
+// The day every scripted window takes for today, whatever the clock says.
+inline QDate fixedToday()
+{
+    return {2026, 11, 20};
+}
+inline QString fixedCompactToday()
+{
+    return fixedToday().toString(QStringLiteral("yyyyMMdd"));
+}
+
 // The seams a window is built with, all scripted; the scripts outlive the window.
 struct ScriptedUi
 {
-    UiSeams seams() { return {notices.asker(), dialogs.asker(), openDialogs.asker()}; }
+    UiSeams seams()
+    {
+        return {notices.asker(), dialogs.asker(), openDialogs.asker(), [] { return fixedToday(); }};
+    }
 
     NoticeScript notices;
     SaveDialogScript dialogs;

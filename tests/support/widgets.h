@@ -29,6 +29,10 @@ inline QLabel* formLabel(const QObject* form, int index)
 {
     return child<QLabel>(form, QStringLiteral("infoLabel_%1").arg(index));
 }
+inline QLabel* formStatus(const QObject* form)
+{
+    return child<QLabel>(form, QStringLiteral("FpStateLabel"));
+}
 inline QPushButton* claimButton(const QObject* form)
 {
     return child<QPushButton>(form, QStringLiteral("btnClaim"));

@@ -17,6 +17,8 @@
 #include <memory>
 #include <thread>
 
+using F = FpInfoWindow;
+using testing_support::formField;
 namespace {
 
 Ledger::Claim claim(const QString& code, const QString& number, const QString& amount = "100.00")
@@ -112,11 +114,11 @@ void TestPostgresStore::twoFormsOneRegister()
     FpInfoWindow a(ledger(), uiA.seams()), b(ledger(), uiB.seams());
     for (FpInfoWindow* form : {&a, &b}) {
         form->prepareManualEntry();
-        form->setFieldText(1, "033001");
-        form->setFieldText(2, "0012");
-        form->setFieldText(4, "20210316");
-        form->setFieldText(9, "张三");
-        form->setFieldText(10, "20210320");
+        formField(form, F::FieldCode)->setText("033001");
+        formField(form, F::FieldNumber)->setText("0012");
+        formField(form, F::FieldIssueDate)->setText("20210316");
+        formField(form, F::FieldClaimant)->setText("张三");
+        formField(form, F::FieldClaimDate)->setText("20210320");
         form->saveFP();
     }
     QCOMPARE(uiA.notices.lastText(), QStringLiteral("添加成功！"));
@@ -204,4 +206,4 @@ void TestPostgresStore::serverDownFailsWithinTimeout()
 }
 
 QTEST_MAIN(TestPostgresStore)
-#include "test_server_ledger.moc"
+#include "test_postgres_store.moc"

@@ -1,0 +1,92 @@
+#include "capture/claim_save.h"
+
+#include "capture/qr_payload.h"
+#include "ledger/display_rule.h"
+#include "ledger/ledger_error.h"
+
+const QString ClaimSave::kSavedNotice = QStringLiteral("添加成功！");
+
+namespace {
+
+// Characters as a user counts them: code points, not UTF-16 units.
+int characters(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
+bool hasBlankEnd(const QString& text)
+{
+    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+}
+
+} // namespace
+
+ClaimSave::ClaimSave(Ledger ledger, InvoiceTypes types)
+    : m_ledger(std::move(ledger)), m_types(std::move(types))
+{
+}
+
+ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim, bool scanMode) const
+{
+    if (const QString refused = refusal(claim); !refused.isEmpty())
+        return {Outcome::Refused, refused, QString()};
+    try {
+        const auto dates = m_ledger.findClaimDate(claim.fpcode, claim.fpnum);
+        if (!dates.empty())
+            return alreadyClaimed(dates);
+        m_ledger.insertClaim(claim);
+    } catch (const DuplicateClaim&) {
+        // Claimed at another computer since the look-up: say when, as above.
+        try {
+            return alreadyClaimed(m_ledger.findClaimDate(claim.fpcode, claim.fpnum));
+        } catch (const LedgerError& e) {
+            return {Outcome::LedgerFailed, e.noticeText(), QString()};
+        }
+    } catch (const LedgerError& e) {
+        return {Outcome::LedgerFailed, e.noticeText(), QString()};
+    }
+    return {Outcome::Saved, kSavedNotice, QString(), scanMode};
+}
+
+QString ClaimSave::refusal(const Ledger::Claim& c) const
+{
+    if (!codeAndNumberComplete(c.fpcode, c.fpnum))
+        return QStringLiteral("发票代码和发票号码不允许为空！");
+    // A blank at either end would make a second claim of the same invoice.
+    if (hasBlankEnd(c.fpcode) || hasBlankEnd(c.fpnum))
+        return QStringLiteral("发票代码和发票号码首尾不能有空格！");
+    if (characters(c.kpdate) != 8 || characters(c.claimdate) != 8)
+        return QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316");
+    // A scan made while the form was open types the payload into a field.
+    if (claimFieldHoldsPayload(c))
+        return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
+    return QString();
+}
+
+ClaimSave::Decision ClaimSave::alreadyClaimed(const std::vector<StoredValue>& dates) const
+{
+    const QString date =
+        dates.empty() ? QString() : display::text(dates.front(), display::NullAs::Empty);
+    return {Outcome::AlreadyClaimed,
+            QStringLiteral("该发票已于") + date + QStringLiteral("完成报销！"), date};
+}
+
+// Both present; or, where fully digital invoices are accepted, no code and a
+// number of exactly 20 characters (manual entry does not know the type).
+bool ClaimSave::codeAndNumberComplete(const QString& code, const QString& number) const
+{
+    if (number.isEmpty())
+        return false;
+    if (!code.isEmpty())
+        return true;
+    return m_types.acceptsFullyDigital() &&
+           characters(number) == InvoiceTypes::kFullyDigitalNumberChars;
+}
+
+bool ClaimSave::claimFieldHoldsPayload(const Ledger::Claim& c) const
+{
+    for (const QString* text : {&c.claimant, &c.chker, &c.remark})
+        if (QrPayload::parse(*text, m_types))
+            return true;
+    return false;
+}
