@@ -130,9 +130,10 @@ void MainWindow::aboutus()
 
 void MainWindow::bakupdata()
 {
-    const auto target = m_seams.askSavePath(this, {QStringLiteral("数据备份"),
-                                                   paths::inWorkingFolder(compact_date::of(m_seams.today())),
-                                                   QStringLiteral("Bak Files (*.bak)")});
+    const auto target =
+        m_seams.askSavePath(this, {QStringLiteral("数据备份"),
+                                   paths::inWorkingFolder(compact_date::of(m_seams.today())),
+                                   QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
     const Result<void> copied = m_ledger.backup(*target);

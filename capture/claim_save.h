@@ -22,8 +22,8 @@ public:
     struct Decision
     {
         Outcome outcome = Outcome::Refused;
-        QString notice;     // the text the notice shows, for every outcome
-        QString claimDate;  // AlreadyClaimed: the earlier claim's date as shown
+        QString notice;          // the text the notice shows, for every outcome
+        QString claimDate;       // AlreadyClaimed: the earlier claim's date as shown
         bool backToScan = false; // Saved in scan mode: the form gives way to the scan window
     };
 

@@ -191,11 +191,11 @@ void FpInfoWindow::prepareManualEntry()
 
 void FpInfoWindow::saveFP()
 {
-    const ClaimSave::Decision decision = m_save.save(
-        {fieldText(FieldCode), fieldText(FieldNumber), fieldText(FieldAmount),
-         fieldText(FieldIssueDate), fieldText(FieldCheckCode), fieldText(FieldClaimant),
-         fieldText(FieldClaimDate), fieldText(FieldChecker), fieldText(FieldRemark)},
-        type == ScanMode);
+    const ClaimSave::Decision decision =
+        m_save.save({fieldText(FieldCode), fieldText(FieldNumber), fieldText(FieldAmount),
+                     fieldText(FieldIssueDate), fieldText(FieldCheckCode), fieldText(FieldClaimant),
+                     fieldText(FieldClaimDate), fieldText(FieldChecker), fieldText(FieldRemark)},
+                    type == ScanMode);
     notice(decision.notice);
     if (decision.outcome != ClaimSave::Outcome::Saved)
         return;

@@ -125,8 +125,8 @@ Result<std::string> OnlineCheck::fetch(const std::string& target) const
         client->stop(); // shuts the socket: the transfer ends at once
     worker.join();
     if (!inTime)
-        return Result<std::string>::failure(QStringLiteral("no answer within %1 ms")
-                                                .arg(m_limits.total.count()));
+        return Result<std::string>::failure(
+            QStringLiteral("no answer within %1 ms").arg(m_limits.total.count()));
     if (!transfer->body)
         return Result<std::string>::failure(transfer->failure);
     return Result<std::string>::success(std::move(*transfer->body));

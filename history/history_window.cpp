@@ -226,9 +226,10 @@ void InfoSqlWindow::presssql()
 
 void InfoSqlWindow::exportText()
 {
-    const auto path = m_seams.askSavePath(this, {QStringLiteral("数据导出"),
-                                                 paths::inWorkingFolder(compact_date::of(m_seams.today())),
-                                                 QStringLiteral("xls Files (*.xls)")});
+    const auto path =
+        m_seams.askSavePath(this, {QStringLiteral("数据导出"),
+                                   paths::inWorkingFolder(compact_date::of(m_seams.today())),
+                                   QStringLiteral("xls Files (*.xls)")});
     if (!path)
         return;
 

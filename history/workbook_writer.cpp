@@ -440,7 +440,7 @@ QByteArray WorkbookWriter::file(const QStringList& captions, const TextTable& ta
 }
 
 Result<void> WorkbookWriter::save(const QString& path, const QStringList& captions,
-                                 const TextTable& table)
+                                  const TextTable& table)
 {
     QByteArray bytes;
     try {

@@ -32,7 +32,7 @@ public:
     static QByteArray file(const QStringList& captions, const TextTable& table);
     // Writes the whole file to `path` through QSaveFile, replacing any file there.
     static Result<void> save(const QString& path, const QStringList& captions,
-                            const TextTable& table);
+                             const TextTable& table);
     // The name of the sheet with the given index from 0.
     static QString sheetName(int index);
 };

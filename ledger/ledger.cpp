@@ -16,7 +16,7 @@ Ledger::Ledger(QString path, std::shared_ptr<const LedgerStore> store)
 {
 }
 
-Ledger::Ledger(QString path) : Ledger(path, std::make_shared<const SqliteStore>(path)) {}
+Ledger::Ledger(const QString& path) : Ledger(path, std::make_shared<const SqliteStore>(path)) {}
 
 Ledger Ledger::onServer(const QString& url, int connectTimeoutSeconds)
 {

@@ -44,7 +44,7 @@ public:
     static constexpr int kSearchColumns = 8;
     using SearchRow = std::array<StoredValue, kSearchColumns>;
 
-    explicit Ledger(QString path);
+    explicit Ledger(const QString& path);
     // The register on the server at `url` (a libpq URI without password).
     static Ledger onServer(const QString& url, int connectTimeoutSeconds = 5);
 

@@ -70,7 +70,7 @@ void PostgresStore::create() const
 }
 
 std::vector<Ledger::ClaimRecord> PostgresStore::findClaimByInvoice(const QString& code,
-                                                                  const QString& number) const
+                                                                   const QString& number) const
 {
     PgConnection db(m_url, m_connectTimeout);
     std::vector<Ledger::ClaimRecord> rows;
@@ -83,7 +83,7 @@ std::vector<Ledger::ClaimRecord> PostgresStore::findClaimByInvoice(const QString
 }
 
 std::vector<StoredValue> PostgresStore::findClaimDate(const QString& code,
-                                                     const QString& number) const
+                                                      const QString& number) const
 {
     PgConnection db(m_url, m_connectTimeout);
     std::vector<StoredValue> dates;
@@ -104,7 +104,7 @@ void PostgresStore::insertClaim(const Ledger::Claim& c) const
 }
 
 void PostgresStore::search(const Ledger::SearchCriteria& c,
-                          const std::function<void(const Ledger::SearchRow&)>& visit) const
+                           const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
     PgConnection db(m_url, m_connectTimeout);
     const auto pattern = [](const QString& text) {
@@ -134,14 +134,18 @@ void PostgresStore::writeSqliteCopy(const QString& path) const
     file.exec(Ledger::kCreateStatement);
     file.exec(Ledger::kIndexStatement);
     file.exec("begin");
-    SqliteStatement insert(file, "insert into FpMain(id, fpcode, fpnum, ttamount, kpdate, chkcode, "
-                                 "claimant, claimdate, chker, remark) "
-                                 "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    server.stream("select id, fpcode, fpnum, ttamount, kpdate, chkcode, claimant, claimdate, "
-                  "chker, remark from FpMain order by id",
+    // Every column, NULL kept as NULL; the amount goes in as text and takes
+    // the file's REAL affinity as a claim typed there would.
+    SqliteStatement insert(file,
+                           "insert into FpMain(id, data1, fptype, fpcode, fpnum, ttamount, "
+                           "kpdate, chkcode, unknownchkcode, claimant, claimdate, chker, "
+                           "chkdate, remark) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    server.stream("select id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
+                  "unknownchkcode, claimant, claimdate, chker, chkdate, remark from FpMain "
+                  "order by id",
                   {}, [&](const PgConnection::Row& r) {
                       insert.reset();
-                      for (int i = 0; i < 10; ++i)
+                      for (int i = 0; i < static_cast<int>(r.size()); ++i)
                           insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
                       insert.step();
                   });

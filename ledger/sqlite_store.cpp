@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -59,12 +60,17 @@ bool SqliteStore::needsCreating() const
 void SqliteStore::verify() const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::ReadOnly);
+    // "ok", or the problems found, the first a heading such as
+    // "*** in database main ***": the notice names them all.
     SqliteStatement check(db, "pragma quick_check");
+    QStringList problems;
     while (check.step()) {
         const QString verdict = check.column(0).text;
         if (verdict != QLatin1String("ok"))
-            throw LedgerError(verdict);
+            problems << verdict.simplified();
     }
+    if (!problems.isEmpty())
+        throw LedgerError(problems.join(QStringLiteral("; ")));
     // A database without the table (an empty file is one) is no ledger.
     SqliteStatement table(db, "select 1 from FpMain limit 0");
     table.step();

@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-namespace OpenDialog {
+namespace open_dialog {
 
 QStringList askPaths(QWidget* owner, const FileDialogRequest& request)
 {
@@ -10,4 +10,4 @@ QStringList askPaths(QWidget* owner, const FileDialogRequest& request)
                                          request.filter);
 }
 
-} // namespace OpenDialog
+} // namespace open_dialog

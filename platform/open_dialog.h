@@ -7,9 +7,9 @@
 class QWidget;
 
 // The open-file dialog of the scan window: several existing files may be chosen.
-namespace OpenDialog {
+namespace open_dialog {
 
 // The chosen paths in the order chosen; empty when the user cancelled.
 QStringList askPaths(QWidget* owner, const FileDialogRequest& request);
 
-} // namespace OpenDialog
+} // namespace open_dialog

@@ -8,8 +8,7 @@
 // The outcome of an operation that can fail with a reason: the value, or the
 // error a notice or diagnostic line shows (a message by default). File writes,
 // file reads and service replies all answer in this one shape.
-template <typename T, typename E = QString>
-class Result
+template <typename T, typename E = QString> class Result
 {
 public:
     static Result success(T value) { return Result(std::move(value), E()); }
@@ -37,8 +36,7 @@ private:
 };
 
 // An operation that gives nothing back but can fail.
-template <typename E>
-class Result<void, E>
+template <typename E> class Result<void, E>
 {
 public:
     static Result success() { return Result(true, E()); }

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 
-namespace SaveDialog {
+namespace save_dialog {
 
 std::optional<QString> ask(QWidget* owner, const FileDialogRequest& request)
 {
@@ -19,4 +19,4 @@ std::optional<QString> ask(QWidget* owner, const FileDialogRequest& request)
     return dialog.selectedFiles().constFirst();
 }
 
-} // namespace SaveDialog
+} // namespace save_dialog

@@ -9,10 +9,10 @@
 class QWidget;
 
 // The save-file dialog used by backup and export.
-namespace SaveDialog {
+namespace save_dialog {
 
 // Shows the dialog and returns the chosen path, or nullopt when the user
 // cancelled. A name typed without an extension gets the filter's.
 std::optional<QString> ask(QWidget* owner, const FileDialogRequest& request);
 
-} // namespace SaveDialog
+} // namespace save_dialog

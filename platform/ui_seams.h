@@ -33,7 +33,7 @@ struct UiSeams
     // The system's message boxes, file dialogs and clock.
     static UiSeams system()
     {
-        return {&platform::showNotice, &SaveDialog::ask, &OpenDialog::askPaths,
+        return {&platform::showNotice, &save_dialog::ask, &open_dialog::askPaths,
                 &QDate::currentDate};
     }
 

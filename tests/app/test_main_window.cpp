@@ -32,6 +32,25 @@ QList<QLabel*> newsLabels(const MainWindow& window)
     }
 }
 
+// The bytes of a ledger that opens and reads its schema but holds a damaged
+// data page: the header of its last page overwritten.
+QByteArray ledgerWithDamagedPage()
+{
+    testing_support::TempFolder folder;
+    const Ledger ledger(folder.file(QStringLiteral("DB/m.db")));
+    ledger.create();
+    for (int i = 0; i < 200; ++i)
+        ledger.insertClaim({"033001", QString::number(10000000 + i), "100.00", "20210316",
+                            "12345678901234567890", QStringLiteral("张三"), "20210320",
+                            QStringLiteral("李四"), QString(40, QLatin1Char('r'))});
+    QByteArray bytes = testing_support::readFile(ledger.path());
+    const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    if (pageSize < 512 || bytes.size() < 4 * pageSize)
+        qFatal("unexpected ledger layout");
+    bytes.replace(bytes.size() - pageSize, 16, QByteArray(16, '\xff'));
+    return bytes;
+}
+
 } // namespace
 
 // Receives the addresses the window asks the desktop to open.
@@ -190,8 +209,9 @@ void TestMainWindow::backupCopiesBytes()
     QCOMPARE(dialog.requests.size(), size_t(1));
     QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据备份"));
     QCOMPARE(dialog.requests[0].filter, QStringLiteral("Bak Files (*.bak)"));
-    QCOMPARE(dialog.requests[0].initialPath,
-             QDir::toNativeSeparators(QDir::currentPath() + "/" + testing_support::fixedCompactToday()));
+    QCOMPARE(
+        dialog.requests[0].initialPath,
+        QDir::toNativeSeparators(QDir::currentPath() + "/" + testing_support::fixedCompactToday()));
     QCOMPARE(testing_support::readFile(target), testing_support::readFile(ledger().path()));
     QCOMPARE(QFile::permissions(target), QFile::permissions(ledger().path()));
     QCOMPARE(notices.notices.size(), size_t(1));
@@ -260,6 +280,7 @@ void TestMainWindow::backupRefusesUnsoundLedger_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("corrupt") << QByteArray(4096, 'x') << "file is not a database";
     QTest::newRow("zero bytes") << QByteArray() << "no such table: FpMain";
+    QTest::newRow("damaged data page") << ledgerWithDamagedPage() << "database";
 }
 
 void TestMainWindow::backupRefusesUnsoundLedger()
@@ -391,8 +412,8 @@ void TestMainWindow::news()
 
 void TestMainWindow::newsLinkOpensInBrowser()
 {
-    const auto r = testing_support::reply(ServiceClient::Status::Ok,
-                                          R"([["t","https://news.example/1"]])");
+    const auto r =
+        testing_support::reply(ServiceClient::Status::Ok, R"([["t","https://news.example/1"]])");
     const MainWindow& window = *this->window([&] { return r; });
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");

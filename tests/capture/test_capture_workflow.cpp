@@ -127,6 +127,8 @@ void TestCaptureWorkflow::type(const QString& keys)
         QVERIFY(target);
         if (c == QLatin1Char('\n'))
             QTest::keyClick(target, Qt::Key_Return);
+        else if (c == QLatin1Char('\r')) // the keypad's Enter
+            QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
         else if (c == QLatin1Char('\t'))
             QTest::keyClick(target, Qt::Key_Tab);
         else if (c.unicode() < 0x80)
@@ -322,11 +324,12 @@ void TestCaptureWorkflow::ledgerFailureReported()
 
 void TestCaptureWorkflow::keyboardLoop_data()
 {
-    // What the user types after each scan: \n is Enter, \t is Tab.
+    // What the user types after each scan: \n is Enter, \r the keypad's Enter, \t is Tab.
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("remark");
     QTest::newRow("Enter after each field") << QStringLiteral("张三\n李四\n差旅\n\n") << "差旅";
     QTest::newRow("remark left empty") << QStringLiteral("张三\n李四\n\n\n") << "";
+    QTest::newRow("the keypad's Enter") << QStringLiteral("张三\r李四\r差旅\r\r") << "差旅";
     QTest::newRow("Tab between fields, Enter on the button")
         << QStringLiteral("张三\t李四\t差旅\t\n") << "差旅";
     QTest::newRow("Tab, then Space on the button")
@@ -393,7 +396,7 @@ void TestCaptureWorkflow::enterInAFieldNeverSaves()
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     type(QStringLiteral("张三\n"));
     QCOMPARE(focused(), formField(m_form, F::FieldChecker)); // the checker, not the claim date
-    type(QStringLiteral("\n\n"));               // past the empty checker and remark
+    type(QStringLiteral("\n\n"));                            // past the empty checker and remark
     QCOMPARE(focused(), claimButton(m_form));
     QVERIFY(m_ui->notices.notices.empty());
     QVERIFY(ledger().findClaimDate("033001900211", "12345678").empty());

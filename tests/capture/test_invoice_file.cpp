@@ -25,6 +25,8 @@ class TestInvoiceFile : public QObject
 private slots:
     void samples_data();
     void samples();
+    void twoCodesOnAPage_data();
+    void twoCodesOnAPage();
     void damagedAndMissing();
     void decoderTable_data();
     void decoderTable();
@@ -58,6 +60,30 @@ void TestInvoiceFile::samples()
     QCOMPARE(read.ok(), failure.isEmpty());
     QCOMPARE(read.ok() ? *read : QString(), payload);
     QCOMPARE(read.error(), failure);
+}
+
+// A page may carry a web address's code beside the invoice's: whichever
+// comes first, the invoice's is taken.
+void TestInvoiceFile::twoCodesOnAPage_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    const QString url = QStringLiteral("https://inv-veri.example/check?id=1");
+    QTest::newRow("address first") << url << kType10;
+    QTest::newRow("invoice first") << kType10 << url;
+    QTest::newRow("address first, fully digital") << url << kType32;
+}
+
+void TestInvoiceFile::twoCodesOnAPage()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("invoice.pdf"));
+    testing_support::writeInvoicePdfCodes(path, {{left, right}});
+    const InvoiceFile::Read read = reader().read(path);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QCOMPARE(*read, left.startsWith(QLatin1String("https")) ? right : left);
 }
 
 void TestInvoiceFile::damagedAndMissing()

@@ -102,7 +102,8 @@ void TestInvoiceForm::layout()
         QCOMPARE(formLabel(m_form.get(), i)->geometry(), QRect(25, 25 + 30 * i, 80, 20));
         QCOMPARE(formField(m_form.get(), i)->geometry(), QRect(110, 25 + 30 * i, 180, 20));
         QVERIFY(formField(m_form.get(), i)->isEnabled());
-        QCOMPARE(formField(m_form.get(), i)->text(), i == F::FieldClaimDate ? testing_support::fixedCompactToday() : QString());
+        QCOMPARE(formField(m_form.get(), i)->text(),
+                 i == F::FieldClaimDate ? testing_support::fixedCompactToday() : QString());
     }
     QCOMPARE(testing_support::child<QLabel>(m_form.get(), "FpStateLabel")->geometry(),
              QRect(20, 410, 320, 40));
@@ -409,7 +410,8 @@ void TestInvoiceForm::manualEntryResetsDisabledClaimDate()
     m_form->prepareManualEntry();
     QCOMPARE(m_form->mode(), 1);
     QVERIFY(formField(m_form.get(), F::FieldClaimDate)->isEnabled());
-    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(), testing_support::fixedCompactToday());
+    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(),
+             testing_support::fixedCompactToday());
     QVERIFY(claimButton(m_form.get())->isEnabled());
     QVERIFY(formStatus(m_form.get())->text().isEmpty());
 

@@ -99,6 +99,9 @@ void TestQrPayload::enabledTypes_data()
         << "01,31,,26612000001370829032,10.00,20260711,,X"
         << QStringList{
                "电子发票（增值税专用发票）", "", "26612000001370829032", "10.00", "20260711", ""};
+    QTest::newRow("31 and 32 enabled, type 10 with seven separators")
+        << "31,32"
+        << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD" << QStringList();
     QTest::newRow("32, six separators")
         << "32"
         << "01,32,,26612000001370829031,4099.00,20260710" << QStringList();

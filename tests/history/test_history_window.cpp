@@ -320,8 +320,9 @@ void TestHistoryWindow::exportWritesTable()
     QCOMPARE(dialog.requests.size(), size_t(1));
     QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据导出"));
     QCOMPARE(dialog.requests[0].filter, QStringLiteral("xls Files (*.xls)"));
-    QCOMPARE(dialog.requests[0].initialPath,
-             QDir::toNativeSeparators(QDir::currentPath() + "/" + testing_support::fixedCompactToday()));
+    QCOMPARE(
+        dialog.requests[0].initialPath,
+        QDir::toNativeSeparators(QDir::currentPath() + "/" + testing_support::fixedCompactToday()));
     QCOMPARE(notices.lastTitle(), QStringLiteral("操作提示！"));
     QCOMPARE(notices.lastText(), QStringLiteral("查询结果已导出至：") + path);
     QVERIFY(notices.notices[0].topMost);

@@ -223,7 +223,9 @@ void TestLedger::searchPatterns_data()
     QTest::addColumn<QString>("field"); // which criterion
     QTest::addColumn<QString>("criterion");
     QTest::addColumn<bool>("match");
-    // The stored claim: code "033ABC001", number "12_45", claimant "张三", checker "Li Si".
+    // The stored claim: code "033ABC001", number "12_45", claimant "张三",
+    // checker "Li Si Ü". LIKE as SQLite has it: no escape character, only
+    // ASCII letters fold.
     QTest::newRow("empty matches") << "code"
                                    << "" << true;
     QTest::newRow("contains") << "code"
@@ -246,6 +248,14 @@ void TestLedger::searchPatterns_data()
                                   << "li s" << true;
     QTest::newRow("quote in criterion") << "checker"
                                         << "'" << false;
+    QTest::newRow("backslash is literal") << "code"
+                                          << "\\A" << false;
+    QTest::newRow("backslash before a wildcard") << "number"
+                                                 << "2\\_4" << false;
+    QTest::newRow("non-ASCII same case") << "checker"
+                                         << "Ü" << true;
+    QTest::newRow("non-ASCII never folded") << "checker"
+                                            << "ü" << false;
 }
 
 void TestLedger::searchPatterns()
@@ -254,7 +264,7 @@ void TestLedger::searchPatterns()
     QFETCH(QString, criterion);
     QFETCH(bool, match);
     Ledger::Claim c = claim("033ABC001", "12_45");
-    c.chker = QStringLiteral("Li Si");
+    c.chker = QStringLiteral("Li Si Ü");
     m_ledger->insertClaim(c);
     Ledger::SearchCriteria s = everything();
     if (field == "code")
@@ -294,6 +304,8 @@ void TestLedger::searchBoundsAreInclusiveText_data()
     QTest::newRow("text compare: longer") << "202112310" << false;
     QTest::newRow("text compare: letters") << "2021abcd" << false;
     QTest::newRow("text compare: dashes") << "2021-1-1" << true;
+    // By code point: a full-width digit sorts after every ASCII one.
+    QTest::newRow("text compare: full-width digits") << QStringLiteral("2021１２３０") << false;
 }
 
 void TestLedger::searchBoundsAreInclusiveText()

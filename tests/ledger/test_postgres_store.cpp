@@ -6,6 +6,8 @@
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
 #include "ledger/postgres_store.h"
+#include "ledger/sqlite_connection.h"
+#include "ledger/sqlite_statement.h"
 #include "support/postgres_cluster.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
@@ -43,6 +45,7 @@ private slots:
     void racingClerksClaimOnce();
     void twoFormsOneRegister();
     void backupIsAFileLedger();
+    void backupCopiesEveryColumn();
     void importCopiesAndReportsDuplicates();
     void passwordInUrlRefused();
     void serverDownFailsWithinTimeout();
@@ -145,6 +148,55 @@ void TestPostgresStore::backupIsAFileLedger()
     // The program itself goes on with it: the next claim after the copied ones.
     file.insertClaim(claim("4", "4"));
     QCOMPARE(file.search(kEverything).size(), size_t(4));
+}
+
+// Claims that differ in every column, one with every optional column NULL:
+// the backup holds each value as the server does.
+void TestPostgresStore::backupCopiesEveryColumn()
+{
+    const char* const columns = "id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
+                                "unknownchkcode, claimant, claimdate, chker, chkdate, remark";
+    PgConnection db(m_cluster->url(), 5);
+    db.exec(QStringLiteral("insert into FpMain(%1) values "
+                           "(7, 'd1', '10', 'c1', 'n1', '100.00', '20210316', 'k1', 'u1', "
+                           "'张三', '20210320', '李四', '2021-03-21', '差旅'), "
+                           "(9, 'd2', '04', 'c2', 'n2', 'abc', '20220101', 'k2', 'u2', "
+                           "'王五', '20220105', 'Zhao', '2022-01-06', 'O''Brien \\ %%'), "
+                           "(12, null, null, 'c3', 'n3', null, null, null, null, null, null, "
+                           "null, null, null)")
+                .arg(QLatin1String(columns))
+                .toUtf8()
+                .constData());
+    const auto server = db.exec(QStringLiteral("select %1 from FpMain order by id")
+                                    .arg(QLatin1String(columns))
+                                    .toUtf8()
+                                    .constData());
+    const QString target = m_folder.file(QStringLiteral("every-column.bak"));
+    QVERIFY(ledger().backup(target).ok());
+
+    SqliteConnection file(target, SqliteConnection::Mode::ReadOnly);
+    SqliteStatement read(file, QStringLiteral("select %1 from FpMain order by id")
+                                   .arg(QLatin1String(columns))
+                                   .toUtf8()
+                                   .constData());
+    size_t row = 0;
+    while (read.step()) {
+        QVERIFY(row < server.size());
+        for (int c = 0; c < 14; ++c) {
+            const QString& expected = server[row][static_cast<size_t>(c)];
+            const StoredValue stored = read.column(c);
+            const QString where = QStringLiteral("row %1 column %2").arg(row).arg(c);
+            if (expected.isNull()) {
+                QVERIFY2(stored.kind == StoredValue::Kind::Null, qPrintable(where));
+            } else if (c == 5) { // the amount, as the file's REAL affinity keeps it
+                QVERIFY2(stored == PostgresStore::amount(expected), qPrintable(where));
+            } else {
+                QCOMPARE(display::text(stored, display::NullAs::None), expected);
+            }
+        }
+        ++row;
+    }
+    QCOMPARE(row, server.size());
 }
 
 void TestPostgresStore::importCopiesAndReportsDuplicates()

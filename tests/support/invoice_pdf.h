@@ -63,10 +63,10 @@ inline QImage qrImage(const QString& text, int module, qreal degrees = 0)
     return framed;
 }
 
-// An A4 e-invoice PDF with one page per entry: each page has a heading and,
-// where its entry is not empty, that text as a QR code at the top left,
-// about 2 cm wide, as on a real invoice.
-inline void writeInvoicePdf(const QString& path, const QStringList& pages)
+// An A4 e-invoice PDF with one page per entry: each page has a heading and
+// the entry's texts as QR codes, about 2 cm wide, side by side from the top
+// left, as on a real invoice (where a second code may hold a web address).
+inline void writeInvoicePdfCodes(const QString& path, const QList<QStringList>& pages)
 {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -81,9 +81,18 @@ inline void writeInvoicePdf(const QString& path, const QStringList& pages)
         p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
         p.drawText(QPointF(15 * mm, 60 * mm),
                    QStringLiteral("购买方信息 名称：杭州示例科技有限公司"));
-        if (!pages[i].isEmpty())
-            paintQr(p, pages[i], QPointF(12 * mm, 10 * mm), 0.6 * mm);
+        for (int k = 0; k < pages[i].size(); ++k)
+            paintQr(p, pages[i][k], QPointF((12 + 60 * k) * mm, 10 * mm), 0.6 * mm);
     }
+}
+
+// The same with at most one code a page: an empty entry is a page without one.
+inline void writeInvoicePdf(const QString& path, const QStringList& pages)
+{
+    QList<QStringList> codes;
+    for (const QString& page : pages)
+        codes << (page.isEmpty() ? QStringList() : QStringList{page});
+    writeInvoicePdfCodes(path, codes);
 }
 
 } // namespace testing_support

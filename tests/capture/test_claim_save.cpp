@@ -1,0 +1,148 @@
+#include "capture/claim_save.h"
+#include "ledger/ledger.h"
+#include "support/sample_invoice.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using Outcome = ClaimSave::Outcome;
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(Ledger::Claim)
+
+namespace {
+
+Ledger::Claim claim(const QString& code, const QString& number, const QString& issueDate,
+                    const QString& claimDate, const QString& claimant = QStringLiteral("张三"))
+{
+    return {code,      number,    QStringLiteral("100.00"), issueDate, QStringLiteral("123456"),
+            claimant,  claimDate, QStringLiteral("李四"),   QStringLiteral("差旅")};
+}
+
+const InvoiceTypes kFullyDigital = InvoiceTypes::fromSetting(QStringLiteral("31,32"), "test");
+
+} // namespace
+
+// The save alone, with no window: the form's texts in, one decision out.
+class TestClaimSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void decisions_data();
+    void decisions();
+    void storedClaimKeepsEveryText();
+    void ledgerFailureNamesIt();
+
+private:
+    Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
+
+    std::unique_ptr<testing_support::TempFolder> m_folder;
+};
+
+void TestClaimSave::init()
+{
+    m_folder = std::make_unique<testing_support::TempFolder>();
+    ledger().create();
+    ledger().insertClaim(claim("033001", "0012", "20210316", "20210320"));
+}
+
+void TestClaimSave::cleanup()
+{
+    m_folder.reset();
+}
+
+void TestClaimSave::decisions_data()
+{
+    QTest::addColumn<Ledger::Claim>("texts");
+    QTest::addColumn<bool>("fullyDigital");
+    QTest::addColumn<bool>("scanMode");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("claimDate");
+    QTest::addColumn<bool>("backToScan");
+
+    const QString saved = QStringLiteral("添加成功！");
+    const QString empty = QStringLiteral("发票代码和发票号码不允许为空！");
+    const QString dates = QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316");
+    const QString digital = QStringLiteral("26612000001370829031");
+    QTest::newRow("new, scan mode") << claim("033001", "0013", "20210316", "20210320") << false
+                                    << true << Outcome::Saved << saved << QString() << true;
+    QTest::newRow("new, manual mode") << claim("033001", "0013", "20210316", "20210320") << false
+                                      << false << Outcome::Saved << saved << QString() << false;
+    QTest::newRow("already claimed")
+        << claim("033001", "0012", "20210316", "20210401") << false << true
+        << Outcome::AlreadyClaimed << QStringLiteral("该发票已于20210320完成报销！") << "20210320"
+        << false;
+    QTest::newRow("no number") << claim("033001", "", "20210316", "20210320") << false << true
+                               << Outcome::Refused << empty << QString() << false;
+    QTest::newRow("blank at the end")
+        << claim("033001", "0013 ", "20210316", "20210320") << false << true << Outcome::Refused
+        << QStringLiteral("发票代码和发票号码首尾不能有空格！") << QString() << false;
+    QTest::newRow("claim date of seven") << claim("033001", "0013", "20210316", "2021032")
+                                         << false << true << Outcome::Refused << dates
+                                         << QString() << false;
+    QTest::newRow("payload in the claimant")
+        << claim("033001", "0013", "20210316", "20210320", testing_support::kSamplePayload)
+        << false << true << Outcome::Refused
+        << QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！") << QString()
+        << false;
+    QTest::newRow("no code, fully digital not accepted")
+        << claim("", digital, "20260710", "20260720") << false << false << Outcome::Refused
+        << empty << QString() << false;
+    QTest::newRow("no code, fully digital accepted")
+        << claim("", digital, "20260710", "20260720") << true << false << Outcome::Saved << saved
+        << QString() << false;
+    QTest::newRow("no code, 19 characters")
+        << claim("", digital.left(19), "20260710", "20260720") << true << false
+        << Outcome::Refused << empty << QString() << false;
+}
+
+void TestClaimSave::decisions()
+{
+    QFETCH(Ledger::Claim, texts);
+    QFETCH(bool, fullyDigital);
+    QFETCH(bool, scanMode);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, notice);
+    QFETCH(QString, claimDate);
+    QFETCH(bool, backToScan);
+    const size_t before = ledger().findClaimByInvoice(texts.fpcode, texts.fpnum).size();
+    const ClaimSave save(ledger(), fullyDigital ? kFullyDigital : InvoiceTypes());
+    const ClaimSave::Decision d = save.save(texts, scanMode);
+    QCOMPARE(d.outcome, outcome);
+    QCOMPARE(d.notice, notice);
+    QCOMPARE(d.claimDate, claimDate);
+    QCOMPARE(d.backToScan, backToScan);
+    const size_t after = ledger().findClaimByInvoice(texts.fpcode, texts.fpnum).size();
+    QCOMPARE(after, before + (outcome == Outcome::Saved ? 1 : 0));
+}
+
+void TestClaimSave::storedClaimKeepsEveryText()
+{
+    const Ledger::Claim texts = claim("044001", "0099", "20210316", "20210320");
+    QCOMPARE(ClaimSave(ledger()).save(texts, false).outcome, Outcome::Saved);
+    const auto rows = ledger().findClaimByInvoice("044001", "0099");
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].claimant.text, texts.claimant);
+    QCOMPARE(rows[0].claimdate.text, texts.claimdate);
+    QCOMPARE(rows[0].chker.text, texts.chker);
+    QCOMPARE(rows[0].remark.text, texts.remark);
+}
+
+void TestClaimSave::ledgerFailureNamesIt()
+{
+    QVERIFY(QFile::remove(ledger().path()));
+    const ClaimSave::Decision d =
+        ClaimSave(ledger()).save(claim("044001", "0099", "20210316", "20210320"), true);
+    QCOMPARE(d.outcome, Outcome::LedgerFailed);
+    QVERIFY2(d.notice.startsWith(QStringLiteral("数据库操作失败：")), qPrintable(d.notice));
+    QVERIFY(!d.backToScan);
+}
+
+QTEST_GUILESS_MAIN(TestClaimSave)
+#include "test_claim_save.moc"
