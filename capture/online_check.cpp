@@ -69,7 +69,8 @@ OnlineCheck::Outcome OnlineCheck::check(const Invoice& invoice, const QString& t
     const Result<std::string> body = fetch(requestTarget(invoice));
     if (!body) {
         // Advisory: the claim goes ahead, and the line says why unchecked.
-        console::line(QStringLiteral("Online check skipped: ") + body.error());
+        console::line(QStringLiteral("Online check skipped: %1:%2: ").arg(m_host).arg(m_port) +
+                      body.error());
         return Outcome::Proceed;
     }
     return judge(*body, invoice, taxnum);
@@ -112,7 +113,9 @@ Result<std::string> OnlineCheck::fetch(const std::string& target) const
         else if (result.error() == httplib::Error::Canceled)
             transfer->failure = QStringLiteral("answer longer than %1 bytes").arg(maxBody);
         else
-            transfer->failure = QString::fromStdString(httplib::to_string(result.error()));
+            transfer->failure =
+                QStringLiteral("request failed (%1)")
+                    .arg(QString::fromStdString(httplib::to_string(result.error())));
         transfer->finished = true;
         transfer->done.notify_all();
     });

@@ -16,8 +16,15 @@ namespace {
 Ledger::Claim claim(const QString& code, const QString& number, const QString& issueDate,
                     const QString& claimDate, const QString& claimant = QStringLiteral("张三"))
 {
-    return {code,      number,    QStringLiteral("100.00"), issueDate, QStringLiteral("123456"),
-            claimant,  claimDate, QStringLiteral("李四"),   QStringLiteral("差旅")};
+    return {code,
+            number,
+            QStringLiteral("100.00"),
+            issueDate,
+            QStringLiteral("123456"),
+            claimant,
+            claimDate,
+            QStringLiteral("李四"),
+            QStringLiteral("差旅")};
 }
 
 const InvoiceTypes kFullyDigital = InvoiceTypes::fromSetting(QStringLiteral("31,32"), "test");
@@ -83,23 +90,22 @@ void TestClaimSave::decisions_data()
     QTest::newRow("blank at the end")
         << claim("033001", "0013 ", "20210316", "20210320") << false << true << Outcome::Refused
         << QStringLiteral("发票代码和发票号码首尾不能有空格！") << QString() << false;
-    QTest::newRow("claim date of seven") << claim("033001", "0013", "20210316", "2021032")
-                                         << false << true << Outcome::Refused << dates
-                                         << QString() << false;
+    QTest::newRow("claim date of seven") << claim("033001", "0013", "20210316", "2021032") << false
+                                         << true << Outcome::Refused << dates << QString() << false;
     QTest::newRow("payload in the claimant")
-        << claim("033001", "0013", "20210316", "20210320", testing_support::kSamplePayload)
-        << false << true << Outcome::Refused
+        << claim("033001", "0013", "20210316", "20210320", testing_support::kSamplePayload) << false
+        << true << Outcome::Refused
         << QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！") << QString()
         << false;
     QTest::newRow("no code, fully digital not accepted")
-        << claim("", digital, "20260710", "20260720") << false << false << Outcome::Refused
-        << empty << QString() << false;
+        << claim("", digital, "20260710", "20260720") << false << false << Outcome::Refused << empty
+        << QString() << false;
     QTest::newRow("no code, fully digital accepted")
         << claim("", digital, "20260710", "20260720") << true << false << Outcome::Saved << saved
         << QString() << false;
     QTest::newRow("no code, 19 characters")
-        << claim("", digital.left(19), "20260710", "20260720") << true << false
-        << Outcome::Refused << empty << QString() << false;
+        << claim("", digital.left(19), "20260710", "20260720") << true << false << Outcome::Refused
+        << empty << QString() << false;
 }
 
 void TestClaimSave::decisions()
