@@ -31,11 +31,15 @@ int Application::run(int& argc, char** argv)
 
     // 2. The ledger, when it is missing or empty. Any other file is neither checked nor changed.
     std::optional<LedgerError> ledgerFailure;
-    const Ledger ledger = m_settings.ledgerUrl.isEmpty() ? Ledger(paths::ledgerFile())
-                                                         : Ledger::onServer(m_settings.ledgerUrl);
-    if (ledger.needsCreating()) {
+    // The same register (and on a server the same connection) serves every window.
+    m_ledger = std::make_unique<Ledger>(m_settings.ledgerUrl.isEmpty()
+                                            ? Ledger(paths::ledgerFile())
+                                            : Ledger::onServer(m_settings.ledgerUrl,
+                                                               kConnectTimeoutSeconds,
+                                                               m_settings.ledgerTimeoutSeconds));
+    if (m_ledger->needsCreating()) {
         try {
-            ledger.create();
+            m_ledger->create();
         } catch (const LedgerError& e) {
             ledgerFailure = e;
         }
@@ -101,8 +105,7 @@ void Application::buildWindows(const ServiceClient& service)
     WindowSet::Config config{
         {m_profile.corpname, m_settings.taxsite, m_settings.maker, paths::versionIni()},
         news,
-        m_settings.ledgerUrl.isEmpty() ? Ledger(paths::ledgerFile())
-                                       : Ledger::onServer(m_settings.ledgerUrl),
+        *m_ledger,
         UiSeams::system(),
         m_settings.checkHost,
         m_settings.checkPort,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/company_profile.h"
+#include "ledger/ledger.h"
 #include "service/connect_settings.h"
 #include "service/service_client.h"
 
@@ -23,7 +24,11 @@ public:
 private:
     void buildWindows(const ServiceClient& service);
 
+    // Connecting to a register on a server.
+    static constexpr int kConnectTimeoutSeconds = 5;
+
     ConnectSettings m_settings;
+    std::unique_ptr<Ledger> m_ledger;
     CompanyProfile m_profile;
     bool m_hostDown = false;
     ServiceClient::Failure m_hostDownFailure;

@@ -31,10 +31,9 @@ ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim, bool scanMode) c
     if (const QString refused = refusal(claim); !refused.isEmpty())
         return {Outcome::Refused, refused, QString()};
     try {
-        const auto dates = m_ledger.findClaimDate(claim.fpcode, claim.fpnum);
+        const auto dates = m_ledger.insertClaimOnce(claim);
         if (!dates.empty())
             return alreadyClaimed(dates);
-        m_ledger.insertClaim(claim);
     } catch (const DuplicateClaim&) {
         // Claimed at another computer since the look-up: say when, as above.
         try {

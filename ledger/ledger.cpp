@@ -18,9 +18,10 @@ Ledger::Ledger(QString path, std::shared_ptr<const LedgerStore> store)
 
 Ledger::Ledger(const QString& path) : Ledger(path, std::make_shared<const SqliteStore>(path)) {}
 
-Ledger Ledger::onServer(const QString& url, int connectTimeoutSeconds)
+Ledger Ledger::onServer(const QString& url, int connectTimeoutSeconds, int statementTimeoutSeconds)
 {
-    return Ledger(QString(), std::make_shared<const PostgresStore>(url, connectTimeoutSeconds));
+    return Ledger(QString(), std::make_shared<const PostgresStore>(url, connectTimeoutSeconds,
+                                                                   statementTimeoutSeconds));
 }
 
 void Ledger::create() const
@@ -67,6 +68,11 @@ std::vector<StoredValue> Ledger::findClaimDate(const QString& code, const QStrin
 void Ledger::insertClaim(const Claim& claim) const
 {
     m_store->insertClaim(claim);
+}
+
+std::vector<StoredValue> Ledger::insertClaimOnce(const Claim& claim) const
+{
+    return m_store->insertClaimOnce(claim);
 }
 
 std::vector<Ledger::SearchRow> Ledger::search(const SearchCriteria& criteria) const

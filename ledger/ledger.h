@@ -45,8 +45,10 @@ public:
     using SearchRow = std::array<StoredValue, kSearchColumns>;
 
     explicit Ledger(const QString& path);
-    // The register on the server at `url` (a libpq URI without password).
-    static Ledger onServer(const QString& url, int connectTimeoutSeconds = 5);
+    // The register on the server at `url` (a libpq URI without password);
+    // every statement ends within `statementTimeoutSeconds`.
+    static Ledger onServer(const QString& url, int connectTimeoutSeconds = 5,
+                           int statementTimeoutSeconds = 10);
 
     // The file's path; empty for a register on a server.
     const QString& path() const { return m_path; }
@@ -74,6 +76,10 @@ public:
     // The claim dates of the rows for this invoice.
     std::vector<StoredValue> findClaimDate(const QString& code, const QString& number) const;
     void insertClaim(const Claim& claim) const;
+    // Stores the claim unless the invoice is there already, as one write, so
+    // that racing programs cannot both store it. Returns the earlier claims'
+    // dates; empty when the claim was stored now.
+    std::vector<StoredValue> insertClaimOnce(const Claim& claim) const;
     std::vector<SearchRow> search(const SearchCriteria& criteria) const;
     // The same search, handing each row to `visit` as it is read.
     void search(const SearchCriteria& criteria,

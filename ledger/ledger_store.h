@@ -31,6 +31,11 @@ public:
     virtual std::vector<StoredValue> findClaimDate(const QString& code,
                                                    const QString& number) const = 0;
     virtual void insertClaim(const Ledger::Claim& claim) const = 0;
+    // Stores the claim unless the register holds the invoice already, the
+    // look-up and the insert as one write, so that two programs racing on
+    // one invoice cannot both store it. Returns the earlier claims' dates;
+    // empty when the claim was stored.
+    virtual std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim) const = 0;
     virtual void search(const Ledger::SearchCriteria& criteria,
                         const std::function<void(const Ledger::SearchRow&)>& visit) const = 0;
 

@@ -9,8 +9,14 @@
 #include "platform/console.h"
 #include "platform/file_write.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <array>
+
+const char* const PostgresStore::kDuplicatesQuery =
+    "select fpcode, fpnum, count(*) from FpMain group by fpcode, fpnum having count(*) > 1";
 
 namespace {
 
@@ -22,28 +28,176 @@ const char* const kCreateTable =
     "fpcode varchar, fpnum varchar, ttamount varchar, kpdate varchar, chkcode varchar, "
     "unknownchkcode varchar, claimant varchar, claimdate varchar, chker varchar, chkdate date, "
     "remark varchar)";
-const char* const kCreateIndex =
-    "create unique index if not exists FpMain_invoice on FpMain(fpcode, fpnum)";
+const char* const kColumns = "id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
+                             "unknownchkcode, claimant, claimdate, chker, chkdate, remark";
+constexpr int kColumnCount = 14;
+const char* const kColumnNames[kColumnCount] = {
+    "id",      "data1",          "fptype",   "fpcode",    "fpnum", "ttamount", "kpdate",
+    "chkcode", "unknownchkcode", "claimant", "claimdate", "chker", "chkdate",  "remark"};
+
+// Every program that starts on the register takes this lock for its checks.
+const char* const kStartLock = "select pg_advisory_xact_lock(7310302560386184563)";
+
+// The criterion columns, each with a trigram index for contains-search.
+struct Criterion
+{
+    const char* column;
+    const char* index;
+};
+const std::array<Criterion, 4> kCriteria = {{{"fpcode", "fpmain_fpcode_trgm"},
+                                             {"fpnum", "fpmain_fpnum_trgm"},
+                                             {"claimant", "fpmain_claimant_trgm"},
+                                             {"chker", "fpmain_chker_trgm"}}};
 
 StoredValue textOrNull(const QString& v)
 {
     return v.isNull() ? StoredValue::null() : StoredValue::fromText(v);
 }
 
+QByteArray sql(const QString& text)
+{
+    return text.toUtf8();
+}
+
+// The longest stretch of a criterion without wildcards: a trigram index
+// helps only where it has three characters or more.
+int longestLiteral(const QString& criterion)
+{
+    int longest = 0;
+    int run = 0;
+    for (const uint c : criterion.toUcs4()) {
+        run = (c == '%' || c == '_') ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 // LIKE as SQLite has it: no escape character, ASCII letters without case;
-// text compared by code point.
-const char* const kSearch =
-    "select fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, remark from FpMain "
-    "where fpcode collate \"C\" ilike $1 escape '' and fpnum collate \"C\" ilike $2 escape '' "
-    "and claimant collate \"C\" ilike $3 escape '' and chker collate \"C\" ilike $4 escape '' "
-    "and kpdate collate \"C\" >= $5 and kpdate collate \"C\" <= $6 "
-    "and claimdate collate \"C\" >= $7 and claimdate collate \"C\" <= $8 order by id";
+// text compared by code point. A criterion of three characters or more is
+// written as the trigram index's expression; a shorter one so that the index
+// is not used, since scanning it would be slower than the table.
+QByteArray searchStatement(const Ledger::SearchCriteria& c)
+{
+    const QString* values[] = {&c.code, &c.number, &c.claimant, &c.checker};
+    QString where;
+    for (size_t i = 0; i < kCriteria.size(); ++i) {
+        const QString column = QLatin1String(kCriteria[i].column);
+        const QString operand =
+            longestLiteral(*values[i]) >= 3 ? column : QStringLiteral("(%1 || '')").arg(column);
+        where +=
+            QStringLiteral("%1 collate \"C\" ilike $%2 escape '' and ").arg(operand).arg(i + 1);
+    }
+    return sql(QStringLiteral("select fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, "
+                              "remark from FpMain where ") +
+               where +
+               QStringLiteral("kpdate collate \"C\" >= $5 and kpdate collate \"C\" <= $6 "
+                              "and claimdate collate \"C\" >= $7 and claimdate collate \"C\" "
+                              "<= $8 order by id"));
+}
+
+// Makes sure the unique index on (fpcode, fpnum) exists; refuses the start
+// where invoices are stored twice.
+void ensureInvoiceIndex(PgConnection& db)
+{
+    const auto unique = db.exec("select i.indisunique from pg_index i "
+                                "where i.indexrelid = to_regclass($1)",
+                                {QLatin1String(PgConnection::kInvoiceIndex)});
+    if (!unique.empty() && unique[0][0] == QLatin1String("t"))
+        return;
+    const auto twice = db.exec(sql(QStringLiteral("select count(*) from (%1) d")
+                                       .arg(QLatin1String(PostgresStore::kDuplicatesQuery)))
+                                   .constData());
+    const QString count = twice.empty() ? QStringLiteral("0") : twice[0][0];
+    if (count != QLatin1String("0"))
+        throw LedgerError(
+            QStringLiteral("%1: %2 张发票登记了不止一次，无法建立发票唯一索引。"
+                           "列出这些发票：%3")
+                .arg(db.name(), count, QLatin1String(PostgresStore::kDuplicatesQuery)));
+    if (!unique.empty()) // an index of that name that does not refuse duplicates
+        db.exec(sql(QStringLiteral("drop index %1").arg(QLatin1String(PgConnection::kInvoiceIndex)))
+                    .constData());
+    db.exec(sql(QStringLiteral("create unique index %1 on FpMain(fpcode, fpnum)")
+                    .arg(QLatin1String(PgConnection::kInvoiceIndex)))
+                .constData());
+}
+
+// The trigram indexes, where the server has pg_trgm and the role may make
+// them; without them the search is slower, not different.
+void ensureSearchIndexes(PgConnection& db)
+{
+    QStringList missing;
+    for (const Criterion& c : kCriteria)
+        if (db.exec("select to_regclass($1) is null", {QLatin1String(c.index)})[0][0] ==
+            QLatin1String("t"))
+            missing << QLatin1String(c.index);
+    if (missing.isEmpty())
+        return;
+    db.exec("savepoint search_indexes");
+    try {
+        db.exec("create extension if not exists pg_trgm");
+        for (const Criterion& c : kCriteria)
+            if (missing.contains(QLatin1String(c.index)))
+                db.exec(sql(QStringLiteral("create index %1 on FpMain using gin "
+                                           "((%2 collate \"C\") gin_trgm_ops)")
+                                .arg(QLatin1String(c.index), QLatin1String(c.column)))
+                            .constData());
+        db.exec("release savepoint search_indexes");
+    } catch (const LedgerError& e) {
+        db.exec("rollback to savepoint search_indexes");
+        console::line(QStringLiteral("Search indexes not made: ") + e.message());
+    }
+}
+
+// A value of the file as the server's text, or why it cannot be one.
+struct Copied
+{
+    QString text; // null for NULL
+    QString problem;
+};
+
+Copied copiedValue(const SqliteStatement& read, int column)
+{
+    const StoredValue v = read.column(column);
+    if (v.kind == StoredValue::Kind::Null)
+        return {};
+    if (v.kind != StoredValue::Kind::Text) // a number as its shortest text, read back the same
+        return {display::text(v, display::NullAs::Empty), {}};
+    const QByteArray bytes = read.columnBytes(column);
+    if (bytes.contains('\0'))
+        return {{}, QStringLiteral("holds a NUL character")};
+    // An empty text stays an empty text, never NULL.
+    const QString text = bytes.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        return {{}, QStringLiteral("is not valid UTF-8")};
+    if (QLatin1String(kColumnNames[column]) == QLatin1String("chkdate") &&
+        !QDate::fromString(text, Qt::ISODate).isValid())
+        return {{}, QStringLiteral("is not a date (yyyy-MM-dd)")};
+    return {text, {}};
+}
 
 } // namespace
 
-PostgresStore::PostgresStore(QString url, int connectTimeoutSeconds)
-    : m_url(std::move(url)), m_connectTimeout(connectTimeoutSeconds)
+PostgresStore::PostgresStore(QString url, int connectTimeoutSeconds, int statementTimeoutSeconds)
+    : m_url(std::move(url)), m_connectTimeout(connectTimeoutSeconds),
+      m_statementTimeout(statementTimeoutSeconds)
 {
+}
+
+PostgresStore::~PostgresStore() = default;
+
+std::unique_ptr<PgConnection> PostgresStore::connect() const
+{
+    return std::make_unique<PgConnection>(m_url, m_connectTimeout, m_statementTimeout);
+}
+
+template <typename Work> auto PostgresStore::onConnection(const Work& work) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_connection || !m_connection->alive()) {
+        m_connection.reset();
+        m_connection = connect();
+    }
+    return work(*m_connection);
 }
 
 StoredValue PostgresStore::amount(const QString& stored)
@@ -59,77 +213,120 @@ StoredValue PostgresStore::amount(const QString& stored)
 
 void PostgresStore::create() const
 {
-    PgConnection db(m_url, m_connectTimeout);
-    const auto exists = db.exec("select to_regclass('fpmain') is not null");
-    if (!exists.empty() && exists[0][0] == QLatin1String("t"))
-        return;
-    console::line(QStringLiteral("Opened database successfully"));
-    db.exec(kCreateTable);
-    db.exec(kCreateIndex);
-    console::line(QStringLiteral("Table created successfully"));
+    onConnection([](PgConnection& db) {
+        PgTransaction transaction(db);
+        db.exec(kStartLock);
+        const auto exists = db.exec("select to_regclass('fpmain') is not null");
+        const bool made = exists.empty() || exists[0][0] != QLatin1String("t");
+        if (made) {
+            console::line(QStringLiteral("Opened database successfully"));
+            db.exec(kCreateTable);
+        }
+        ensureInvoiceIndex(db);
+        ensureSearchIndexes(db);
+        transaction.commit();
+        if (made)
+            console::line(QStringLiteral("Table created successfully"));
+    });
 }
 
 std::vector<Ledger::ClaimRecord> PostgresStore::findClaimByInvoice(const QString& code,
                                                                    const QString& number) const
 {
-    PgConnection db(m_url, m_connectTimeout);
-    std::vector<Ledger::ClaimRecord> rows;
-    for (const auto& r : db.exec("select fpcode, fpnum, claimant, claimdate, chker, remark "
-                                 "from FpMain where fpcode = $1 and fpnum = $2 order by id",
-                                 {code, number}))
-        rows.push_back({textOrNull(r[0]), textOrNull(r[1]), textOrNull(r[2]), textOrNull(r[3]),
-                        textOrNull(r[4]), textOrNull(r[5])});
-    return rows;
+    return onConnection([&](PgConnection& db) {
+        std::vector<Ledger::ClaimRecord> rows;
+        for (const auto& r : db.exec("select fpcode, fpnum, claimant, claimdate, chker, remark "
+                                     "from FpMain where fpcode = $1 and fpnum = $2 order by id",
+                                     {code, number}))
+            rows.push_back({textOrNull(r[0]), textOrNull(r[1]), textOrNull(r[2]), textOrNull(r[3]),
+                            textOrNull(r[4]), textOrNull(r[5])});
+        return rows;
+    });
 }
 
 std::vector<StoredValue> PostgresStore::findClaimDate(const QString& code,
                                                       const QString& number) const
 {
-    PgConnection db(m_url, m_connectTimeout);
-    std::vector<StoredValue> dates;
-    for (const auto& r : db.exec("select claimdate from FpMain where fpcode = $1 and fpnum = $2 "
-                                 "order by id",
-                                 {code, number}))
-        dates.push_back(textOrNull(r[0]));
-    return dates;
+    return onConnection([&](PgConnection& db) {
+        std::vector<StoredValue> dates;
+        for (const auto& r : db.exec("select claimdate from FpMain where fpcode = $1 and "
+                                     "fpnum = $2 order by id",
+                                     {code, number}))
+            dates.push_back(textOrNull(r[0]));
+        return dates;
+    });
 }
+
+namespace {
+
+const char* const kInsert =
+    "insert into FpMain(fpcode, fpnum, ttamount, kpdate, chkcode, claimant, claimdate, chker, "
+    "remark) values($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+
+QStringList claimValues(const Ledger::Claim& c)
+{
+    return {c.fpcode,   c.fpnum,     c.ttamount, c.kpdate, c.chkcode,
+            c.claimant, c.claimdate, c.chker,    c.remark};
+}
+
+} // namespace
 
 void PostgresStore::insertClaim(const Ledger::Claim& c) const
 {
-    PgConnection db(m_url, m_connectTimeout);
-    db.exec("insert into FpMain(fpcode, fpnum, ttamount, kpdate, chkcode, claimant, claimdate, "
-            "chker, remark) values($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-            {c.fpcode, c.fpnum, c.ttamount, c.kpdate, c.chkcode, c.claimant, c.claimdate, c.chker,
-             c.remark});
+    onConnection([&](PgConnection& db) { db.exec(kInsert, claimValues(c)); });
+}
+
+std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c) const
+{
+    // The unique index decides: a row that conflicts is not stored, and the
+    // earlier claim's date is read back.
+    return onConnection([&](PgConnection& db) {
+        const auto inserted =
+            db.exec(sql(QLatin1String(kInsert) +
+                        QStringLiteral(" on conflict (fpcode, fpnum) do nothing returning id"))
+                        .constData(),
+                    claimValues(c));
+        std::vector<StoredValue> dates;
+        if (!inserted.empty())
+            return dates;
+        for (const auto& r : db.exec("select claimdate from FpMain where fpcode = $1 and "
+                                     "fpnum = $2 order by id",
+                                     {c.fpcode, c.fpnum}))
+            dates.push_back(textOrNull(r[0]));
+        if (dates.empty()) // removed meanwhile: never report it as stored
+            dates.push_back(StoredValue::fromText(QString()));
+        return dates;
+    });
 }
 
 void PostgresStore::search(const Ledger::SearchCriteria& c,
                            const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
-    PgConnection db(m_url, m_connectTimeout);
     const auto pattern = [](const QString& text) {
         return QLatin1Char('%') + text + QLatin1Char('%');
     };
-    Ledger::SearchRow row;
-    db.stream(kSearch,
-              {pattern(c.code), pattern(c.number), pattern(c.claimant), pattern(c.checker),
-               c.issueFrom, c.issueTo, c.claimFrom, c.claimTo},
-              [&](const PgConnection::Row& r) {
-                  for (int i = 0; i < Ledger::kSearchColumns; ++i)
-                      row[static_cast<size_t>(i)] = i == 2 ? amount(r[2]) : textOrNull(r[i]);
-                  visit(row);
-              });
+    const QByteArray statement = searchStatement(c);
+    onConnection([&](PgConnection& db) {
+        Ledger::SearchRow row;
+        db.stream(statement.constData(),
+                  {pattern(c.code), pattern(c.number), pattern(c.claimant), pattern(c.checker),
+                   c.issueFrom, c.issueTo, c.claimFrom, c.claimTo},
+                  [&](const PgConnection::Row& r) {
+                      for (int i = 0; i < Ledger::kSearchColumns; ++i)
+                          row[static_cast<size_t>(i)] = i == 2 ? amount(r[2]) : textOrNull(r[i]);
+                      visit(row);
+                  });
+    });
 }
 
 void PostgresStore::verify() const
 {
-    PgConnection db(m_url, m_connectTimeout);
-    db.exec("select 1 from FpMain limit 0");
+    onConnection([](PgConnection& db) { db.exec("select 1 from FpMain limit 0"); });
 }
 
 void PostgresStore::writeSqliteCopy(const QString& path) const
 {
-    PgConnection server(m_url, m_connectTimeout);
+    const std::unique_ptr<PgConnection> server = connect();
     SqliteConnection file(path, SqliteConnection::Mode::CreateIfMissing);
     file.exec(Ledger::kCreateStatement);
     file.exec(Ledger::kIndexStatement);
@@ -140,15 +337,15 @@ void PostgresStore::writeSqliteCopy(const QString& path) const
                            "insert into FpMain(id, data1, fptype, fpcode, fpnum, ttamount, "
                            "kpdate, chkcode, unknownchkcode, claimant, claimdate, chker, "
                            "chkdate, remark) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    server.stream("select id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
-                  "unknownchkcode, claimant, claimdate, chker, chkdate, remark from FpMain "
-                  "order by id",
-                  {}, [&](const PgConnection::Row& r) {
-                      insert.reset();
-                      for (int i = 0; i < static_cast<int>(r.size()); ++i)
-                          insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
-                      insert.step();
-                  });
+    server->stream("select id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
+                   "unknownchkcode, claimant, claimdate, chker, chkdate, remark from FpMain "
+                   "order by id",
+                   {}, [&](const PgConnection::Row& r) {
+                       insert.reset();
+                       for (int i = 0; i < static_cast<int>(r.size()); ++i)
+                           insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
+                       insert.step();
+                   });
     file.exec("commit");
 }
 
@@ -156,37 +353,51 @@ PostgresStore::ImportReport PostgresStore::importFrom(const QString& sqlitePath)
 {
     create();
     SqliteConnection file(sqlitePath, SqliteConnection::Mode::ReadOnly);
-    SqliteStatement read(file, "select id, fpcode, fpnum, ttamount, kpdate, chkcode, claimant, "
-                               "claimdate, chker, remark from FpMain order by id");
-    PgConnection db(m_url, m_connectTimeout);
-    const auto count = db.exec("select count(*) from FpMain");
+    SqliteStatement read(
+        file, sql(QStringLiteral("select %1 from FpMain order by id").arg(QLatin1String(kColumns)))
+                  .constData());
+    const std::unique_ptr<PgConnection> db = connect();
+    // The whole copy in one transaction that holds the table: a claim made
+    // meanwhile waits, then takes an id after the copied ones.
+    PgTransaction transaction(*db);
+    db->exec("set local statement_timeout = 0");
+    db->exec("lock table FpMain in exclusive mode");
+    const auto count = db->exec("select count(*) from FpMain");
     if (count.empty() || count[0][0] != QLatin1String("0"))
         throw LedgerError(QStringLiteral("the server's table FpMain already holds rows"));
 
+    const QByteArray insert =
+        sql(QStringLiteral("insert into FpMain(%1) values($1, $2, $3, $4, $5, $6, $7, $8, $9, "
+                           "$10, $11, $12, $13, $14) on conflict (fpcode, fpnum) do nothing "
+                           "returning id")
+                .arg(QLatin1String(kColumns)));
     ImportReport report;
-    PgTransaction transaction(db);
     while (read.step()) {
         QStringList values;
-        for (int i = 0; i < 10; ++i) {
-            const StoredValue v = read.column(i);
-            // A number goes over as its shortest text, which reads back as the same number.
-            values << (v.kind == StoredValue::Kind::Null
-                           ? QString()
-                           : display::text(v, display::NullAs::Empty));
+        for (int i = 0; i < kColumnCount; ++i) {
+            const Copied v = copiedValue(read, i);
+            if (!v.problem.isEmpty())
+                report.unstorable << QStringLiteral("row %1, %2: %3")
+                                         .arg(display::text(read.column(0), display::NullAs::Empty),
+                                              QLatin1String(kColumnNames[i]), v.problem);
+            values << v.text;
         }
-        const auto inserted =
-            db.exec("insert into FpMain(id, fpcode, fpnum, ttamount, kpdate, chkcode, claimant, "
-                    "claimdate, chker, remark) values($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
-                    "on conflict (fpcode, fpnum) do nothing returning id",
-                    values);
+        if (!report.unstorable.isEmpty())
+            continue; // nothing is copied; the rest is only checked
+        const auto inserted = db->exec(insert.constData(), values, PgConnection::Nulls::Null);
         if (inserted.empty())
-            report.skipped << QStringLiteral("%1/%2 (row %3)").arg(values[1], values[2], values[0]);
+            report.skipped << QStringLiteral("%1/%2 (row %3)").arg(values[3], values[4], values[0]);
         else
             ++report.copied;
     }
+    if (!report.unstorable.isEmpty()) {
+        report.copied = 0;
+        report.skipped.clear();
+        return report; // the transaction rolls back
+    }
     // New claims continue after the copied ids.
-    db.exec("select setval(pg_get_serial_sequence('fpmain', 'id'), "
-            "coalesce((select max(id) from FpMain), 0) + 1, false)");
+    db->exec("select setval(pg_get_serial_sequence('fpmain', 'id'), "
+             "coalesce((select max(id) from FpMain), 0) + 1, false)");
     transaction.commit();
     return report;
 }

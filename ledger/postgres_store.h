@@ -5,18 +5,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
+
+class PgConnection;
+
 // The register on a PostgreSQL server, for several clerks at several
-// computers: the same table and operations as the SQLite file, one connection
-// per operation, and a unique index on (fpcode, fpnum) so that two clerks
-// racing on one invoice cannot both claim it.
+// computers: the same table and operations as the SQLite file, and a unique
+// index on (fpcode, fpnum) so that two clerks racing on one invoice cannot
+// both claim it. One connection is kept for the program's life and made anew
+// when it is found broken before a statement; every statement has the time
+// limit `statementTimeoutSeconds`.
 class PostgresStore final : public LedgerStore
 {
 public:
-    PostgresStore(QString url, int connectTimeoutSeconds);
+    PostgresStore(QString url, int connectTimeoutSeconds, int statementTimeoutSeconds = 10);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
 
     const QString& url() const { return m_url; }
 
-    // Creates the table and its unique index where they are missing.
+    // Makes sure the table and its unique index exist, in one transaction
+    // under an advisory lock, so clerks starting together all succeed. Where
+    // the index cannot be made because invoices are stored twice, throws a
+    // LedgerError that names the register, how many and the query that lists
+    // them. The search indexes (pg_trgm) are added where the server allows.
     void create() const override;
     // Always: creating there only adds what is missing.
     bool needsCreating() const override { return true; }
@@ -31,6 +45,7 @@ public:
                                            const QString& number) const override;
     // Throws DuplicateClaim when the invoice is in the register already.
     void insertClaim(const Ledger::Claim& claim) const override;
+    std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim) const override;
     void search(const Ledger::SearchCriteria& criteria,
                 const std::function<void(const Ledger::SearchRow&)>& visit) const override;
 
@@ -46,16 +61,31 @@ public:
     {
         int copied = 0;
         QStringList skipped; // "code/number (row id)" of invoices already copied
+        // "row id, column: why" of values the server cannot hold exactly;
+        // when there are any, nothing was copied.
+        QStringList unstorable;
     };
-    // Copies an SQLite ledger into the server's table, which must be empty.
-    // Invoices that occur twice in the file keep their first row.
+    // Copies an SQLite ledger, every column, into the server's table, which
+    // must be empty, in one transaction that holds the table locked; claims
+    // made meanwhile wait and continue after the copied ids. Invoices that
+    // occur twice in the file keep their first row.
     ImportReport importFrom(const QString& sqlitePath) const;
 
     // A stored amount as SQLite's REAL affinity leaves it: a numeric text as
     // the number, any other text as the text.
     static StoredValue amount(const QString& stored);
 
+    // The statement that lists the invoices stored more than once.
+    static const char* const kDuplicatesQuery;
+
 private:
+    // Runs `work` on the kept connection, made anew when missing or broken.
+    template <typename Work> auto onConnection(const Work& work) const;
+    std::unique_ptr<PgConnection> connect() const;
+
     QString m_url;
     int m_connectTimeout;
+    int m_statementTimeout;
+    mutable std::mutex m_mutex;
+    mutable std::unique_ptr<PgConnection> m_connection;
 };

@@ -65,3 +65,9 @@ StoredValue SqliteStatement::column(int index) const
     }
     }
 }
+
+QByteArray SqliteStatement::columnBytes(int index) const
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+    return QByteArray(bytes, sqlite3_column_bytes(m_stmt, index));
+}

@@ -2,6 +2,7 @@
 
 #include "ledger/stored_value.h"
 
+#include <QByteArray>
 #include <QString>
 
 class SqliteConnection;
@@ -26,6 +27,9 @@ public:
     // Advances; true while a row is available.
     bool step();
     StoredValue column(int index) const;
+    // A text or blob column's bytes exactly as stored (a text may hold any
+    // bytes, NUL and invalid UTF-8 included).
+    QByteArray columnBytes(int index) const;
 
 private:
     SqliteConnection& m_connection;

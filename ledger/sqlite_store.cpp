@@ -29,6 +29,62 @@ QString canonical(const QString& path)
 
 } // namespace
 
+namespace {
+
+void insert(SqliteConnection& db, const Ledger::Claim& c)
+{
+    SqliteStatement st(db, "insert into FpMain(fpcode,fpnum,ttamount,kpdate,chkcode,claimant,"
+                           "claimdate,chker,remark) values(?,?,?,?,?,?,?,?,?)");
+    const QString* values[] = {&c.fpcode,   &c.fpnum,     &c.ttamount, &c.kpdate, &c.chkcode,
+                               &c.claimant, &c.claimdate, &c.chker,    &c.remark};
+    int index = 1;
+    for (const QString* v : values)
+        st.bindText(index++, *v);
+    st.step();
+}
+
+std::vector<StoredValue> claimDates(SqliteConnection& db, const QString& code,
+                                    const QString& number)
+{
+    SqliteStatement st(db, "select fpcode,fpnum,claimdate from FpMain where fpcode=? and fpnum=?");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    std::vector<StoredValue> dates;
+    while (st.step())
+        dates.push_back(st.column(2));
+    return dates;
+}
+
+// One write transaction, rolled back unless committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(SqliteConnection& db) : m_db(db) { m_db.exec("begin immediate"); }
+    ~WriteTransaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.exec("rollback");
+            } catch (const LedgerError&) {
+                // closing the connection rolls back as well
+            }
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit()
+    {
+        m_db.exec("commit");
+        m_done = true;
+    }
+
+private:
+    SqliteConnection& m_db;
+    bool m_done = false;
+};
+
+} // namespace
+
 SqliteStore::SqliteStore(QString path) : m_path(std::move(path)) {}
 
 void SqliteStore::create() const
@@ -114,26 +170,25 @@ std::vector<StoredValue> SqliteStore::findClaimDate(const QString& code,
                                                     const QString& number) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
-    SqliteStatement st(db, "select fpcode,fpnum,claimdate from FpMain where fpcode=? and fpnum=?");
-    st.bindText(1, code);
-    st.bindText(2, number);
-    std::vector<StoredValue> dates;
-    while (st.step())
-        dates.push_back(st.column(2));
-    return dates;
+    return claimDates(db, code, number);
 }
+
 
 void SqliteStore::insertClaim(const Ledger::Claim& c) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
-    SqliteStatement st(db, "insert into FpMain(fpcode,fpnum,ttamount,kpdate,chkcode,claimant,"
-                           "claimdate,chker,remark) values(?,?,?,?,?,?,?,?,?)");
-    const QString* values[] = {&c.fpcode,   &c.fpnum,     &c.ttamount, &c.kpdate, &c.chkcode,
-                               &c.claimant, &c.claimdate, &c.chker,    &c.remark};
-    int index = 1;
-    for (const QString* v : values)
-        st.bindText(index++, *v);
-    st.step();
+    insert(db, c);
+}
+
+std::vector<StoredValue> SqliteStore::insertClaimOnce(const Ledger::Claim& c) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    WriteTransaction transaction(db);
+    std::vector<StoredValue> dates = claimDates(db, c.fpcode, c.fpnum);
+    if (dates.empty())
+        insert(db, c);
+    transaction.commit();
+    return dates;
 }
 
 void SqliteStore::search(const Ledger::SearchCriteria& c,

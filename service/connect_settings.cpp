@@ -50,5 +50,6 @@ ConnectSettings ConnectSettings::load(const QString& path)
     readText(*ini, "links", "taxsite", s.taxsite);
     readText(*ini, "links", "maker", s.maker);
     readText(*ini, "ledger", "url", s.ledgerUrl);
+    readNumber(*ini, path, "ledger", "timeout", s.ledgerTimeoutSeconds, 1, 3600);
     return s;
 }

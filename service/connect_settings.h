@@ -14,6 +14,7 @@ struct ConnectSettings
     QString taxsite = QStringLiteral("https://inv-veri.chinatax.gov.cn/"); // [links]
     QString maker = QStringLiteral("https://kovira.example.com/");         // [links]
     QString ledgerUrl; // [ledger] url: the register on a PostgreSQL server; empty: DB/m.db
+    int ledgerTimeoutSeconds = 10; // [ledger] timeout: the limit of every statement there
 
     static ConnectSettings load(const QString& path);
 };
