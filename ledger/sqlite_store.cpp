@@ -173,7 +173,6 @@ std::vector<StoredValue> SqliteStore::findClaimDate(const QString& code,
     return claimDates(db, code, number);
 }
 
-
 void SqliteStore::insertClaim(const Ledger::Claim& c) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);

@@ -45,8 +45,7 @@ public:
         if (!run("initdb", {"-D", data(), "-A", "trust", "-U", "kovira", "-E", "UTF8",
                             "--locale=zh_CN.UTF-8", "--no-sync"}))
             return;
-        m_started = run("pg_ctl", {"-D", data(), "-l", m_dir.filePath("log"), "-w", "-o",
-                                   "-k " + m_dir.path() + " -c listen_addresses=''", "start"});
+        start();
     }
 
     ~PostgresCluster()
@@ -74,6 +73,12 @@ public:
         if (m_started)
             run("pg_ctl", {"-D", data(), "-m", "fast", "-w", "stop"});
         m_started = false;
+    }
+    // Starts it (again).
+    void start()
+    {
+        m_started = run("pg_ctl", {"-D", data(), "-l", m_dir.filePath("log"), "-w", "-o",
+                                   "-k " + m_dir.path() + " -c listen_addresses=''", "start"});
     }
 
 private:
