@@ -150,10 +150,16 @@ bool PgConnection::alive() const
 {
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return false;
-    pollfd p{PQsocket(m_conn), POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK))
-        return false;
-    return true;
+    // Whatever the server sent while idle is read: a server that shut down
+    // sent its farewell and closed, which the second read finds.
+    for (int reads = 0; reads < 4; ++reads) {
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return true;
+        if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
+            return false;
+    }
+    return PQstatus(m_conn) == CONNECTION_OK;
 }
 
 void PgConnection::fail(const pg_result* result) const

@@ -20,6 +20,13 @@ int main(int argc, char** argv)
     try {
         const PostgresStore server(args[2], 5);
         const PostgresStore::ImportReport report = server.importFrom(args[1]);
+        if (!report.unstorable.isEmpty()) {
+            for (const QString& value : report.unstorable)
+                std::fprintf(stderr, "cannot be stored exactly: %s\n", qPrintable(value));
+            std::fprintf(stderr, "import failed: nothing copied; mend these values in the file "
+                                 "and import again\n");
+            return 1;
+        }
         for (const QString& skipped : report.skipped)
             std::printf("skipped, the invoice was copied from an earlier row: %s\n",
                         qPrintable(skipped));

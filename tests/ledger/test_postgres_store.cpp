@@ -13,11 +13,15 @@
 #include "support/widgets.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#include <signal.h>
 
 using F = FpInfoWindow;
 using testing_support::formField;
@@ -48,6 +52,16 @@ private slots:
     void backupCopiesEveryColumn();
     void importCopiesAndReportsDuplicates();
     void passwordInUrlRefused();
+    void urlNeverEchoed();
+    void utf8WhateverTheUrlSays();
+    void missingIndexMadeAtStart();
+    void storedTwiceRefusesStart();
+    void onlyTheInvoiceIndexMeansClaimed();
+    void claimWaitsForImport();
+    void importKeepsNullAndRefusesInexactValues();
+    void statementTimeLimit_data();
+    void statementTimeLimit();
+    void keptConnectionSurvivesRestart();
     void serverDownFailsWithinTimeout();
 
 private:
@@ -239,6 +253,226 @@ void TestPostgresStore::passwordInUrlRefused()
         QVERIFY(e.message().contains(QStringLiteral("password")));
         QVERIFY(!e.message().contains(QStringLiteral("secret")));
     }
+}
+
+// libpq's own parse error quotes the URL, password and all.
+void TestPostgresStore::urlNeverEchoed()
+{
+    const QString url = QStringLiteral("postgresql://kovira:s3cret%zz@127.0.0.1:1/kovira");
+    try {
+        Ledger::onServer(url).findClaimDate("1", "2");
+        QFAIL("connected with a URL that cannot be read");
+    } catch (const LedgerError& e) {
+        QVERIFY2(!e.message().contains(QStringLiteral("s3cret")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("not a PostgreSQL connection URL")),
+                 qPrintable(e.message()));
+    }
+}
+
+void TestPostgresStore::utf8WhateverTheUrlSays()
+{
+    const Ledger latin1 = Ledger::onServer(m_cluster->url() + "&client_encoding=LATIN1");
+    latin1.insertClaim(claim("033001", "0077"));
+    const auto rows = PgConnection(m_cluster->url(), 5)
+                          .exec("select claimant from FpMain where fpnum = '0077'");
+    QCOMPARE(rows.at(0).at(0), QStringLiteral("张三"));
+    QCOMPARE(latin1.findClaimByInvoice("033001", "0077").at(0).claimant.text,
+             QStringLiteral("张三"));
+}
+
+// A first start killed between table and index left the table without it.
+void TestPostgresStore::missingIndexMadeAtStart()
+{
+    PgConnection db(m_cluster->url(), 5);
+    db.exec("drop index fpmain_invoice");
+    db.exec("create index fpmain_invoice on FpMain(fpcode, fpnum)"); // not unique
+    ledger().insertClaim(claim("033001", "0012"));
+    ledger().create();
+    QVERIFY_EXCEPTION_THROWN(ledger().insertClaim(claim("033001", "0012")), DuplicateClaim);
+    QCOMPARE(ledger().insertClaimOnce(claim("033001", "0012")).size(), size_t(1));
+}
+
+void TestPostgresStore::storedTwiceRefusesStart()
+{
+    PgConnection db(m_cluster->url(), 5);
+    db.exec("drop index fpmain_invoice");
+    for (const char* number : {"1", "1", "1", "2", "2", "3"})
+        db.exec("insert into FpMain(fpcode, fpnum) values('c', $1)", {QLatin1String(number)});
+    try {
+        ledger().create();
+        QFAIL("started on a register that stores invoices twice");
+    } catch (const LedgerError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("2 张发票登记了不止一次")),
+                 qPrintable(e.message()));
+        QVERIFY(e.message().contains(QLatin1String(PostgresStore::kDuplicatesQuery)));
+        QVERIFY(e.message().startsWith(m_cluster->socketFolder()));
+    }
+    QCOMPARE(db.exec(PostgresStore::kDuplicatesQuery).size(), size_t(2));
+    db.exec("delete from FpMain where fpnum in ('1', '2')");
+    ledger().create(); // resolved: the next start makes the index
+    QVERIFY_EXCEPTION_THROWN(ledger().insertClaim({"c", "3", "", "", "", "", "", "", ""}),
+                             DuplicateClaim);
+}
+
+void TestPostgresStore::onlyTheInvoiceIndexMeansClaimed()
+{
+    ledger().insertClaim(claim("033001", "0012"));
+    PgConnection db(m_cluster->url(), 5);
+    // The id sequence behind the rows: the next claim's id is taken already.
+    db.exec("select setval(pg_get_serial_sequence('fpmain', 'id'), 1, false)");
+    try {
+        ledger().insertClaim(claim("033001", "0013"));
+        QFAIL("stored with an id that is taken");
+    } catch (const DuplicateClaim&) {
+        QFAIL("an id's violation taken for a claimed invoice");
+    } catch (const LedgerError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("fpmain_pkey")), qPrintable(e.message()));
+    }
+}
+
+// A claim made while the import runs waits for it and is then stored after
+// the copied rows.
+void TestPostgresStore::claimWaitsForImport()
+{
+    PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
+    const Ledger source(m_folder.file(QStringLiteral("DB/big.db")));
+    source.create();
+    {
+        SqliteConnection file(source.path(), SqliteConnection::Mode::OpenExisting);
+        file.exec("begin");
+        SqliteStatement add(file, "insert into FpMain(fpcode, fpnum, claimant) values('c', ?, 'x')");
+        for (int i = 0; i < 20000; ++i) {
+            add.reset();
+            add.bindText(1, QString::number(i));
+            add.step();
+        }
+        file.exec("commit");
+    }
+    PostgresStore::ImportReport report;
+    std::thread import([&] { report = PostgresStore(m_cluster->url(), 5).importFrom(source.path()); });
+    // Once the import holds the table, a clerk claims a new invoice.
+    PgConnection watch(m_cluster->url(), 5);
+    QElapsedTimer t;
+    t.start();
+    while (watch.exec("select count(*) from pg_locks l join pg_class c on c.oid = l.relation "
+                      "where c.relname = 'fpmain' and l.mode = 'ExclusiveLock'")[0][0] ==
+               QLatin1String("0") &&
+           t.elapsed() < 10000)
+        QThread::msleep(5);
+    const auto earlier = ledger().insertClaimOnce(claim("new", "1"));
+    import.join();
+    QVERIFY(earlier.empty());
+    QCOMPARE(report.copied, 20000);
+    const auto rows = watch.exec("select id from FpMain where fpcode = 'new'");
+    QCOMPARE(rows.at(0).at(0).toInt(), 20001);
+}
+
+void TestPostgresStore::importKeepsNullAndRefusesInexactValues()
+{
+    PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
+    const Ledger source(m_folder.file(QStringLiteral("DB/nulls.db")));
+    source.create();
+    {
+        SqliteConnection file(source.path(), SqliteConnection::Mode::OpenExisting);
+        file.exec("insert into FpMain(fpcode, fpnum, data1, fptype, unknownchkcode, chkdate) "
+                  "values(null, '1', 'd', '10', 'u', '2021-03-20'), (null, '1', null, null, null, "
+                  "null), ('c', null, '', '', '', null)");
+    }
+    const PostgresStore server(m_cluster->url(), 5);
+    auto report = server.importFrom(source.path());
+    QVERIFY(report.unstorable.isEmpty());
+    QCOMPARE(report.copied, 3); // NULL is no duplicate of NULL
+    PgConnection db(m_cluster->url(), 5);
+    const auto rows = db.exec("select fpcode, fpnum, data1, fptype, unknownchkcode, chkdate "
+                              "from FpMain order by id");
+    QCOMPARE(rows.size(), size_t(3));
+    QVERIFY(rows[0][0].isNull());
+    QCOMPARE(rows[0][2], QStringLiteral("d"));
+    QCOMPARE(rows[0][3], QStringLiteral("10"));
+    QCOMPARE(rows[0][4], QStringLiteral("u"));
+    QCOMPARE(rows[0][5], QStringLiteral("2021-03-20"));
+    QVERIFY(rows[1][2].isNull());
+    QVERIFY(rows[2][1].isNull());
+    QVERIFY(!rows[2][2].isNull() && rows[2][2].isEmpty());
+    // The server's search hides what the file's hides: no row with a NULL criterion.
+    QCOMPARE(ledger().search(kEverything).size(), Ledger(source.path()).search(kEverything).size());
+
+    // A value the server cannot hold exactly: listed, nothing copied.
+    db.exec("drop table FpMain");
+    {
+        SqliteConnection file(source.path(), SqliteConnection::Mode::OpenExisting);
+        file.exec("insert into FpMain(fpcode, fpnum, remark) values('n', '2', 'a' || char(0) || 'b')");
+        file.exec("insert into FpMain(fpcode, fpnum, remark) values('x', '3', cast(x'ff41' as text))");
+    }
+    report = server.importFrom(source.path());
+    QCOMPARE(report.unstorable.size(), 2);
+    QVERIFY2(report.unstorable[0].contains(QStringLiteral("remark: holds a NUL character")),
+             qPrintable(report.unstorable[0]));
+    QVERIFY2(report.unstorable[1].contains(QStringLiteral("remark: is not valid UTF-8")),
+             qPrintable(report.unstorable[1]));
+    QCOMPARE(report.copied, 0);
+    QCOMPARE(db.exec("select count(*) from FpMain")[0][0], QStringLiteral("0"));
+}
+
+// The server cancels a long statement; a server that stays silent is given
+// up by the client a little after the limit.
+void TestPostgresStore::statementTimeLimit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("slow statement") << "slow";
+    QTest::newRow("server paused") << "paused";
+    QTest::newRow("listener that never answers") << "silent";
+}
+
+void TestPostgresStore::statementTimeLimit()
+{
+    QFETCH(QString, how);
+    QElapsedTimer t;
+    if (how == QLatin1String("silent")) {
+        QTcpServer silent; // accepts (the system does) and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        t.start();
+        try {
+            Ledger::onServer(QStringLiteral("postgresql://kovira@127.0.0.1:%1/kovira")
+                                 .arg(silent.serverPort()),
+                             2, 1)
+                .findClaimDate("1", "2");
+            QFAIL("no error");
+        } catch (const LedgerError& e) {
+            QVERIFY(e.noticeText().startsWith(QStringLiteral("数据库操作失败：127.0.0.1/kovira: ")));
+        }
+        QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+        return;
+    }
+    PgConnection db(m_cluster->url(), 2, 1);
+    const qint64 backend = db.exec("select pg_backend_pid()")[0][0].toLongLong();
+    if (how == QLatin1String("paused"))
+        QVERIFY(::kill(static_cast<pid_t>(backend), SIGSTOP) == 0);
+    t.start();
+    try {
+        db.exec("select pg_sleep(5)");
+        QFAIL("no error");
+    } catch (const LedgerError& e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    const qint64 elapsed = t.elapsed();
+    if (how == QLatin1String("paused"))
+        ::kill(static_cast<pid_t>(backend), SIGCONT);
+    // 1 s for the statement; the client waits 2 s more for a silent server.
+    QVERIFY2(elapsed < (how == QLatin1String("paused") ? 4500 : 2500),
+             qPrintable(QString::number(elapsed)));
+    QVERIFY(!db.alive() || how == QLatin1String("slow"));
+}
+
+void TestPostgresStore::keptConnectionSurvivesRestart()
+{
+    const Ledger kept = ledger();
+    kept.insertClaim(claim("033001", "0012"));
+    m_cluster->stop();
+    m_cluster->start();
+    QVERIFY(m_cluster->ok());
+    QCOMPARE(kept.findClaimDate("033001", "0012").size(), size_t(1));
+    kept.insertClaim(claim("033001", "0013"));
 }
 
 void TestPostgresStore::serverDownFailsWithinTimeout()

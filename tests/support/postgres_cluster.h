@@ -67,6 +67,8 @@ public:
     {
         return QStringLiteral("postgresql:///postgres?host=%1&user=kovira").arg(m_dir.path());
     }
+    // The folder of the server's socket: the host a message names.
+    QString socketFolder() const { return m_dir.path(); }
     // Stops the server, to try what clients see when it is down.
     void stop()
     {
