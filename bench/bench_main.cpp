@@ -11,7 +11,9 @@
 #include "history/workbook_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
+#include "ledger/pg_connection.h"
 #include "platform/paths.h"
+#include "support/postgres_cluster.h"
 
 #include <QApplication>
 #include <QDir>
@@ -348,6 +350,95 @@ void startup(const QString& folder)
     QDir(work).removeRecursively();
 }
 
+// The register on a throw-away PostgreSQL cluster at 1M claims: look-ups on
+// the kept connection, contains-search with and without the trigram indexes.
+void serverRegister()
+{
+    testing_support::PostgresCluster cluster;
+    if (!cluster.ok()) {
+        std::printf("server: skipped (%s)\n", cluster.error().toUtf8().constData());
+        goal(QStringLiteral("server benchmarks run"), false);
+        return;
+    }
+    const Ledger ledger = Ledger::onServer(cluster.url());
+    ledger.create();
+    PgConnection db(cluster.url(), 5, 600);
+    const char* const trigramIndexes[] = {"fpmain_fpcode_trgm", "fpmain_fpnum_trgm",
+                                          "fpmain_claimant_trgm", "fpmain_chker_trgm"};
+    for (const char* index : trigramIndexes)
+        db.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)).toUtf8().constData());
+    // Names of one surname and one or two given characters, as a register holds them.
+    QElapsedTimer fill;
+    fill.start();
+    db.exec("insert into FpMain(fptype, fpcode, fpnum, ttamount, kpdate, chkcode, claimant, "
+            "claimdate, chker, remark) "
+            "select '10', lpad((i % 5000)::text, 12, '0'), lpad(i::text, 8, '0'), "
+            "((i % 90000) / 100.0)::text, '2024' || lpad((1 + i % 12)::text, 2, '0') || '15', "
+            "md5(i::text), "
+            "(string_to_array('张王李赵刘陈杨黄周吴徐孙马朱胡郭何高林罗', NULL))[1 + i % 20] || "
+            "(string_to_array('伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华', NULL))[1 + (i / "
+            "20) % 25] "
+            "|| case when i % 3 = 0 then '' else (string_to_array('一二三四五六七八九十', "
+            "NULL))[1 + (i / 500) % 10] end, "
+            "'2025' || lpad((1 + i % 12)::text, 2, '0') || '20', "
+            "(string_to_array('钱会计,孙出纳,李审核,周复核', ','))[1 + i % 4], '' "
+            "from generate_series(1, 1000000) i");
+    std::fprintf(stderr, "server register filled in %.1f s\n", fill.elapsed() / 1000.0);
+    db.exec("analyze FpMain");
+
+    std::vector<double> each;
+    for (int i = 0; i < 400; ++i) {
+        const QString number =
+            QStringLiteral("%1").arg(1 + (i * 7919) % 1000000, 8, 10, QLatin1Char('0'));
+        const QString code =
+            QStringLiteral("%1").arg((1 + (i * 7919) % 1000000) % 5000, 12, 10, QLatin1Char('0'));
+        QElapsedTimer t;
+        t.start();
+        const auto found = ledger.findClaimByInvoice(code, number);
+        each.push_back(t.nsecsElapsed() / 1e6);
+        if (found.size() != 1)
+            std::fprintf(stderr, "look-up found %zu rows\n", found.size());
+    }
+    const double lookupMs = median(each);
+    figure(QStringLiteral("server_lookup_1000000"), lookupMs, "ms");
+    goal(QStringLiteral("server look-up at 1M <= 2 ms"), lookupMs <= 2.0);
+
+    Ledger::SearchCriteria three = defaultCriteria();
+    three.issueFrom = three.claimFrom = QStringLiteral("0");
+    Ledger::SearchCriteria two = three;
+    three.claimant = QStringLiteral("王芳三"); // about 1 in 1,500 claims
+    two.claimant = QStringLiteral("王芳");     // about 1 in 500
+    const auto searchMs = [&](const Ledger::SearchCriteria& c) {
+        size_t rows = 0;
+        const double ms = timeMs(5, [&] {
+            rows = 0;
+            ledger.search(c, [&rows](const Ledger::SearchRow&) { ++rows; });
+        });
+        return std::make_pair(ms, rows);
+    };
+    const auto threeBare = searchMs(three);
+    const auto twoBare = searchMs(two);
+    QElapsedTimer build;
+    build.start();
+    ledger.create(); // makes the trigram indexes again
+    std::fprintf(stderr, "trigram indexes made in %.1f s\n", build.elapsed() / 1000.0);
+    db.exec("analyze FpMain");
+    const auto threeIndexed = searchMs(three);
+    const auto twoIndexed = searchMs(two);
+    std::printf("server search rows: 3 characters %zu, 2 characters %zu\n", threeIndexed.second,
+                twoIndexed.second);
+    figure(QStringLiteral("server_search3_1000000_no_index"), threeBare.first, "ms");
+    figure(QStringLiteral("server_search3_1000000"), threeIndexed.first, "ms");
+    figure(QStringLiteral("server_search2_1000000_no_index"), twoBare.first, "ms");
+    figure(QStringLiteral("server_search2_1000000"), twoIndexed.first, "ms");
+    goal(QStringLiteral("server search, 3 characters, at 1M <= 100 ms"), threeIndexed.first <= 100);
+    // "Never slower": the short criterion does not use the index; 15 % for noise.
+    goal(QStringLiteral("server search, 2 characters, no slower than without the index"),
+         twoIndexed.first <= twoBare.first * 1.15);
+    goal(QStringLiteral("server search results the same with the index"),
+         threeIndexed.second == threeBare.second && twoIndexed.second == twoBare.second);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -364,13 +455,18 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "making ledgers of 10,000, 100,000 and 1,000,000 claims in %s\n",
                  folder.path().toUtf8().constData());
 
-    lookups(folder.path());
-    save(folder.path());
-    searchAndTable(folder.path(),
-                   QCoreApplication::applicationFilePath().toLocal8Bit().constData());
-    exports();
-    einvoice(folder.path());
-    startup(folder.path());
+    // --server: only the register on a server.
+    const bool serverOnly = argc > 1 && QByteArray(argv[1]) == "--server";
+    if (!serverOnly) {
+        lookups(folder.path());
+        save(folder.path());
+        searchAndTable(folder.path(),
+                       QCoreApplication::applicationFilePath().toLocal8Bit().constData());
+        exports();
+        einvoice(folder.path());
+        startup(folder.path());
+    }
+    serverRegister();
 
     QStringList missed;
     for (const Goal& g : goals)

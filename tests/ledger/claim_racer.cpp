@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::string go;
     std::getline(std::cin, go);
-    const auto start = std::chrono::system_clock::time_point(std::chrono::milliseconds(std::stoll(go)));
+    const auto start =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(std::stoll(go)));
 
     int stored = 0, earlier = 0, failed = 0;
     for (int k = 0; k < count; ++k) {

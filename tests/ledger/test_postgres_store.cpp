@@ -273,8 +273,8 @@ void TestPostgresStore::utf8WhateverTheUrlSays()
 {
     const Ledger latin1 = Ledger::onServer(m_cluster->url() + "&client_encoding=LATIN1");
     latin1.insertClaim(claim("033001", "0077"));
-    const auto rows = PgConnection(m_cluster->url(), 5)
-                          .exec("select claimant from FpMain where fpnum = '0077'");
+    const auto rows =
+        PgConnection(m_cluster->url(), 5).exec("select claimant from FpMain where fpnum = '0077'");
     QCOMPARE(rows.at(0).at(0), QStringLiteral("张三"));
     QCOMPARE(latin1.findClaimByInvoice("033001", "0077").at(0).claimant.text,
              QStringLiteral("张三"));
@@ -340,7 +340,8 @@ void TestPostgresStore::claimWaitsForImport()
     {
         SqliteConnection file(source.path(), SqliteConnection::Mode::OpenExisting);
         file.exec("begin");
-        SqliteStatement add(file, "insert into FpMain(fpcode, fpnum, claimant) values('c', ?, 'x')");
+        SqliteStatement add(file,
+                            "insert into FpMain(fpcode, fpnum, claimant) values('c', ?, 'x')");
         for (int i = 0; i < 20000; ++i) {
             add.reset();
             add.bindText(1, QString::number(i));
@@ -349,7 +350,8 @@ void TestPostgresStore::claimWaitsForImport()
         file.exec("commit");
     }
     PostgresStore::ImportReport report;
-    std::thread import([&] { report = PostgresStore(m_cluster->url(), 5).importFrom(source.path()); });
+    std::thread import(
+        [&] { report = PostgresStore(m_cluster->url(), 5).importFrom(source.path()); });
     // Once the import holds the table, a clerk claims a new invoice.
     PgConnection watch(m_cluster->url(), 5);
     QElapsedTimer t;
@@ -401,8 +403,10 @@ void TestPostgresStore::importKeepsNullAndRefusesInexactValues()
     db.exec("drop table FpMain");
     {
         SqliteConnection file(source.path(), SqliteConnection::Mode::OpenExisting);
-        file.exec("insert into FpMain(fpcode, fpnum, remark) values('n', '2', 'a' || char(0) || 'b')");
-        file.exec("insert into FpMain(fpcode, fpnum, remark) values('x', '3', cast(x'ff41' as text))");
+        file.exec(
+            "insert into FpMain(fpcode, fpnum, remark) values('n', '2', 'a' || char(0) || 'b')");
+        file.exec(
+            "insert into FpMain(fpcode, fpnum, remark) values('x', '3', cast(x'ff41' as text))");
     }
     report = server.importFrom(source.path());
     QCOMPARE(report.unstorable.size(), 2);
@@ -433,13 +437,14 @@ void TestPostgresStore::statementTimeLimit()
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         t.start();
         try {
-            Ledger::onServer(QStringLiteral("postgresql://kovira@127.0.0.1:%1/kovira")
-                                 .arg(silent.serverPort()),
-                             2, 1)
+            Ledger::onServer(
+                QStringLiteral("postgresql://kovira@127.0.0.1:%1/kovira").arg(silent.serverPort()),
+                2, 1)
                 .findClaimDate("1", "2");
             QFAIL("no error");
         } catch (const LedgerError& e) {
-            QVERIFY(e.noticeText().startsWith(QStringLiteral("数据库操作失败：127.0.0.1/kovira: ")));
+            QVERIFY(
+                e.noticeText().startsWith(QStringLiteral("数据库操作失败：127.0.0.1/kovira: ")));
         }
         QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
         return;
