@@ -9,6 +9,7 @@
 #include "history/result_model.h"
 #include "history/text_table.h"
 #include "history/workbook_writer.h"
+#include "history/xlsx_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
 #include "ledger/pg_connection.h"
@@ -290,6 +291,18 @@ void exports()
         figure(QStringLiteral("export_%1_rate").arg(rows), bytes / 1e6 / (ms / 1e3), "MB/s");
         if (rows == 65535)
             goal(QStringLiteral("export_65535 <= 300 ms"), ms <= 300);
+        // The same rows as a current workbook, written to a file as the export does.
+        QTemporaryDir out;
+        bool written = false;
+        const double xlsxMs = timeMs(rows > 100000 ? 1 : 5, [&] {
+            written = XlsxWriter::save(out.filePath(QStringLiteral("out.xlsx")),
+                                       InfoSqlWindow::DataRowName, table)
+                          .ok();
+        });
+        figure(QStringLiteral("export_xlsx_%1").arg(rows), xlsxMs, "ms");
+        figure(QStringLiteral("export_xlsx_%1_vs_xls").arg(rows), xlsxMs / ms, "x");
+        if (rows == 1000000)
+            goal(QStringLiteral("export_xlsx_1000000 <= 2x the .xls"), written && xlsxMs <= 2 * ms);
     }
 }
 
@@ -302,7 +315,10 @@ void einvoice(const QString& folder)
     testing_support::writeInvoicePdf(path, {payload});
     const InvoiceFile reader(InvoiceTypes::fromSetting(QStringLiteral("32"), QStringLiteral("-")));
     bool read = false;
-    const double ms = timeMs(7, [&] { read = reader.read(path).payload == payload; });
+    const double ms = timeMs(7, [&] {
+        const InvoiceFile::Read r = reader.read(path);
+        read = r && *r == payload;
+    });
     figure(QStringLiteral("einvoice_pdf"), ms, "ms");
     goal(QStringLiteral("einvoice_pdf read"), read);
     goal(QStringLiteral("einvoice_pdf <= 300 ms"), ms <= 300);
@@ -384,7 +400,8 @@ void serverRegister()
             "(string_to_array('钱会计,孙出纳,李审核,周复核', ','))[1 + i % 4], '' "
             "from generate_series(1, 1000000) i");
     std::fprintf(stderr, "server register filled in %.1f s\n", fill.elapsed() / 1000.0);
-    db.exec("analyze FpMain");
+    // Now, so that the server's own vacuum does not run during the figures.
+    db.exec("vacuum analyze FpMain");
 
     std::vector<double> each;
     for (int i = 0; i < 400; ++i) {
@@ -408,13 +425,18 @@ void serverRegister()
     Ledger::SearchCriteria two = three;
     three.claimant = QStringLiteral("王芳三"); // about 1 in 1,500 claims
     two.claimant = QStringLiteral("王芳");     // about 1 in 500
+    // The best of seven: the same statement with and without the indexes is
+    // compared, and the best run is the least disturbed by the rest of the machine.
     const auto searchMs = [&](const Ledger::SearchCriteria& c) {
         size_t rows = 0;
-        const double ms = timeMs(5, [&] {
+        double best = 1e9;
+        for (int run = 0; run < 7; ++run) {
             rows = 0;
-            ledger.search(c, [&rows](const Ledger::SearchRow&) { ++rows; });
-        });
-        return std::make_pair(ms, rows);
+            best = std::min(best, timeMs(1, [&] {
+                                ledger.search(c, [&rows](const Ledger::SearchRow&) { ++rows; });
+                            }));
+        }
+        return std::make_pair(best, rows);
     };
     const auto threeBare = searchMs(three);
     const auto twoBare = searchMs(two);
@@ -422,19 +444,26 @@ void serverRegister()
     build.start();
     ledger.create(); // makes the trigram indexes again
     std::fprintf(stderr, "trigram indexes made in %.1f s\n", build.elapsed() / 1000.0);
-    db.exec("analyze FpMain");
+    db.exec("vacuum analyze FpMain");
     const auto threeIndexed = searchMs(three);
     const auto twoIndexed = searchMs(two);
+    for (const char* index : trigramIndexes) // the bare table once more, for a fair figure
+        db.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)).toUtf8().constData());
+    const auto twoBareAgain = searchMs(two);
+    std::printf("server search, 2 characters, without the index: %.3f ms then %.3f ms\n",
+                twoBare.first, twoBareAgain.first);
+    const double twoBareMs = std::min(twoBare.first, twoBareAgain.first);
+    ledger.create();
     std::printf("server search rows: 3 characters %zu, 2 characters %zu\n", threeIndexed.second,
                 twoIndexed.second);
     figure(QStringLiteral("server_search3_1000000_no_index"), threeBare.first, "ms");
     figure(QStringLiteral("server_search3_1000000"), threeIndexed.first, "ms");
-    figure(QStringLiteral("server_search2_1000000_no_index"), twoBare.first, "ms");
+    figure(QStringLiteral("server_search2_1000000_no_index"), twoBareMs, "ms");
     figure(QStringLiteral("server_search2_1000000"), twoIndexed.first, "ms");
     goal(QStringLiteral("server search, 3 characters, at 1M <= 100 ms"), threeIndexed.first <= 100);
     // "Never slower": the short criterion does not use the index; 15 % for noise.
     goal(QStringLiteral("server search, 2 characters, no slower than without the index"),
-         twoIndexed.first <= twoBare.first * 1.15);
+         twoIndexed.first <= twoBareMs * 1.15);
     goal(QStringLiteral("server search results the same with the index"),
          threeIndexed.second == threeBare.second && twoIndexed.second == twoBare.second);
 }

@@ -2,11 +2,13 @@
 
 #include "history/result_model.h"
 #include "history/workbook_writer.h"
+#include "history/xlsx_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
 #include "platform/paths.h"
 
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -226,10 +228,12 @@ void InfoSqlWindow::presssql()
 
 void InfoSqlWindow::exportText()
 {
+    // The Excel 97-2003 filter stays first, the default; the extension chosen
+    // decides the format.
     const auto path =
         m_seams.askSavePath(this, {QStringLiteral("数据导出"),
                                    paths::inWorkingFolder(compact_date::of(m_seams.today())),
-                                   QStringLiteral("xls Files (*.xls)")});
+                                   QStringLiteral("xls Files (*.xls);;Excel 工作簿 (*.xlsx)")});
     if (!path)
         return;
 
@@ -238,7 +242,10 @@ void InfoSqlWindow::exportText()
                        QStringLiteral("导出失败：") + Ledger::overwriteRefusal(*path));
         return;
     }
-    const Result<void> written = WorkbookWriter::save(*path, DataRowName, *model);
+    const bool xlsx =
+        QFileInfo(*path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+    const Result<void> written = xlsx ? XlsxWriter::save(*path, DataRowName, *model)
+                                      : WorkbookWriter::save(*path, DataRowName, *model);
     if (written)
         m_seams.notice(exportTitle(), QStringLiteral("查询结果已导出至：") + *path);
     else

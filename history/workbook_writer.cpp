@@ -193,17 +193,6 @@ private:
     uint32_t m_references = 0;
 };
 
-// At most the format's 32,767 UTF-16 units, never cutting a surrogate pair in two.
-QString clipped(const QString& text)
-{
-    if (text.size() <= WorkbookWriter::kMaxCellChars)
-        return text;
-    int cut = WorkbookWriter::kMaxCellChars;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut);
-}
-
 void codepage(BiffStream& s)
 {
     s.begin(kCodepage);
@@ -285,13 +274,13 @@ private:
     void collectStrings(const QStringList& captions, const TextTable& table)
     {
         for (int c = 0; c < m_columns; ++c)
-            m_captionIndex.push_back(
-                m_strings.add(clipped(c < captions.size() ? captions[c] : QString())));
+            m_captionIndex.push_back(m_strings.add(
+                WorkbookWriter::clipped(c < captions.size() ? captions[c] : QString())));
         m_cellIndex.reserve(static_cast<size_t>(m_dataRows) * static_cast<size_t>(m_columns));
         for (int r = 0; r < m_dataRows; ++r)
             for (int c = 0; c < m_columns; ++c)
-                m_cellIndex.push_back(
-                    m_strings.add(clipped(c < table.columns() ? table.text(r, c) : QString())));
+                m_cellIndex.push_back(m_strings.add(
+                    WorkbookWriter::clipped(c < table.columns() ? table.text(r, c) : QString())));
         // The caption row repeats on every further sheet.
         for (int sheet = 1; sheet < m_sheets; ++sheet)
             for (uint32_t index : m_captionIndex)
@@ -386,6 +375,16 @@ private:
 };
 
 } // namespace
+
+QString WorkbookWriter::clipped(const QString& text)
+{
+    if (text.size() <= kMaxCellChars)
+        return text;
+    int cut = kMaxCellChars;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut);
+}
 
 QString WorkbookWriter::sheetName(int index)
 {

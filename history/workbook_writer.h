@@ -35,4 +35,7 @@ public:
                              const TextTable& table);
     // The name of the sheet with the given index from 0.
     static QString sheetName(int index);
+    // A cell's text as the formats hold it: at most 32,767 UTF-16 units,
+    // never cutting a surrogate pair in two.
+    static QString clipped(const QString& text);
 };

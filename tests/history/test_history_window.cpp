@@ -64,6 +64,7 @@ private slots:
     void clearResetsCriteria();
     void searchFailureKeepsTable();
     void exportWritesTable();
+    void exportXlsxByExtension();
     void exportCancelWritesNothing();
     void exportFailureKeepsOlderFile();
     void enterInACriterionSearches_data();
@@ -319,7 +320,7 @@ void TestHistoryWindow::exportWritesTable()
 
     QCOMPARE(dialog.requests.size(), size_t(1));
     QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据导出"));
-    QCOMPARE(dialog.requests[0].filter, QStringLiteral("xls Files (*.xls)"));
+    QCOMPARE(dialog.requests[0].filter, QStringLiteral("xls Files (*.xls);;Excel 工作簿 (*.xlsx)"));
     QCOMPARE(
         dialog.requests[0].initialPath,
         QDir::toNativeSeparators(QDir::currentPath() + "/" + testing_support::fixedCompactToday()));
@@ -328,6 +329,17 @@ void TestHistoryWindow::exportWritesTable()
     QVERIFY(notices.notices[0].topMost);
     QString first;
     QCOMPARE(sheetRows(path, &first), 3); // replaced the older file
+}
+
+// The extension chosen in the save dialog decides the format.
+void TestHistoryWindow::exportXlsxByExtension()
+{
+    search();
+    const QString path = m_folder->file(QStringLiteral("out.XLSX"));
+    m_ui->dialogs.answer = path;
+    m_window->exportText();
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("查询结果已导出至：") + path);
+    QCOMPARE(testing_support::readFile(path).left(2), QByteArray("PK")); // a ZIP: Office Open XML
 }
 
 void TestHistoryWindow::exportCancelWritesNothing()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+
+class TextTable;
+
+// Writes a table of texts as an Excel workbook (.xlsx, Office Open XML) with
+// libxlsxwriter: the same sheet names, caption row and column order as the
+// Excel 97-2003 export, every cell a text cell (numbers, codes and dates are
+// never turned into numbers), an empty text left blank. Rows beyond one
+// worksheet go on into further sheets, each starting with the caption row.
+class XlsxWriter
+{
+public:
+    static constexpr int kSheetRows = 1048576; // the caption row and 1,048,575 data rows
+
+    // Writes the workbook to `path` so that a failure never replaces an
+    // earlier file there. `sheetRows` is a sheet's rows, caption included.
+    static Result<void> save(const QString& path, const QStringList& captions,
+                             const TextTable& table, int sheetRows = kSheetRows);
+};

@@ -1,0 +1,132 @@
+#include "history/xlsx_writer.h"
+#include "support/test_support.h"
+#include "support/vector_table.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// Every sheet of an .xlsx as an independent reader (openpyxl) sees it: its
+// title and, per row, each cell's value (null for an empty cell) and type.
+const char* const kReader = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
+sheets = []
+for sheet in book.worksheets:
+    rows = [[[cell.value, cell.data_type] for cell in row] for row in sheet.iter_rows()]
+    sheets.append([sheet.title, rows])
+json.dump(sheets, sys.stdout)
+)";
+
+QJsonArray readBack(const QString& path)
+{
+    QProcess python;
+    // Debian's python3, which has python3-openpyxl (scripts/install-deps).
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kReader), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        qFatal("openpyxl failed: %s", python.readAllStandardError().constData());
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+const QStringList kCaptions = {"发票代码", "发票号码", "发票金额", "开票日期",
+                               "报销人",   "报销日期", "核验人",   "备注"};
+
+} // namespace
+
+class TestXlsxWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyCellReadBackAsText_data();
+    void everyCellReadBackAsText();
+    void rowsGoOnInFurtherSheets();
+    void unwritableTargetKeepsOlderFile();
+};
+
+void TestXlsxWriter::everyCellReadBackAsText_data()
+{
+    QTest::addColumn<QStringList>("row");
+    QTest::newRow("a claim") << QStringList{"033001900211", "12345678", "100.0", "20210316",
+                                            "张三", "20210320", "李四", "差旅"};
+    QTest::newRow("numbers stay text")
+        << QStringList{"", "26612000001370829031", "0012", "1e5", "00000001", "-0", "3.14", "1,000"};
+    QTest::newRow("texts a spreadsheet would read otherwise")
+        << QStringList{"=1+1", "TRUE", "2021-03-16", "<b>&amp;</b>", "  blanks  ", "\"quoted\"",
+                       "𠀋😀", QString(40000, QLatin1Char('x'))};
+}
+
+void TestXlsxWriter::everyCellReadBackAsText()
+{
+    QFETCH(QStringList, row);
+    testing_support::TempFolder folder;
+    testing_support::VectorTable table;
+    table.data = {row, row};
+    const QString path = folder.file(QStringLiteral("out.xlsx"));
+    const Result<void> written = XlsxWriter::save(path, kCaptions, table);
+    QVERIFY2(written.ok(), qPrintable(written.error()));
+
+    const QJsonArray sheets = readBack(path);
+    QCOMPARE(sheets.size(), 1);
+    QCOMPARE(sheets[0][0].toString(), QStringLiteral("date"));
+    const QJsonArray rows = sheets[0][1].toArray();
+    QCOMPARE(rows.size(), 3);
+    for (int r = 0; r < 3; ++r) {
+        const QStringList expected = r == 0 ? kCaptions : row;
+        const QJsonArray cells = rows[r].toArray();
+        for (int c = 0; c < expected.size(); ++c) {
+            const QString want = expected[c].left(32767);
+            const QJsonArray cell = c < cells.size() ? cells[c].toArray() : QJsonArray();
+            const QString where = QStringLiteral("row %1 column %2").arg(r).arg(c);
+            if (want.isEmpty()) {
+                QVERIFY2(cell.isEmpty() || cell[0].isNull(), qPrintable(where));
+                continue;
+            }
+            QCOMPARE(cell[1].toString(), QStringLiteral("s"));
+            QCOMPARE(cell[0].toString(), want);
+        }
+    }
+}
+
+// The sheets split as the .xls does at its limit, each with the caption row;
+// a small sheet size stands in for 1,048,576 rows.
+void TestXlsxWriter::rowsGoOnInFurtherSheets()
+{
+    testing_support::TempFolder folder;
+    testing_support::VectorTable table;
+    table.width = 2;
+    for (int i = 0; i < 7; ++i)
+        table.data.push_back({QString::number(i), QStringLiteral("张%1").arg(i)});
+    const QString path = folder.file(QStringLiteral("out.xlsx"));
+    QVERIFY(XlsxWriter::save(path, {"a", "b"}, table, 4).ok());
+    const QJsonArray sheets = readBack(path);
+    QCOMPARE(sheets.size(), 3);
+    int next = 0;
+    for (int s = 0; s < 3; ++s) {
+        QCOMPARE(sheets[s][0].toString(), s == 0 ? QStringLiteral("date")
+                                                 : QStringLiteral("date%1").arg(s + 1));
+        const QJsonArray rows = sheets[s][1].toArray();
+        QCOMPARE(rows[0].toArray()[0].toArray()[0].toString(), QStringLiteral("a"));
+        for (int r = 1; r < rows.size(); ++r, ++next)
+            QCOMPARE(rows[r].toArray()[1].toArray()[0].toString(),
+                     QStringLiteral("张%1").arg(next));
+    }
+    QCOMPARE(next, 7);
+}
+
+void TestXlsxWriter::unwritableTargetKeepsOlderFile()
+{
+    testing_support::TempFolder folder;
+    testing_support::VectorTable table;
+    table.data = {{"1"}};
+    const QString missing = folder.file(QStringLiteral("no/such/folder/out.xlsx"));
+    const Result<void> written = XlsxWriter::save(missing, kCaptions, table);
+    QVERIFY(!written.ok());
+    QVERIFY2(written.error().startsWith(missing + QStringLiteral(": ")), qPrintable(written.error()));
+}
+
+QTEST_GUILESS_MAIN(TestXlsxWriter)
+#include "test_xlsx_writer.moc"
