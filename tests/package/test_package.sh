@@ -15,17 +15,28 @@ desktop-file-validate "$source/resources/desktop/kovira.desktop" || fail "deskto
     fail "cpack"
 deb=$(ls "$work"/out/kovira_*_amd64.deb)
 listing=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/kovira ./usr/lib/kovira/kovira ./usr/share/applications/kovira.desktop \
+for f in ./usr/bin/kovira ./usr/bin/kovira-ledger-import ./usr/lib/kovira/kovira \
+         ./usr/share/applications/kovira.desktop \
          ./usr/share/icons/hicolor/64x64/apps/kovira.png ./usr/share/kovira/config/user.ini \
-         ./usr/share/kovira/img/title.png; do
+         ./usr/share/kovira/img/title.png ./usr/share/man/man1/kovira.1.gz \
+         ./usr/share/man/man1/kovira-ledger-import.1.gz ./usr/share/doc/kovira/copyright \
+         ./usr/share/doc/kovira/changelog.gz ./usr/share/metainfo/io.kovira.Kovira.metainfo.xml; do
     grep -q " $f\$" <<<"$listing" || fail "$f not in the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt5widgets5 <<<"$depends" || fail "computed Depends: $depends"
 grep -q libsqlite3 <<<"$depends" || fail "computed Depends: $depends"
 
+# Debian's own checks: no error and no warning.
+lintian_out=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+[ -z "$lintian_out" ] || fail "lintian: $lintian_out"
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.kovira.Kovira.metainfo.xml" \
+    >/dev/null || fail "appstreamcli validate"
+zcat "$root/usr/share/man/man1/kovira-ledger-import.1.gz" | grep -q '^\.SH EXIT STATUS' ||
+    fail "the manual page of kovira-ledger-import"
 export HOME="$work/home" QT_QPA_PLATFORM=offscreen
 unset XDG_DATA_HOME
 folder="$HOME/.local/share/kovira"
