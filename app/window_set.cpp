@@ -52,5 +52,7 @@ void WindowSet::wire()
                      [capture](const QStringList& paths) { capture->runFiles(paths); });
     QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, scan,
                      [capture] { capture->formLeft(); });
+    QObject::connect(m_invoiceForm, &FpInfoWindow::textDuringCheck, scan,
+                     [capture] { capture->refuseWhileChecking(); });
     QObject::connect(main, &MainWindow::quitConfirmed, main, [] { QCoreApplication::exit(0); });
 }

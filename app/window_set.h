@@ -40,6 +40,7 @@ public:
     SmWindow& scanWindow() const { return *m_scanWindow; }
     FpInfoWindow& invoiceForm() const { return *m_invoiceForm; }
     InfoSqlWindow& historyWindow() const { return *m_historyWindow; }
+    CaptureWorkflow& capture() const { return *m_capture; }
 
 private:
     void wire();

@@ -12,6 +12,14 @@ CaptureDecision::CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnu
 
 CaptureDecision::Result CaptureDecision::decide(const QString& payload, bool askCheckService) const
 {
+    Result result = first(payload, askCheckService);
+    if (result.outcome == Outcome::CheckNeeded)
+        result.outcome = afterCheck(result.invoice, fetch(result.invoice));
+    return result;
+}
+
+CaptureDecision::Result CaptureDecision::first(const QString& payload, bool askCheckService) const
+{
     const auto invoice = QrPayload::parse(payload, m_types);
     if (!invoice)
         return {};
@@ -42,15 +50,24 @@ CaptureDecision::Result CaptureDecision::lookUp(const QrPayload& invoice,
         result.claim = {shown(c.claimant), shown(c.claimdate), shown(c.chker), shown(c.remark)};
         return result;
     }
-    result.outcome = askCheckService ? checkOnline(invoice) : Outcome::ReadyToClaim;
+    result.outcome = askCheckService ? Outcome::CheckNeeded : Outcome::ReadyToClaim;
     return result;
 }
 
-CaptureDecision::Outcome CaptureDecision::checkOnline(const QrPayload& invoice) const
+OnlineCheck::Invoice CaptureDecision::asked(const QrPayload& invoice)
 {
-    const OnlineCheck::Invoice asked{invoice.code, invoice.number, invoice.amount,
-                                     invoice.issueDate, invoice.checkCode};
-    switch (m_check.check(asked, m_taxnum)) {
+    return {invoice.code, invoice.number, invoice.amount, invoice.issueDate, invoice.checkCode};
+}
+
+::Result<std::string> CaptureDecision::fetch(const QrPayload& invoice) const
+{
+    return m_check.fetch(asked(invoice));
+}
+
+CaptureDecision::Outcome CaptureDecision::afterCheck(const QrPayload& invoice,
+                                                     const ::Result<std::string>& answer) const
+{
+    switch (m_check.judge(answer, asked(invoice), m_taxnum)) {
     case OnlineCheck::Outcome::NotOwn:
         return Outcome::NotOwn;
     case OnlineCheck::Outcome::Abandon:

@@ -20,6 +20,7 @@ public:
         ReadyToClaim,   // a new invoice, ready for a claim
         AlreadyClaimed, // in the register already: the earlier claim is shown
         LedgerFailed,   // the register could not be read
+        CheckNeeded,    // new, in scan mode: the check service is to be asked (first())
     };
 
     // The earlier claim's fields as the form shows them (NULL as empty text).
@@ -39,12 +40,23 @@ public:
     CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum,
                     InvoiceTypes types = InvoiceTypes());
 
-    // `askCheckService` is true in scan mode, where a new invoice is checked online.
+    // `askCheckService` is true in scan mode, where a new invoice is checked
+    // online. The whole decision in this thread: first(), and for a new
+    // invoice in scan mode fetch() and afterCheck().
     Result decide(const QString& payload, bool askCheckService) const;
+
+    // The decision up to the check: every outcome but NotOwn and Abandoned;
+    // CheckNeeded where the service is to be asked.
+    Result first(const QString& payload, bool askCheckService) const;
+    // The check service's answer: asks no question, so it may run beside
+    // the UI thread.
+    ::Result<std::string> fetch(const QrPayload& invoice) const;
+    // The outcome the answer gives, asking the user where it calls for it.
+    Outcome afterCheck(const QrPayload& invoice, const ::Result<std::string>& answer) const;
 
 private:
     Result lookUp(const QrPayload& invoice, bool askCheckService) const;
-    Outcome checkOnline(const QrPayload& invoice) const;
+    static OnlineCheck::Invoice asked(const QrPayload& invoice);
 
     Ledger m_ledger;
     OnlineCheck m_check;

@@ -4,6 +4,9 @@
 #include "capture/scan_window.h"
 #include "platform/console.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <exception>
 
 namespace {
@@ -13,14 +16,26 @@ const QString kCaptureFailed = QStringLiteral("发票处理失败：");
 
 } // namespace
 
+const QString CaptureWorkflow::kBusyNotice = QStringLiteral("正在核验上一张发票，请稍候");
+
 using F = FpInfoWindow;
 using Outcome = CaptureDecision::Outcome;
 
 CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, CaptureDecision decision,
                                  InvoiceFile reader, UiSeams seams)
     : m_form(form), m_scanWindow(scanWindow), m_decision(std::move(decision)),
-      m_reader(std::move(reader)), m_seams(std::move(seams))
+      m_reader(std::move(reader)), m_seams(std::move(seams)),
+      m_check(std::make_unique<QFutureWatcher<::Result<std::string>>>())
 {
+    QObject::connect(m_check.get(), &QFutureWatcherBase::finished, m_check.get(),
+                     [this] { checkAnswered(); });
+}
+
+CaptureWorkflow::~CaptureWorkflow()
+{
+    m_checking = false;
+    m_check->disconnect();
+    m_check->waitForFinished(); // bounded by the check's own time limit
 }
 
 void CaptureWorkflow::enterScanMode()
@@ -30,11 +45,21 @@ void CaptureWorkflow::enterScanMode()
 
 void CaptureWorkflow::run(const QString& payload)
 {
+    if (m_checking) {
+        refuseWhileChecking();
+        return;
+    }
     capture(payload);
+}
+
+void CaptureWorkflow::refuseWhileChecking()
+{
+    m_seams.notice(QString::fromUtf8(platform::kInfoTitle), kBusyNotice);
 }
 
 void CaptureWorkflow::formLeft()
 {
+    m_checking = false; // Escape or 退出 during the check: its answer is dropped
     if (m_files.isEmpty())
         m_scanWindow.showWaiting();
     else
@@ -71,7 +96,12 @@ bool CaptureWorkflow::capture(const QString& payload)
     // First of all, so it holds even when the payload is then rejected.
     m_form.closeInvoiceFields();
     try {
-        return render(m_decision.decide(payload, m_form.mode() == F::ScanMode));
+        const CaptureDecision::Result result =
+            m_decision.first(payload, m_form.mode() == F::ScanMode);
+        if (result.outcome != Outcome::CheckNeeded)
+            return render(result);
+        startCheck(result);
+        return true; // the form is shown; the next file waits for it
     } catch (const std::exception& e) {
         // Unexpected failures end this capture; what was done stays done and
         // the scan window waits for the next invoice.
@@ -81,6 +111,32 @@ bool CaptureWorkflow::capture(const QString& payload)
         m_scanWindow.showWaiting();
         return false;
     }
+}
+
+void CaptureWorkflow::startCheck(const CaptureDecision::Result& result)
+{
+    m_checking = true;
+    m_checked = result;
+    m_form.showChecking(result.invoice);
+    const CaptureDecision decision = m_decision;
+    const QrPayload invoice = result.invoice;
+    m_check->setFuture(QtConcurrent::run([decision, invoice] { return decision.fetch(invoice); }));
+}
+
+void CaptureWorkflow::checkAnswered()
+{
+    if (!m_checking)
+        return; // abandoned meanwhile
+    m_checking = false;
+    CaptureDecision::Result result = m_checked;
+    try {
+        result.outcome = m_decision.afterCheck(result.invoice, m_check->result());
+    } catch (const std::exception& e) {
+        console::line(QStringLiteral("Capture failed: ") + QString::fromUtf8(e.what()));
+        result.outcome = Outcome::ReadyToClaim; // the check is advisory
+    }
+    if (!render(result))
+        nextFile(); // the next e-invoice file, or the scan window waits
 }
 
 bool CaptureWorkflow::render(const CaptureDecision::Result& result)
@@ -95,6 +151,7 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
         return false;
     case Outcome::NotOwn:
         m_form.setInvoice(result.invoice);
+        m_form.hide();
         m_scanWindow.showWaiting();
         return false;
     case Outcome::Abandoned:
@@ -108,6 +165,8 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
     case Outcome::AlreadyClaimed:
         m_form.showClaimed(result.invoice, result.claim);
         return true;
+    case Outcome::CheckNeeded:
+        break; // started by capture()
     }
     return false;
 }

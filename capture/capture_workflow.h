@@ -6,8 +6,11 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class FpInfoWindow;
 class SmWindow;
+template <typename T> class QFutureWatcher;
 
 // Takes one scanned invoice from payload to invoice form: the decision is
 // made without windows, and this class renders it on the form and the scan
@@ -17,12 +20,25 @@ class CaptureWorkflow
 public:
     CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, CaptureDecision decision,
                     InvoiceFile reader, UiSeams seams);
+    // Waits for a check still running; its answer is dropped.
+    ~CaptureWorkflow();
+    CaptureWorkflow(const CaptureWorkflow&) = delete;
+    CaptureWorkflow& operator=(const CaptureWorkflow&) = delete;
+
+    // The notice for a scan made while the check service is asked.
+    static const QString kBusyNotice;
+    // Whether the check service is being asked for the invoice on the form.
+    bool checking() const { return m_checking; }
 
     // The scan window was opened: the form goes to scan mode.
     void enterScanMode();
 
-    // Runs on Enter in the scan window's input field.
+    // Runs on Enter in the scan window's input field. A new invoice in scan
+    // mode is checked beside the UI thread; the form shows it meanwhile, and
+    // its outcome is rendered here when the answer arrives.
     void run(const QString& payload);
+    // A scan reached the form while the check runs: refused with a notice.
+    void refuseWhileChecking();
 
     // Reads the files in this order; each waits until the form of the one
     // before was left, or its payload was refused.
@@ -40,6 +56,8 @@ private:
     // Whether the form was shown, so the user now works on it.
     bool capture(const QString& payload);
     bool render(const CaptureDecision::Result& result);
+    void startCheck(const CaptureDecision::Result& result);
+    void checkAnswered();
 
     FpInfoWindow& m_form;
     SmWindow& m_scanWindow;
@@ -47,4 +65,8 @@ private:
     InvoiceFile m_reader;
     UiSeams m_seams;
     QStringList m_files;
+
+    bool m_checking = false;
+    CaptureDecision::Result m_checked; // the invoice being checked
+    std::unique_ptr<QFutureWatcher<::Result<std::string>>> m_check;
 };

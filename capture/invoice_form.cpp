@@ -7,11 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 const QString kClaimedStatus = QStringLiteral("提示信息：     已报销过的发票！");
 
 } // namespace
+
+const QString FpInfoWindow::kCheckingStatus = QStringLiteral("正在联网核验…");
 
 FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types, QWidget* owner)
     : QDialog(owner), m_seams(std::move(seams)), m_save(std::move(ledger), std::move(types))
@@ -97,6 +101,15 @@ void FpInfoWindow::showWithFocus(QWidget* widget)
 void FpInfoWindow::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_checking && event->key() != Qt::Key_Escape) {
+        // A scan while the check runs: kept apart, reported on its Enter.
+        if (enter && !m_typedDuringCheck.isEmpty())
+            emit textDuringCheck(std::exchange(m_typedDuringCheck, QString()));
+        else if (!enter)
+            m_typedDuringCheck += event->text();
+        event->accept();
+        return;
+    }
     if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
         QDialog::keyPressEvent(event);
         return;
@@ -121,6 +134,12 @@ void FpInfoWindow::closeInvoiceFields()
         infoLineEdit[i]->setEnabled(false);
 }
 
+void FpInfoWindow::hideEvent(QHideEvent* event)
+{
+    m_checking = false;
+    QDialog::hideEvent(event);
+}
+
 void FpInfoWindow::setInvoice(const QrPayload& invoice)
 {
     setField(FieldType, invoice.typeName, false);
@@ -131,8 +150,21 @@ void FpInfoWindow::setInvoice(const QrPayload& invoice)
     setField(FieldCheckCode, invoice.checkCode, false);
 }
 
+void FpInfoWindow::showChecking(const QrPayload& invoice)
+{
+    setInvoice(invoice);
+    for (int i = FieldClaimant; i <= FieldRemark; ++i)
+        infoLineEdit[i]->setEnabled(false);
+    btnClaim->setEnabled(false);
+    FpStateLabel->setText(kCheckingStatus);
+    m_checking = true;
+    m_typedDuringCheck.clear();
+    showWithFocus(btnExit);
+}
+
 void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
 {
+    m_checking = false;
     setInvoice(invoice);
     // Fields still showing an earlier claim must not carry into this one.
     if (!infoLineEdit[FieldChecker]->isEnabled())
@@ -148,6 +180,7 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
 
 void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim)
 {
+    m_checking = false;
     setInvoice(invoice);
     setField(FieldClaimant, claim.claimant, false);
     setField(FieldClaimDate, claim.claimdate, false);
@@ -210,6 +243,7 @@ void FpInfoWindow::saveFP()
 
 void FpInfoWindow::leave()
 {
+    m_checking = false;
     FpStateLabel->clear();
     if (type == ScanMode)
         emit backToScan();

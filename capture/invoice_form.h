@@ -68,6 +68,15 @@ public:
     void showReadyToClaim(const QrPayload& invoice);
     // An invoice claimed earlier: its fields and the earlier claim, all closed; shown.
     void showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim);
+    // A new invoice while the check service is asked: its fields, the claim
+    // closed, "正在联网核验…"; shown with the focus on 退出. Until one of the
+    // operations above (or leaving the form) ends it, Escape abandons and
+    // what a scanner types is reported as textDuringCheck, never pressing a
+    // button.
+    void showChecking(const QrPayload& invoice);
+    bool isChecking() const { return m_checking; }
+
+    static const QString kCheckingStatus;
 
     // The window's close button and Escape: leave the form as exit does.
     void reject() override;
@@ -84,11 +93,15 @@ public slots:
 signals:
     // The form was left in scan mode: the scan window should wait again.
     void backToScan();
+    // Text and Enter typed (a scan) while the check service is asked.
+    void textDuringCheck(const QString& text);
 
 protected:
     // Enter in a field moves to the next field, never saves; Enter on a
     // button presses it.
     void keyPressEvent(QKeyEvent* event) override;
+    // A hidden form checks nothing any more.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void init_ui();
@@ -103,6 +116,8 @@ private:
     void notice(const QString& text) const;
 
     int type = ScanMode; // the mode, 0 when built
+    bool m_checking = false;
+    QString m_typedDuringCheck;
 
     std::array<QLabel*, kFieldCount> infoLabel{};
     std::array<QLineEdit*, kFieldCount> infoLineEdit{};

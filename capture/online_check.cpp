@@ -66,7 +66,17 @@ std::string OnlineCheck::requestTarget(const Invoice& inv)
 
 OnlineCheck::Outcome OnlineCheck::check(const Invoice& invoice, const QString& taxnum) const
 {
-    const Result<std::string> body = fetch(requestTarget(invoice));
+    return judge(fetch(invoice), invoice, taxnum);
+}
+
+Result<std::string> OnlineCheck::fetch(const Invoice& invoice) const
+{
+    return fetchTarget(requestTarget(invoice));
+}
+
+OnlineCheck::Outcome OnlineCheck::judge(const Result<std::string>& body, const Invoice& invoice,
+                                        const QString& taxnum) const
+{
     if (!body) {
         // Advisory: the claim goes ahead, and the line says why unchecked.
         console::line(QStringLiteral("Online check skipped: %1:%2: ").arg(m_host).arg(m_port) +
@@ -76,7 +86,7 @@ OnlineCheck::Outcome OnlineCheck::check(const Invoice& invoice, const QString& t
     return judge(*body, invoice, taxnum);
 }
 
-Result<std::string> OnlineCheck::fetch(const std::string& target) const
+Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
 {
     using namespace std::chrono;
     const auto client = std::make_shared<httplib::Client>(m_host.toStdString(), m_port);

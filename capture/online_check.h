@@ -46,7 +46,16 @@ public:
 
     OnlineCheck(QString host, quint16 port, Ask ask, Limits limits = Limits());
 
+    // fetch() and then judge(), in this thread.
     Outcome check(const Invoice& invoice, const QString& taxnum) const;
+
+    // The service's answer for `invoice`, or why there is none. Asks no
+    // question, so it may run beside the UI thread.
+    Result<std::string> fetch(const Invoice& invoice) const;
+    // Judges what fetch() gave: a missing answer lets the claim go ahead with
+    // a diagnostic line; an answer may ask the user (on the UI thread).
+    Outcome judge(const Result<std::string>& answer, const Invoice& invoice,
+                  const QString& taxnum) const;
 
     // The request's path and query, every value percent-encoded.
     static std::string requestTarget(const Invoice& invoice);
@@ -55,7 +64,7 @@ public:
 
 private:
     // The response body, or why the request failed or ran past a limit.
-    Result<std::string> fetch(const std::string& target) const;
+    Result<std::string> fetchTarget(const std::string& target) const;
 
     QString m_host;
     quint16 m_port;

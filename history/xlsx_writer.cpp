@@ -52,8 +52,8 @@ bool writeRow(lxw_worksheet* sheet, lxw_row_t row, const QStringList& texts)
         const QString text = WorkbookWriter::clipped(texts[c]);
         if (text.isEmpty())
             continue; // a blank cell, as the .xls export writes it
-        if (worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c),
-                                   text.toUtf8().constData(), nullptr) != LXW_NO_ERROR)
+        if (worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c), text.toUtf8().constData(),
+                                   nullptr) != LXW_NO_ERROR)
             return false;
     }
     return true;

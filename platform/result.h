@@ -11,6 +11,9 @@
 template <typename T, typename E = QString> class Result
 {
 public:
+    // A failure that names no reason yet: what containers (a QFuture) hold
+    // before the real result arrives.
+    Result() : Result(std::nullopt, E()) {}
     static Result success(T value) { return Result(std::move(value), E()); }
     static Result failure(E error) { return Result(std::nullopt, std::move(error)); }
 

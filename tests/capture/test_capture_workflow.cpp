@@ -1,4 +1,5 @@
 #include "app/window_set.h"
+#include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
 #include "capture/invoice_types.h"
 #include "capture/my_line_edit.h"
@@ -58,6 +59,8 @@ private slots:
     void focusWhenTheFormOpens();
     void enterInAFieldNeverSaves();
     void fullyDigitalInvoice();
+    void slowCheckKeepsTheFormAnswering();
+    void slowCheckAbandonedWithEscape();
     void invoiceFilesInOrder();
     void droppedFileWithoutCode();
 
@@ -114,10 +117,12 @@ void TestCaptureWorkflow::build(quint16 port, const InvoiceTypes& types)
     m_ui->notices.notices.clear();
 }
 
+// Scans, then waits for the check service's answer, if one was asked.
 void TestCaptureWorkflow::scan(const QString& payload)
 {
     QTest::keyClicks(scanInput(), payload);
     QTest::keyClick(scanInput(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windows->capture().checking(), 12000);
 }
 
 void TestCaptureWorkflow::type(const QString& keys)
@@ -347,6 +352,7 @@ void TestCaptureWorkflow::keyboardLoop()
         const QString number = QStringLiteral("1000000%1").arg(i);
         type(QStringLiteral("01,10,033001900211,%1,100.00,20210316,12345678901234567890,A,\n")
                  .arg(number));
+        QTRY_VERIFY(!m_windows->capture().checking());
         QVERIFY(m_form->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(m_form));
         type(keys);
@@ -361,6 +367,51 @@ void TestCaptureWorkflow::keyboardLoop()
         QCOMPARE(rows[0].remark.text, remark);
     }
     QCOMPARE(int(m_ui->notices.notices.size()), 3);
+}
+
+// The check runs beside the UI thread: the form shows the invoice meanwhile,
+// a scan typed into it is refused with a notice, and the answer ends it.
+void TestCaptureWorkflow::slowCheckKeepsTheFormAnswering()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})", 60);
+    build(quint16(service.port));
+    QTest::keyClicks(scanInput(), kPayload);
+    QTest::keyClick(scanInput(), Qt::Key_Return);
+    QVERIFY(m_windows->capture().checking());
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(formStatus(m_form)->text(), QStringLiteral("正在联网核验…"));
+    QVERIFY(!claimButton(m_form)->isEnabled());
+    QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+
+    type(QStringLiteral("01,10,033001900211,87654321,1.00,20210316,1,A,\n")); // a second scan
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("正在核验上一张发票，请稍候"));
+    QVERIFY(m_form->isVisible()); // the Enter pressed no button
+    QVERIFY(m_windows->capture().checking());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windows->capture().checking(), 12000);
+    QVERIFY(claimButton(m_form)->isEnabled());
+    QVERIFY(formStatus(m_form)->text().isEmpty());
+    QCOMPARE(focused(), formField(m_form, F::FieldClaimant));
+    QCOMPARE(int(service.seen().size()), 1);
+}
+
+void TestCaptureWorkflow::slowCheckAbandonedWithEscape()
+{
+    testing_support::CheckServiceDouble service(
+        R"({"message":"ok","data":{"gfsbh_dzfp":"91330100000000000X"}})", 60);
+    build(quint16(service.port));
+    QTest::keyClicks(scanInput(), kPayload);
+    QTest::keyClick(scanInput(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_windows->capture().checking());
+    QTRY_VERIFY(m_scan->isVisible());
+    // The answer, which names another buyer, arrives later and is dropped.
+    QTest::qWait(3000);
+    QVERIFY(m_ui->notices.notices.empty());
+    QVERIFY(!m_form->isVisible());
 }
 
 void TestCaptureWorkflow::focusWhenTheFormOpens()
@@ -460,6 +511,7 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     QVERIFY(m_form->isVisible());
     QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QTRY_VERIFY(!m_windows->capture().checking());
     type(QStringLiteral("张三\n李四\n\n\n"));
     // The file without a code is named, and the next one follows.
     QTRY_COMPARE(
@@ -468,6 +520,7 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     QTRY_VERIFY(m_form->isVisible());
     QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("26612000001370829031"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QTRY_VERIFY(!m_windows->capture().checking());
     // The offscreen platform keeps a hidden window as the focus window, so
     // showing it again activates nothing; a window system does.
     if (!QApplication::activeWindow())

@@ -25,7 +25,8 @@ QJsonArray readBack(const QString& path)
 {
     QProcess python;
     // Debian's python3, which has python3-openpyxl (scripts/install-deps).
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kReader), path});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QLatin1String(kReader), path});
     if (!python.waitForFinished(60000) || python.exitCode() != 0)
         qFatal("openpyxl failed: %s", python.readAllStandardError().constData());
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
@@ -51,12 +52,12 @@ void TestXlsxWriter::everyCellReadBackAsText_data()
 {
     QTest::addColumn<QStringList>("row");
     QTest::newRow("a claim") << QStringList{"033001900211", "12345678", "100.0", "20210316",
-                                            "张三", "20210320", "李四", "差旅"};
-    QTest::newRow("numbers stay text")
-        << QStringList{"", "26612000001370829031", "0012", "1e5", "00000001", "-0", "3.14", "1,000"};
+                                            "张三",         "20210320", "李四",  "差旅"};
+    QTest::newRow("numbers stay text") << QStringList{
+        "", "26612000001370829031", "0012", "1e5", "00000001", "-0", "3.14", "1,000"};
     QTest::newRow("texts a spreadsheet would read otherwise")
-        << QStringList{"=1+1", "TRUE", "2021-03-16", "<b>&amp;</b>", "  blanks  ", "\"quoted\"",
-                       "𠀋😀", QString(40000, QLatin1Char('x'))};
+        << QStringList{"=1+1",       "TRUE",       "2021-03-16", "<b>&amp;</b>",
+                       "  blanks  ", "\"quoted\"", "𠀋😀",        QString(40000, QLatin1Char('x'))};
 }
 
 void TestXlsxWriter::everyCellReadBackAsText()
@@ -106,8 +107,8 @@ void TestXlsxWriter::rowsGoOnInFurtherSheets()
     QCOMPARE(sheets.size(), 3);
     int next = 0;
     for (int s = 0; s < 3; ++s) {
-        QCOMPARE(sheets[s][0].toString(), s == 0 ? QStringLiteral("date")
-                                                 : QStringLiteral("date%1").arg(s + 1));
+        QCOMPARE(sheets[s][0].toString(),
+                 s == 0 ? QStringLiteral("date") : QStringLiteral("date%1").arg(s + 1));
         const QJsonArray rows = sheets[s][1].toArray();
         QCOMPARE(rows[0].toArray()[0].toArray()[0].toString(), QStringLiteral("a"));
         for (int r = 1; r < rows.size(); ++r, ++next)
@@ -125,7 +126,8 @@ void TestXlsxWriter::unwritableTargetKeepsOlderFile()
     const QString missing = folder.file(QStringLiteral("no/such/folder/out.xlsx"));
     const Result<void> written = XlsxWriter::save(missing, kCaptions, table);
     QVERIFY(!written.ok());
-    QVERIFY2(written.error().startsWith(missing + QStringLiteral(": ")), qPrintable(written.error()));
+    QVERIFY2(written.error().startsWith(missing + QStringLiteral(": ")),
+             qPrintable(written.error()));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)
