@@ -4,7 +4,10 @@
 #include "capture/scan_window.h"
 #include "platform/console.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -25,10 +28,19 @@ CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, Captu
                                  InvoiceFile reader, UiSeams seams)
     : m_form(form), m_scanWindow(scanWindow), m_decision(std::move(decision)),
       m_reader(std::move(reader)), m_seams(std::move(seams)),
-      m_check(std::make_unique<QFutureWatcher<::Result<std::string>>>())
+      m_check(std::make_unique<QFutureWatcher<::Result<std::string>>>()),
+      m_stopRead(std::make_shared<std::atomic<bool>>(false)),
+      m_readPage(std::make_shared<std::atomic<int>>(0)),
+      m_read(std::make_unique<QFutureWatcher<InvoiceFile::Read>>()),
+      m_progressTimer(std::make_unique<QTimer>())
 {
     QObject::connect(m_check.get(), &QFutureWatcherBase::finished, m_check.get(),
                      [this] { checkAnswered(); });
+    QObject::connect(m_read.get(), &QFutureWatcherBase::finished, m_read.get(),
+                     [this] { fileRead(); });
+    m_progressTimer->setInterval(100);
+    QObject::connect(m_progressTimer.get(), &QTimer::timeout, m_progressTimer.get(),
+                     [this] { showProgress(); });
 }
 
 CaptureWorkflow::~CaptureWorkflow()
@@ -36,6 +48,9 @@ CaptureWorkflow::~CaptureWorkflow()
     m_checking = false;
     m_check->disconnect();
     m_check->waitForFinished(); // bounded by the check's own time limit
+    m_stopRead->store(true);
+    m_read->disconnect();
+    m_read->waitForFinished();
 }
 
 void CaptureWorkflow::enterScanMode()
@@ -69,7 +84,7 @@ void CaptureWorkflow::formLeft()
 
 void CaptureWorkflow::runFiles(const QStringList& paths)
 {
-    const bool idle = m_files.isEmpty();
+    const bool idle = m_files.isEmpty() && !m_reading;
     m_files << paths;
     if (idle && !m_form.isVisible())
         nextFile();
@@ -77,18 +92,59 @@ void CaptureWorkflow::runFiles(const QStringList& paths)
 
 void CaptureWorkflow::nextFile()
 {
-    while (!m_files.isEmpty()) {
-        const QString path = m_files.takeFirst();
-        const InvoiceFile::Read read = m_reader.read(path);
-        if (!read.ok()) {
-            m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
-                           InvoiceFile::failureNotice(path, read.error()));
-            continue;
-        }
-        if (capture(*read))
-            return; // the next file waits until this form is left
+    if (m_reading)
+        return;
+    if (m_files.isEmpty()) {
+        m_scanWindow.showWaiting();
+        return;
     }
-    m_scanWindow.showWaiting();
+    m_readPath = m_files.takeFirst();
+    m_reading = true;
+    m_stopRead->store(false);
+    m_readPage->store(0);
+    const InvoiceFile reader = m_reader;
+    const QString path = m_readPath;
+    const auto stop = m_stopRead;
+    const auto page = m_readPage;
+    m_read->setFuture(QtConcurrent::run([reader, path, stop, page] {
+        return reader.read(path, {[page](int p) { page->store(p); }, stop.get()});
+    }));
+    m_progressTimer->start();
+}
+
+void CaptureWorkflow::showProgress()
+{
+    if (!m_progress) {
+        // Shown only once a read takes longer than half a second.
+        m_progress = std::make_unique<QProgressDialog>();
+        m_progress->setWindowTitle(QStringLiteral("读取电子发票"));
+        m_progress->setCancelButtonText(QStringLiteral("取消"));
+        m_progress->setRange(0, InvoiceFile::kMaxPages);
+        m_progress->setMinimumDuration(400);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        QObject::connect(m_progress.get(), &QProgressDialog::canceled, m_progress.get(),
+                         [this] { m_stopRead->store(true); });
+    }
+    const int page = m_readPage->load();
+    m_progress->setLabelText(QStringLiteral("正在读取 %1，第 %2 页")
+                                 .arg(QFileInfo(m_readPath).fileName())
+                                 .arg(page + 1));
+    m_progress->setValue(page);
+}
+
+void CaptureWorkflow::fileRead()
+{
+    m_progressTimer->stop();
+    m_progress.reset();
+    m_reading = false;
+    const InvoiceFile::Read read = m_read->result();
+    if (read.ok() && capture(*read))
+        return; // the next file waits until this form is left
+    if (!read.ok() && read.error() != InvoiceFile::kCancelled)
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
+                       InvoiceFile::failureNotice(m_readPath, read.error()));
+    nextFile(); // 取消 goes on with the next file
 }
 
 bool CaptureWorkflow::capture(const QString& payload)

@@ -6,10 +6,13 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class FpInfoWindow;
 class SmWindow;
+class QProgressDialog;
+class QTimer;
 template <typename T> class QFutureWatcher;
 
 // Takes one scanned invoice from payload to invoice form: the decision is
@@ -29,6 +32,8 @@ public:
     static const QString kBusyNotice;
     // Whether the check service is being asked for the invoice on the form.
     bool checking() const { return m_checking; }
+    // Whether an e-invoice file is being read.
+    bool reading() const { return m_reading; }
 
     // The scan window was opened: the form goes to scan mode.
     void enterScanMode();
@@ -51,8 +56,12 @@ public:
     void formLeft();
 
 private:
-    // The next file; when none shows the form, the scan window waits again.
+    // The next file, read beside the UI thread with a progress dialog when
+    // it takes longer than half a second; when none shows the form, the
+    // scan window waits again.
     void nextFile();
+    void fileRead();
+    void showProgress();
     // Whether the form was shown, so the user now works on it.
     bool capture(const QString& payload);
     bool render(const CaptureDecision::Result& result);
@@ -69,4 +78,12 @@ private:
     bool m_checking = false;
     CaptureDecision::Result m_checked; // the invoice being checked
     std::unique_ptr<QFutureWatcher<::Result<std::string>>> m_check;
+
+    bool m_reading = false;
+    QString m_readPath;
+    std::shared_ptr<std::atomic<bool>> m_stopRead;
+    std::shared_ptr<std::atomic<int>> m_readPage;
+    std::unique_ptr<QFutureWatcher<InvoiceFile::Read>> m_read;
+    std::unique_ptr<QTimer> m_progressTimer;
+    std::unique_ptr<QProgressDialog> m_progress;
 };

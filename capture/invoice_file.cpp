@@ -10,9 +10,21 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+const QString InvoiceFile::kCancelled = QStringLiteral("已取消");
+
 InvoiceFile::InvoiceFile(InvoiceTypes types) : m_types(std::move(types)) {}
+
+double InvoiceFile::renderDpi(const QSizeF& pagePoints)
+{
+    const double inches = (pagePoints.width() / 72.0) * (pagePoints.height() / 72.0);
+    if (inches <= 0 || inches * kDotsPerInch * kDotsPerInch <= kMaxPixels)
+        return kDotsPerInch;
+    return std::sqrt(kMaxPixels / inches);
+}
 
 QStringList InvoiceFile::decode(const QImage& image)
 {
@@ -33,19 +45,44 @@ QStringList InvoiceFile::decode(const QImage& image)
 
 InvoiceFile::Read InvoiceFile::read(const QString& path) const
 {
-    if (!QFileInfo(path).isFile())
+    return read(path, Control());
+}
+
+InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control) const
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
         return Read::failure(QStringLiteral("文件不存在"));
+    if (file.size() > kMaxBytes)
+        return Read::failure(QStringLiteral("文件超过 20 MB"));
+    const auto stopped = [&control] { return control.stop && control.stop->load(); };
     const std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(path));
     if (!doc)
         return Read::failure(QStringLiteral("文件已损坏或不是 PDF 文件"));
     if (doc->isLocked())
         return Read::failure(QStringLiteral("文件已加密"));
 
-    for (int i = 0; i < doc->numPages(); ++i) {
+    const int pages = std::min(doc->numPages(), kMaxPages);
+    for (int i = 0; i < pages; ++i) {
+        if (stopped())
+            return Read::failure(kCancelled);
+        if (control.page)
+            control.page(i);
         const std::unique_ptr<Poppler::Page> page(doc->page(i));
         if (!page)
             continue;
-        const QStringList texts = decode(page->renderToImage(kDotsPerInch, kDotsPerInch));
+        const double dpi = renderDpi(page->pageSizeF());
+        const QImage image = page->renderToImage(
+            dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
+            [](const QVariant& stop) {
+                const auto* flag =
+                    reinterpret_cast<const std::atomic<bool>*>(stop.value<quintptr>());
+                return flag && flag->load();
+            },
+            QVariant::fromValue(reinterpret_cast<quintptr>(control.stop)));
+        if (stopped())
+            return Read::failure(kCancelled);
+        const QStringList texts = decode(image);
         if (texts.isEmpty())
             continue; // no code on this page: try the next
         for (const QString& text : texts)

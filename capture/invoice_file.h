@@ -3,14 +3,22 @@
 #include "capture/invoice_types.h"
 #include "platform/result.h"
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <functional>
 
 class QImage;
 
 // Reads an invoice's QR payload from an e-invoice PDF, the same text a
 // scanner reads from the printed code: the first page is rendered and its
 // codes decoded; further pages are tried only when the first has none.
+// Bounded so that a hostile file cannot hold the program: files over 20 MB
+// are refused, at most the first 5 pages are tried, and a page is rendered
+// at a lower resolution where 200 dpi would exceed 40 megapixels. Reading
+// may run beside the UI thread, reporting each page and stopping when told.
 class InvoiceFile
 {
 public:
@@ -20,10 +28,25 @@ public:
 
     // Pages are rendered at this resolution; an invoice's code decodes reliably.
     static constexpr double kDotsPerInch = 200.0;
+    static constexpr double kMaxPixels = 40e6;
+    static constexpr int kMaxPages = 5;
+    static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
+    // The failure of a read that was told to stop.
+    static const QString kCancelled;
+
+    // What a read running beside the UI thread reports and obeys.
+    struct Control
+    {
+        std::function<void(int page)> page; // each page from 0 before it is rendered
+        const std::atomic<bool>* stop = nullptr;
+    };
 
     explicit InvoiceFile(InvoiceTypes types = InvoiceTypes());
 
     Read read(const QString& path) const;
+    Read read(const QString& path, const Control& control) const;
+    // The resolution a page of this size (in points) is rendered at.
+    static double renderDpi(const QSizeF& pagePoints);
     // The texts of the QR codes in `image`, in the decoder's order.
     static QStringList decode(const QImage& image);
 

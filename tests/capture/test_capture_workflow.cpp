@@ -508,7 +508,7 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     QCOMPARE(m_ui->openDialogs.requests[0].caption, QStringLiteral("打开电子发票"));
     QCOMPARE(m_ui->openDialogs.requests[0].filter, QStringLiteral("电子发票 (*.pdf)"));
 
-    QVERIFY(m_form->isVisible());
+    QTRY_VERIFY(m_form->isVisible()); // read beside the UI thread
     QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     QTRY_VERIFY(!m_windows->capture().checking());
@@ -549,6 +549,7 @@ void TestCaptureWorkflow::droppedFileWithoutCode()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_scan, &drop);
+    QTRY_VERIFY(!m_windows->capture().reading()); // read beside the UI thread
     QCOMPARE(m_ui->notices.texts(),
              QStringList{"未能从文件中读取发票二维码：letter.pdf，二维码不是可接受的发票信息"});
     QVERIFY(!m_form->isVisible());

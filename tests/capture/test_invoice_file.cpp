@@ -3,7 +3,12 @@
 #include "support/test_support.h"
 
 #include <QProcess>
+#include <QSizeF>
 #include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,11 @@ class TestInvoiceFile : public QObject
 private slots:
     void samples_data();
     void samples();
+    void bounds_data();
+    void bounds();
+    void renderDpi_data();
+    void renderDpi();
+    void stopsWhenTold();
     void twoCodesOnAPage_data();
     void twoCodesOnAPage();
     void damagedAndMissing();
@@ -60,6 +70,72 @@ void TestInvoiceFile::samples()
     QCOMPARE(read.ok(), failure.isEmpty());
     QCOMPARE(read.ok() ? *read : QString(), payload);
     QCOMPARE(read.error(), failure);
+}
+
+// What keeps a hostile file from holding the program: the first 5 pages
+// only, and no file over 20 MB.
+void TestInvoiceFile::bounds_data()
+{
+    QTest::addColumn<int>("codePage"); // from 0
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("code on the fifth page") << 4 << 7 << "";
+    QTest::newRow("code on the sixth page") << 5 << 7 << "文件中没有二维码";
+}
+
+void TestInvoiceFile::bounds()
+{
+    QFETCH(int, codePage);
+    QFETCH(int, pages);
+    QFETCH(QString, failure);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("long.pdf"));
+    QStringList codes;
+    for (int i = 0; i < pages; ++i)
+        codes << (i == codePage ? kType10 : QString());
+    testing_support::writeInvoicePdf(path, codes);
+    std::vector<int> tried;
+    const InvoiceFile::Read read =
+        reader().read(path, {[&tried](int page) { tried.push_back(page); }, nullptr});
+    QCOMPARE(read.error(), failure);
+    QVERIFY(int(tried.size()) <= InvoiceFile::kMaxPages);
+
+    const QString large = folder.file(QStringLiteral("large.pdf"));
+    QFile file(large);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(InvoiceFile::kMaxBytes + 1));
+    file.close();
+    QCOMPARE(reader().read(large).error(), QStringLiteral("文件超过 20 MB"));
+}
+
+void TestInvoiceFile::renderDpi_data()
+{
+    QTest::addColumn<QSizeF>("points");
+    QTest::addColumn<double>("dpi");
+    QTest::newRow("A4") << QSizeF(595, 842) << 200.0;
+    QTest::newRow("A3") << QSizeF(842, 1191) << 200.0;
+    QTest::newRow("4000 pt square") << QSizeF(4000, 4000) << 113.84;
+    QTest::newRow("empty") << QSizeF(0, 0) << 200.0;
+}
+
+void TestInvoiceFile::renderDpi()
+{
+    QFETCH(QSizeF, points);
+    QFETCH(double, dpi);
+    const double got = InvoiceFile::renderDpi(points);
+    QVERIFY2(std::abs(got - dpi) < 0.01, qPrintable(QString::number(got)));
+    const double pixels = points.width() / 72 * got * points.height() / 72 * got;
+    QVERIFY(pixels <= InvoiceFile::kMaxPixels * 1.0001);
+}
+
+void TestInvoiceFile::stopsWhenTold()
+{
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("invoice.pdf"));
+    testing_support::writeInvoicePdf(path, {QString(), QString(), kType10});
+    std::atomic<bool> stop{false};
+    const InvoiceFile::Read read =
+        reader().read(path, {[&stop](int page) { stop = page >= 1; }, &stop});
+    QCOMPARE(read.error(), InvoiceFile::kCancelled);
 }
 
 // A page may carry a web address's code beside the invoice's: whichever
