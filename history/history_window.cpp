@@ -9,12 +9,18 @@
 
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -37,13 +43,50 @@ const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("开票日期"), QStringLiteral("报销人"),   QStringLiteral("报销日期"),
     QStringLiteral("核验人"),   QStringLiteral("备注")};
 
+// A search read beside the UI thread: the rows in blocks, handed over as
+// they are read.
+struct InfoSqlWindow::SearchRun
+{
+    std::mutex mutex;
+    std::deque<ResultModel::Builder> blocks;
+    bool ended = false;
+    QString failure; // the notice's text, when the search failed
+    std::atomic<bool> stop{false};
+
+    struct Stopped
+    {
+    };
+
+    void hand(ResultModel::Builder&& block)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        blocks.push_back(std::move(block));
+    }
+};
+
 InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams)
     : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams))
 {
     init_ui();
 }
 
-InfoSqlWindow::~InfoSqlWindow() = default;
+InfoSqlWindow::~InfoSqlWindow()
+{
+    if (m_run)
+        m_run->stop = true;
+    m_searchDone->disconnect();
+    m_searchDone->waitForFinished();
+}
+
+bool InfoSqlWindow::searching() const
+{
+    return m_run != nullptr;
+}
+
+QString InfoSqlWindow::totalsText(int rows, double amount)
+{
+    return QStringLiteral("共 %1 条，金额合计 %2 元").arg(rows).arg(amount, 0, 'f', 2);
+}
 
 const TextTable& InfoSqlWindow::results() const
 {
@@ -53,7 +96,7 @@ const TextTable& InfoSqlWindow::results() const
 void InfoSqlWindow::init_ui()
 {
     setWindowTitle(QStringLiteral("历史信息查询"));
-    setGeometry(300, 100, 830, 500);
+    setGeometry(300, 100, 830, 530);
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
@@ -126,11 +169,24 @@ void InfoSqlWindow::init_ui()
     connect(sql, &QPushButton::clicked, this, &InfoSqlWindow::presssql);
     connect(clear, &QPushButton::clicked, this, &InfoSqlWindow::pressclear);
     connect(exportButton, &QPushButton::clicked, this, &InfoSqlWindow::exportText);
+    stop = button(QStringLiteral("停止"), 580);
+    stop->setObjectName(QStringLiteral("stop"));
+    stop->hide();
+    connect(stop, &QPushButton::clicked, this, &InfoSqlWindow::stopSearch);
 
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
     labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
     labelNoResult->setGeometry(360, 150, 150, 30);
     labelNoResult->hide();
+    labelTotals = new QLabel(central);
+    labelTotals->setObjectName(QStringLiteral("labelTotals"));
+    labelTotals->setGeometry(20, 495, 800, 25);
+
+    m_searchDone = std::make_unique<QFutureWatcher<void>>();
+    connect(m_searchDone.get(), &QFutureWatcherBase::finished, this, &InfoSqlWindow::takeRows);
+    m_takeRows = new QTimer(this);
+    m_takeRows->setInterval(30);
+    connect(m_takeRows, &QTimer::timeout, this, &InfoSqlWindow::takeRows);
 
     // Created after labelNoResult, so it lies over it.
     model = new ResultModel(this);
@@ -202,16 +258,70 @@ void InfoSqlWindow::presssql()
                                           compact_date::of(dateEditClainDateFrom->date()),
                                           compact_date::of(dateEditClainDateTo->date())};
 
-    ResultModel::Builder rows;
-    try {
-        m_ledger.search(criteria, [&rows](const Ledger::SearchRow& row) { rows.add(row); });
-    } catch (const LedgerError& e) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
-        return;
-    }
+    if (m_run)
+        return; // one search at a time
+    m_run = std::make_shared<SearchRun>();
+    m_firstRows = false;
+    sql->setEnabled(false);
+    exportButton->setEnabled(false);
+    stop->show();
+    labelTotals->clear();
+    // Small first blocks, so the first rows show at once; larger ones after.
+    const std::shared_ptr<SearchRun> run = m_run;
+    const Ledger ledger = m_ledger;
+    m_searchDone->setFuture(QtConcurrent::run([run, ledger, criteria] {
+        ResultModel::Builder block;
+        int limit = 200;
+        try {
+            ledger.search(criteria, [&](const Ledger::SearchRow& row) {
+                if (run->stop)
+                    throw SearchRun::Stopped();
+                block.add(row);
+                if (block.rows() >= limit) {
+                    run->hand(std::move(block));
+                    block = ResultModel::Builder();
+                    limit = 20000;
+                }
+            });
+        } catch (const LedgerError& e) {
+            const std::lock_guard<std::mutex> lock(run->mutex);
+            run->failure = e.noticeText();
+        } catch (const SearchRun::Stopped&) {
+            // the rows read so far stay
+        }
+        if (block.rows() > 0)
+            run->hand(std::move(block));
+        const std::lock_guard<std::mutex> lock(run->mutex);
+        run->ended = true;
+    }));
+    m_takeRows->start();
+}
 
-    if (rows.rows() > 0) {
-        model->setRows(std::move(rows));
+void InfoSqlWindow::stopSearch()
+{
+    if (m_run)
+        m_run->stop = true;
+}
+
+void InfoSqlWindow::takeRows()
+{
+    if (!m_run)
+        return;
+    std::deque<ResultModel::Builder> blocks;
+    bool ended = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_run->mutex);
+        blocks.swap(m_run->blocks);
+        ended = m_run->ended;
+    }
+    for (ResultModel::Builder& block : blocks) {
+        if (m_firstRows) {
+            model->appendRows(std::move(block));
+            continue;
+        }
+        // The first rows replace the last search's.
+        m_firstRows = true;
+        model->setRows(std::move(block));
         model->setCaptions(DataRowName);
         labelNoResult->hide();
         tableWidget->show();
@@ -219,11 +329,31 @@ void InfoSqlWindow::presssql()
         // Sizing the columns ends the stretch of the last one; start it again.
         tableWidget->horizontalHeader()->setStretchLastSection(false);
         tableWidget->horizontalHeader()->setStretchLastSection(true);
-    } else {
+    }
+    if (m_firstRows)
+        labelTotals->setText(totalsText(model->rows(), model->amount()));
+    if (ended)
+        searchEnded();
+}
+
+void InfoSqlWindow::searchEnded()
+{
+    m_takeRows->stop();
+    const std::shared_ptr<SearchRun> run = std::move(m_run);
+    sql->setEnabled(true);
+    exportButton->setEnabled(true);
+    stop->hide();
+    if (!run->failure.isEmpty()) {
+        // A search that failed before any row leaves the table as it was.
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), run->failure);
+        return;
+    }
+    if (!m_firstRows) {
         model->clear();
         tableWidget->hide();
-        labelNoResult->show();
+        labelNoResult->setVisible(!run->stop); // stopped before a row: nothing said found
     }
+    labelTotals->setText(totalsText(model->rows(), model->amount()));
 }
 
 void InfoSqlWindow::exportText()

@@ -6,13 +6,17 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
+
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 class ResultModel;
 class TextTable;
+template <typename T> class QFutureWatcher;
 
 // Searches the register by code, number, claimant, checker and two date
 // ranges, lists the claims and exports them to a workbook. Its widgets are
@@ -29,6 +33,11 @@ public:
 
     // The rows of the last search, as the table shows them and the export writes them.
     const TextTable& results() const;
+    // Whether a search is running: it reads beside the UI thread, and its
+    // rows appear as they are read.
+    bool searching() const;
+    // "共 N 条，金额合计 X 元", the totals under the table.
+    static QString totalsText(int rows, double amount);
 
 public slots:
     // From the main window.
@@ -36,14 +45,20 @@ public slots:
     void presssql();
     void pressclear();
     void exportText();
+    // 停止: ends the running search; the rows read so far stay.
+    void stopSearch();
 
 protected:
     // Enter in any criterion runs the search.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct SearchRun;
     void init_ui();
     void clearTextCriteria();
+    // Shows the rows the running search has read so far; the end once it ended.
+    void takeRows();
+    void searchEnded();
 
     QLabel* labelFpcode = nullptr;
     QLineEdit* lineEditFpcode = nullptr;
@@ -64,10 +79,17 @@ private:
     QPushButton* sql = nullptr;
     QPushButton* clear = nullptr;
     QPushButton* exportButton = nullptr; // object name "export"
+    QPushButton* stop = nullptr;
     QLabel* labelNoResult = nullptr;
+    QLabel* labelTotals = nullptr;
     QTableView* tableWidget = nullptr;
     ResultModel* model = nullptr;
 
     Ledger m_ledger;
     UiSeams m_seams;
+
+    std::shared_ptr<SearchRun> m_run; // the running search; null when none runs
+    bool m_firstRows = false;         // whether the running search has shown rows yet
+    std::unique_ptr<QFutureWatcher<void>> m_searchDone;
+    QTimer* m_takeRows = nullptr;
 };

@@ -2,8 +2,21 @@
 
 #include "ledger/display_rule.h"
 
+#include <algorithm>
+
 void ResultModel::Builder::add(const Ledger::SearchRow& row)
 {
+    const StoredValue& amount = row[2];
+    if (amount.kind == StoredValue::Kind::Real)
+        m_amount += amount.real;
+    else if (amount.kind == StoredValue::Kind::Integer)
+        m_amount += static_cast<double>(amount.integer);
+    else if (amount.kind == StoredValue::Kind::Text) {
+        bool number = false;
+        const double value = amount.text.trimmed().toDouble(&number);
+        if (number)
+            m_amount += value;
+    }
     for (const StoredValue& value : row) {
         const QString shown = display::text(value, display::NullAs::None);
         const auto* begin = reinterpret_cast<const char16_t*>(shown.utf16());
@@ -21,11 +34,33 @@ void ResultModel::setCaptions(const QStringList& captions)
 void ResultModel::setRows(Builder&& rows)
 {
     beginResetModel();
-    m_chars = std::move(rows.m_chars);
-    m_ends = std::move(rows.m_ends);
-    m_chars.shrink_to_fit();
-    m_ends.shrink_to_fit();
+    m_blocks.clear();
+    m_firstRows.clear();
+    m_rows = 0;
+    m_amount = 0;
+    if (rows.rows() > 0) {
+        m_amount = rows.amount();
+        m_rows = rows.rows();
+        m_firstRows.push_back(0);
+        m_blocks.push_back(std::move(rows));
+        m_blocks.back().m_chars.shrink_to_fit();
+        m_blocks.back().m_ends.shrink_to_fit();
+    }
     endResetModel();
+}
+
+void ResultModel::appendRows(Builder&& rows)
+{
+    if (rows.rows() == 0)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, m_rows + rows.rows() - 1);
+    m_firstRows.push_back(m_rows);
+    m_rows += rows.rows();
+    m_amount += rows.amount();
+    m_blocks.push_back(std::move(rows));
+    m_blocks.back().m_chars.shrink_to_fit();
+    m_blocks.back().m_ends.shrink_to_fit();
+    endInsertRows();
 }
 
 void ResultModel::clear()
@@ -45,10 +80,14 @@ int ResultModel::columnCount(const QModelIndex& parent) const
 
 QString ResultModel::text(int row, int column) const
 {
-    const size_t cell = static_cast<size_t>(row) * kColumns + static_cast<size_t>(column);
-    const uint32_t begin = cell == 0 ? 0 : m_ends[cell - 1];
-    return QString(reinterpret_cast<const QChar*>(m_chars.data() + begin),
-                   static_cast<int>(m_ends[cell] - begin));
+    const size_t b = static_cast<size_t>(
+        std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row) - m_firstRows.begin() - 1);
+    const Builder& block = m_blocks[b];
+    const size_t cell =
+        static_cast<size_t>(row - m_firstRows[b]) * kColumns + static_cast<size_t>(column);
+    const uint32_t begin = cell == 0 ? 0 : block.m_ends[cell - 1];
+    return QString(reinterpret_cast<const QChar*>(block.m_chars.data() + begin),
+                   static_cast<int>(block.m_ends[cell] - begin));
 }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const

@@ -9,8 +9,9 @@
 #include <vector>
 
 // The search result as the history table shows it, held compactly: every
-// cell's display text in one buffer, with an offset per cell. It is also the
-// table the export writes.
+// cell's display text in buffers of a block of rows, with an offset per
+// cell. Rows arrive in blocks as the search reads them, so nothing is copied
+// as the result grows. It is also the table the export writes.
 class ResultModel : public QAbstractTableModel, public TextTable
 {
     Q_OBJECT
@@ -24,18 +25,26 @@ public:
     public:
         void add(const Ledger::SearchRow& row);
         int rows() const { return static_cast<int>(m_ends.size() / kColumns); }
+        // The amounts that read as numbers, added up.
+        double amount() const { return m_amount; }
 
     private:
         friend class ResultModel;
         std::vector<char16_t> m_chars;
         std::vector<uint32_t> m_ends; // end of each cell's text in m_chars
+        double m_amount = 0;
     };
 
     using QAbstractTableModel::QAbstractTableModel;
 
     void setCaptions(const QStringList& captions);
+    // Replaces the rows.
     void setRows(Builder&& rows);
+    // Adds rows after the last.
+    void appendRows(Builder&& rows);
     void clear();
+    // The amounts of all rows that read as numbers, added up.
+    double amount() const { return m_amount; }
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -44,12 +53,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // TextTable
-    int rows() const override { return static_cast<int>(m_ends.size() / kColumns); }
+    int rows() const override { return m_rows; }
     int columns() const override { return kColumns; }
     QString text(int row, int column) const override;
 
 private:
     QStringList m_captions;
-    std::vector<char16_t> m_chars;
-    std::vector<uint32_t> m_ends;
+    std::vector<Builder> m_blocks;
+    std::vector<int> m_firstRows; // the first row of each block
+    int m_rows = 0;
+    double m_amount = 0;
 };

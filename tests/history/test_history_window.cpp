@@ -65,6 +65,7 @@ private slots:
     void searchFailureKeepsTable();
     void exportWritesTable();
     void exportXlsxByExtension();
+    void rowsAppearAsTheyAreRead();
     void exportCancelWritesNothing();
     void exportFailureKeepsOlderFile();
     void enterInACriterionSearches_data();
@@ -77,7 +78,12 @@ private slots:
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
-    void search() { QTest::mouseClick(ui<QPushButton>("sql"), Qt::LeftButton); }
+    // 查询, and the search read to its end beside the UI thread.
+    void search()
+    {
+        QTest::mouseClick(ui<QPushButton>("sql"), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->searching());
+    }
     QString cell(int r, int c) const { return m_window->results().text(r, c); }
     template <typename T> T* ui(const char* name) const
     {
@@ -113,7 +119,7 @@ void TestHistoryWindow::layout()
 {
     InfoSqlWindow& w = *m_window;
     QCOMPARE(w.windowTitle(), QStringLiteral("历史信息查询"));
-    QCOMPARE(w.geometry(), QRect(300, 100, 830, 500));
+    QCOMPARE(w.geometry(), QRect(300, 100, 830, 530));
     QVERIFY(w.minimumSize() != w.maximumSize()); // resizable
     const struct
     {
@@ -331,6 +337,45 @@ void TestHistoryWindow::exportWritesTable()
     QCOMPARE(sheetRows(path, &first), 3); // replaced the older file
 }
 
+// A large result shows its first rows while the search still reads, adds
+// up its amounts underneath, and 停止 ends it with the rows read so far.
+void TestHistoryWindow::rowsAppearAsTheyAreRead()
+{
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(ledger().path().toUtf8().constData(), &db);
+        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                     "300000) insert into FpMain(fpcode, fpnum, ttamount, kpdate, claimant, "
+                     "claimdate, chker, remark) select 'c', i, 1.5, '20210316', 'x', '20210320', "
+                     "'y', '' from n",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    QTest::mouseClick(ui<QPushButton>("sql"), Qt::LeftButton);
+    QVERIFY(m_window->searching());
+    QVERIFY(ui<QPushButton>("stop")->isVisible());
+    QVERIFY(!ui<QPushButton>("export")->isEnabled());
+    QTRY_VERIFY(model()->rowCount() > 0); // the first rows, before the search ends
+    QTRY_VERIFY(!m_window->searching());
+    QCOMPARE(model()->rowCount(), 300002);
+    // 300,000 × 1.50 and the two claims of 100 that the criteria find.
+    QCOMPARE(ui<QLabel>("labelTotals")->text(),
+             QStringLiteral("共 300002 条，金额合计 450200.00 元"));
+    QVERIFY(!ui<QPushButton>("stop")->isVisible());
+
+    QTest::mouseClick(ui<QPushButton>("sql"), Qt::LeftButton);
+    QVERIFY(ui<QLabel>("labelTotals")->text().isEmpty());
+    QTRY_VERIFY(!ui<QLabel>("labelTotals")->text().isEmpty()); // this search's first rows
+    QTest::mouseClick(ui<QPushButton>("stop"), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->searching());
+    QVERIFY(model()->rowCount() < 300002);
+    QCOMPARE(m_window->results().text(model()->rowCount() - 1, 2), QStringLiteral("1.5"));
+    QVERIFY(ui<QPushButton>("export")->isEnabled());
+}
+
 // The extension chosen in the save dialog decides the format.
 void TestHistoryWindow::exportXlsxByExtension()
 {
@@ -404,6 +449,7 @@ void TestHistoryWindow::enterInACriterionSearches()
     QCOMPARE(widget->accessibleName(), accessibleName);
     QVERIFY(!ui<QTableView>("tableWidget")->isVisible());
     QTest::keyClick(widget, Qt::Key_Return);
+    QTRY_VERIFY(!m_window->searching());
     QVERIFY(ui<QTableView>("tableWidget")->isVisible());
     QCOMPARE(model()->rowCount(), 2);
 }
