@@ -2,7 +2,11 @@
 // lines, then one summary line. Every figure is measured in this run.
 #include "claim_generator.h"
 
+#include "capture/capture_workflow.h"
 #include "capture/invoice_file.h"
+#include "capture/invoice_form.h"
+#include "capture/scan_window.h"
+#include "support/check_service_double.h"
 #include "support/invoice_pdf.h"
 
 #include "history/history_window.h"
@@ -25,6 +29,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -109,9 +114,15 @@ int tableChild(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     window.presssql();
+    double firstMs = -1;
+    while (window.searching()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (firstMs < 0 && window.results().rows() > 0)
+            firstMs = t.nsecsElapsed() / 1e6;
+    }
     QCoreApplication::processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("%.3f %.1f %d\n", ms, peakResidentMb(), window.results().rows());
+    std::printf("%.3f %.1f %d %.3f\n", ms, peakResidentMb(), window.results().rows(), firstMs);
     return 0;
 }
 
@@ -242,6 +253,7 @@ void searchAndTable(const QString& folder, const char* self)
         }
 
         std::vector<double> times;
+        std::vector<double> firsts;
         double peak = 0;
         for (int run = 0; run < 3; ++run) {
             QProcess child;
@@ -254,16 +266,24 @@ void searchAndTable(const QString& folder, const char* self)
             const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
             times.push_back(out.value(0).toDouble());
             peak = std::max(peak, out.value(1).toDouble());
+            firsts.push_back(out.value(3).toDouble());
         }
         const double ms = median(times);
+        const double first = median(firsts);
         figure(QStringLiteral("table_%1").arg(rows), ms, "ms");
+        figure(QStringLiteral("table_%1_first_rows").arg(rows), first, "ms");
         figure(QStringLiteral("table_%1_peak").arg(rows), peak, "MB");
+        goal(QStringLiteral("table_%1 first rows <= 200 ms").arg(rows), first >= 0 && first <= 200);
         if (rows == 100000) {
             goal(QStringLiteral("table_100000 <= 1000 ms"), ms <= 1000);
             goal(QStringLiteral("table_100000_peak <= 150 MB"), peak <= 150);
         } else {
-            goal(QStringLiteral("table_1000000 <= 10000 ms"), ms <= 10000);
-            goal(QStringLiteral("table_1000000_peak <= 1500 MB"), peak <= 1500);
+            const double shell = shellMs(path);
+            figure(QStringLiteral("search_shell_1000000"), shell, "ms");
+            figure(QStringLiteral("table_1000000_to_shell"), ms / shell, "x");
+            goal(QStringLiteral("table_1000000 <= 1500 ms"), ms <= 1500);
+            goal(QStringLiteral("table_1000000 <= 1.5 x shell"), ms <= 1.5 * shell);
+            goal(QStringLiteral("table_1000000_peak <= 200 MB"), peak <= 200);
         }
         QDir(work).removeRecursively();
     }
@@ -363,6 +383,87 @@ void startup(const QString& folder)
     });
     figure(QStringLiteral("startup_1000000"), ms, "ms");
     goal(QStringLiteral("startup <= 300 ms"), ms <= 300);
+    QDir(work).removeRecursively();
+}
+
+// The longest gap between two ticks of a 20 ms timer on the UI thread while
+// `running` holds, after `start`: how long the window could not answer.
+double longestGapMs(const std::function<void()>& start, const std::function<bool()>& running)
+{
+    QElapsedTimer clock;
+    double last = 0;
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e6;
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    tick.start();
+    start();
+    while (running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double now = clock.nsecsElapsed() / 1e6;
+    return std::max(longest, now - last);
+}
+
+// The windows answer while the program waits: a check that takes 8 s, a PDF
+// of 3,000 pages without a code, a search of 1M rows.
+void responsiveness(const QString& folder)
+{
+    const UiSeams seams{[](const platform::NoticeRequest&) { return true; },
+                        [](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); },
+                        [](QWidget*, const FileDialogRequest&) { return QStringList(); },
+                        [] { return QDate::currentDate(); }};
+    const QString work = folder + QStringLiteral("/responsive");
+    const Ledger ledger(work + QStringLiteral("/DB/m.db"));
+    ledger.create();
+    {
+        // 26 bytes, one every 300 ms.
+        testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})", 300);
+        FpInfoWindow form(ledger, seams);
+        SmWindow scan(seams);
+        CaptureWorkflow capture(form, scan,
+                                CaptureDecision(ledger,
+                                                OnlineCheck(QStringLiteral("127.0.0.1"),
+                                                            quint16(service.port), seams.notify),
+                                                QStringLiteral("91330106MA2H8K3L7Q")),
+                                InvoiceFile(), seams);
+        form.setMode(FpInfoWindow::ScanMode);
+        QElapsedTimer took;
+        took.start();
+        const double gap = longestGapMs(
+            [&] {
+                capture.run(QStringLiteral(
+                    "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,"));
+            },
+            [&] { return capture.checking(); });
+        figure(QStringLiteral("ui_gap_check_8s"), gap, "ms");
+        figure(QStringLiteral("ui_gap_check_took"), took.elapsed(), "ms");
+        goal(QStringLiteral("ui gap during an 8 s check <= 100 ms"), gap <= 100);
+
+        const QString pdf = work + QStringLiteral("/blank.pdf");
+        testing_support::writeInvoicePdf(pdf, QVector<QString>(3000).toList());
+        form.hide(); // the claim left: the file is read at once
+        took.restart();
+        const double pdfGap =
+            longestGapMs([&] { capture.runFiles({pdf}); }, [&] { return capture.reading(); });
+        figure(QStringLiteral("ui_gap_pdf_3000_pages"), pdfGap, "ms");
+        figure(QStringLiteral("pdf_3000_pages_took"), took.elapsed(), "ms");
+        goal(QStringLiteral("ui gap while reading a 3,000-page PDF <= 100 ms"), pdfGap <= 100);
+    }
+    {
+        const QString path = work + QStringLiteral("/DB/big.db");
+        ClaimGenerator::makeLedger(path, 1000000, 2020, 2026);
+        InfoSqlWindow history{Ledger(path), seams};
+        history.openHistory();
+        const double gap =
+            longestGapMs([&] { history.presssql(); }, [&] { return history.searching(); });
+        figure(QStringLiteral("ui_gap_search_1000000"), gap, "ms");
+        goal(QStringLiteral("ui gap during a 1M-row search <= 100 ms"), gap <= 100);
+    }
     QDir(work).removeRecursively();
 }
 
@@ -478,14 +579,19 @@ int main(int argc, char** argv)
     // Drawing the sample e-invoice needs a platform; none is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the responsiveness figures build real windows
     QTemporaryDir folder;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::fprintf(stderr, "making ledgers of 10,000, 100,000 and 1,000,000 claims in %s\n",
                  folder.path().toUtf8().constData());
 
-    // --server: only the register on a server.
+    // --server: only the register on a server; --responsive: only the UI gaps.
     const bool serverOnly = argc > 1 && QByteArray(argv[1]) == "--server";
+    const bool responsiveOnly = argc > 1 && QByteArray(argv[1]) == "--responsive";
+    if (responsiveOnly) {
+        responsiveness(folder.path());
+        return 0;
+    }
     if (!serverOnly) {
         lookups(folder.path());
         save(folder.path());
@@ -495,6 +601,8 @@ int main(int argc, char** argv)
         einvoice(folder.path());
         startup(folder.path());
     }
+    if (!serverOnly)
+        responsiveness(folder.path());
     serverRegister();
 
     QStringList missed;
