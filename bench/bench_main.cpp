@@ -585,11 +585,17 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "making ledgers of 10,000, 100,000 and 1,000,000 claims in %s\n",
                  folder.path().toUtf8().constData());
 
-    // --server: only the register on a server; --responsive: only the UI gaps.
+    // --server: only the register on a server; --responsive: only the UI gaps;
+    // --tables: only the history table.
     const bool serverOnly = argc > 1 && QByteArray(argv[1]) == "--server";
     const bool responsiveOnly = argc > 1 && QByteArray(argv[1]) == "--responsive";
     if (responsiveOnly) {
         responsiveness(folder.path());
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--tables") { // only the history table figures
+        searchAndTable(folder.path(),
+                       QCoreApplication::applicationFilePath().toLocal8Bit().constData());
         return 0;
     }
     if (!serverOnly) {

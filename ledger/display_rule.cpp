@@ -13,47 +13,60 @@ QString real(double value)
         return QStringLiteral("nan");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-
-    // Shortest round-trip digits in scientific form, e.g. "1.25e+01".
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    const size_t e = sci.find('e');
-    std::string mantissa = sci.substr(0, e);
-    const int exponent = std::atoi(sci.c_str() + e + 1);
-
-    bool negative = false;
-    if (!mantissa.empty() && mantissa[0] == '-') {
-        negative = true;
-        mantissa.erase(0, 1);
-    }
-    std::string digits;
-    for (char ch : mantissa)
-        if (ch != '.')
-            digits += ch;
-
-    std::string out;
-    if (exponent < -4 || exponent >= 16) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += '.' + digits.substr(1);
-        const int mag = std::abs(exponent);
-        out += exponent < 0 ? "e-" : "e+";
-        if (mag < 10)
-            out += '0';
-        out += std::to_string(mag);
-    } else if (exponent < 0) {
-        out = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    } else {
-        const size_t intDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= intDigits)
-            out = digits + std::string(intDigits - digits.size(), '0') + ".0";
-        else
-            out = digits.substr(0, intDigits) + '.' + digits.substr(intDigits);
-    }
+    // Shortest round-trip digits in scientific form, e.g. "1.25e+01"; the
+    // history shows a million of these, so no heap string is made.
+    char sci[64];
+    char* const end =
+        std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific).ptr;
+    *end = '\0'; // the exponent is read with atoi
+    const char* p = sci;
+    const bool negative = *p == '-';
     if (negative)
-        out.insert(0, 1, '-');
-    return QString::fromLatin1(out.data(), static_cast<int>(out.size()));
+        ++p;
+    char digits[32];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    const int exponent = std::atoi(p + 1);
+
+    char out[64];
+    int n = 0;
+    if (negative)
+        out[n++] = '-';
+    if (exponent < -4 || exponent >= 16) {
+        out[n++] = digits[0];
+        if (count > 1) {
+            out[n++] = '.';
+            for (int k = 1; k < count; ++k)
+                out[n++] = digits[k];
+        }
+        const int mag = std::abs(exponent);
+        out[n++] = 'e';
+        out[n++] = exponent < 0 ? '-' : '+';
+        if (mag < 10)
+            out[n++] = '0';
+        char* const at = out + n;
+        n += static_cast<int>(std::to_chars(at, out + sizeof out, mag).ptr - at);
+    } else if (exponent < 0) {
+        out[n++] = '0';
+        out[n++] = '.';
+        for (int k = 0; k < -exponent - 1; ++k)
+            out[n++] = '0';
+        for (int k = 0; k < count; ++k)
+            out[n++] = digits[k];
+    } else {
+        const int intDigits = exponent + 1;
+        for (int k = 0; k < intDigits; ++k)
+            out[n++] = k < count ? digits[k] : '0';
+        out[n++] = '.';
+        if (count <= intDigits)
+            out[n++] = '0';
+        else
+            for (int k = intDigits; k < count; ++k)
+                out[n++] = digits[k];
+    }
+    return QString::fromLatin1(out, n);
 }
 
 QString text(const StoredValue& value, NullAs nullAs)
