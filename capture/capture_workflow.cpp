@@ -205,11 +205,7 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle), result.failure);
         m_scanWindow.showWaiting();
         return false;
-    case Outcome::NotOwn:
-        m_form.setInvoice(result.invoice);
-        m_form.hide();
-        m_scanWindow.showWaiting();
-        return false;
+    case Outcome::NotOwn: // the question was answered: the form gives way
     case Outcome::Abandoned:
         m_form.setInvoice(result.invoice);
         m_form.hide();

@@ -75,11 +75,10 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
         const QImage image = page->renderToImage(
             dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
             [](const QVariant& stop) {
-                const auto* flag =
-                    reinterpret_cast<const std::atomic<bool>*>(stop.value<quintptr>());
+                const auto* flag = static_cast<const std::atomic<bool>*>(stop.value<void*>());
                 return flag && flag->load();
             },
-            QVariant::fromValue(reinterpret_cast<quintptr>(control.stop)));
+            QVariant::fromValue(static_cast<void*>(const_cast<std::atomic<bool>*>(control.stop))));
         if (stopped())
             return Read::failure(kCancelled);
         const QStringList texts = decode(image);
