@@ -26,6 +26,11 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close(m_db);
 }
 
+void SqliteConnection::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
 void SqliteConnection::exec(const char* sql)
 {
     char* error = nullptr;

@@ -22,6 +22,8 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     void exec(const char* sql);
+    // How long a statement waits for another program's lock on the file.
+    void setBusyTimeout(int milliseconds);
     sqlite3* handle() const { return m_db; }
     [[noreturn]] void fail() const;
 

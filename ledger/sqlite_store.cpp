@@ -182,6 +182,9 @@ void SqliteStore::insertClaim(const Ledger::Claim& c) const
 std::vector<StoredValue> SqliteStore::insertClaimOnce(const Ledger::Claim& c) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    // Clerks sharing the file take turns for the write; a turn is short, but
+    // several saving at once may wait a while, as a server's statement may.
+    db.setBusyTimeout(kClaimWaitMs);
     WriteTransaction transaction(db);
     std::vector<StoredValue> dates = claimDates(db, c.fpcode, c.fpnum);
     if (dates.empty())

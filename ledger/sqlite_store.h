@@ -10,6 +10,9 @@ class SqliteStore final : public LedgerStore
 public:
     explicit SqliteStore(QString path);
 
+    // How long a claim waits for other programs' writes to the same file.
+    static constexpr int kClaimWaitMs = 10000;
+
     // Creates the folder when missing, opens (creating the file) and creates
     // the table and its invoice index. When that fails, the file (and the
     // folder, if this call made it) is removed again, so a later start tries
