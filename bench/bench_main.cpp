@@ -116,7 +116,8 @@ int tableChild(int argc, char** argv)
     window.presssql();
     double firstMs = -1;
     while (window.searching()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(
+            QEventLoop::WaitForMoreEvents); // sleeps as the real loop does
         if (firstMs < 0 && window.results().rows() > 0)
             firstMs = t.nsecsElapsed() / 1e6;
     }
@@ -404,7 +405,8 @@ double longestGapMs(const std::function<void()>& start, const std::function<bool
     tick.start();
     start();
     while (running())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(
+            QEventLoop::WaitForMoreEvents); // sleeps as the real loop does
     const double now = clock.nsecsElapsed() / 1e6;
     return std::max(longest, now - last);
 }
