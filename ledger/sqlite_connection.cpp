@@ -9,6 +9,9 @@ SqliteConnection::SqliteConnection(const QString& path, Mode mode)
     int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == Mode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
+    // A connection lives for one operation on one thread, so SQLite need not
+    // lock it on every call (a search makes tens of millions of calls).
+    flags |= SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
