@@ -1,7 +1,11 @@
 #include "ledger/ledger.h"
 
+#include "ledger/ledger_error.h"
 #include "ledger/postgres_store.h"
 #include "ledger/sqlite_store.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
 
 const char* const Ledger::kCreateStatement =
     "create table FpMain(id integer PRIMARY KEY AUTOINCREMENT,data1 varchar,fptype "
@@ -10,6 +14,13 @@ const char* const Ledger::kCreateStatement =
     "date ,remark varchar )";
 
 const char* const Ledger::kIndexStatement = "create index FpMain_invoice on FpMain(fpcode,fpnum)";
+
+const char* const Ledger::kFileTableStatement =
+    "create table if not exists FpFile(id integer primary key autoincrement, fpcode varchar, "
+    "fpnum varchar, filename varchar, size integer, sha256 varchar, content blob, added varchar)";
+
+const char* const Ledger::kFileIndexStatement =
+    "create index if not exists FpFile_invoice on FpFile(fpcode, fpnum)";
 
 Ledger::Ledger(QString path, std::shared_ptr<const LedgerStore> store)
     : m_path(std::move(path)), m_store(std::move(store))
@@ -49,6 +60,16 @@ Result<void> Ledger::backup(const QString& target) const
     return m_store->backup(target);
 }
 
+QString Ledger::OriginalFile::sha256() const
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString Ledger::OriginalFile::stampNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString Ledger::overwriteRefusal(const QString& path)
 {
     return QStringLiteral("不能覆盖发票登记库文件：") + path;
@@ -70,9 +91,18 @@ void Ledger::insertClaim(const Claim& claim) const
     m_store->insertClaim(claim);
 }
 
-std::vector<StoredValue> Ledger::insertClaimOnce(const Claim& claim) const
+std::vector<StoredValue> Ledger::insertClaimOnce(const Claim& claim,
+                                                 const OriginalFile* original) const
 {
-    return m_store->insertClaimOnce(claim);
+    if (original && original->bytes.size() > kMaxOriginalBytes)
+        throw LedgerError(QStringLiteral("原件超过 20 MB，未登记：") + original->name);
+    return m_store->insertClaimOnce(claim, original);
+}
+
+std::optional<Ledger::OriginalFile> Ledger::findOriginal(const QString& code,
+                                                         const QString& number) const
+{
+    return m_store->findOriginal(code, number);
 }
 
 std::vector<Ledger::SearchRow> Ledger::search(const SearchCriteria& criteria) const

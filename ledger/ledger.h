@@ -3,11 +3,13 @@
 #include "ledger/stored_value.h"
 #include "platform/result.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class LedgerStore;
@@ -23,6 +25,10 @@ public:
     static const char* const kCreateStatement;
     // Makes both finds index look-ups; new ledgers get it after the table.
     static const char* const kIndexStatement;
+    // The table of kept originals in a file ledger, and its index: made
+    // where missing, so older ledgers gain them and older programs ignore them.
+    static const char* const kFileTableStatement;
+    static const char* const kFileIndexStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {
@@ -33,6 +39,20 @@ public:
     {
         StoredValue fpcode, fpnum, claimant, claimdate, chker, remark;
     };
+
+    // An e-invoice file kept with its claim, so the original can be shown again.
+    struct OriginalFile
+    {
+        QString name; // without its folder
+        QByteArray bytes;
+
+        // The bytes' SHA-256, in lower-case hex, as FpFile stores it.
+        QString sha256() const;
+        // When a file is stored: local time, to the second.
+        static QString stampNow();
+    };
+    // A larger file is refused before anything is stored.
+    static constexpr qint64 kMaxOriginalBytes = 20 * 1024 * 1024;
 
     struct SearchCriteria
     {
@@ -77,9 +97,13 @@ public:
     std::vector<StoredValue> findClaimDate(const QString& code, const QString& number) const;
     void insertClaim(const Claim& claim) const;
     // Stores the claim unless the invoice is there already, as one write, so
-    // that racing programs cannot both store it. Returns the earlier claims'
-    // dates; empty when the claim was stored now.
-    std::vector<StoredValue> insertClaimOnce(const Claim& claim) const;
+    // that racing programs cannot both store it; `original`, when given, is
+    // stored with it in the same write (table FpFile, made where missing).
+    // Returns the earlier claims' dates; empty when the claim was stored now.
+    std::vector<StoredValue> insertClaimOnce(const Claim& claim,
+                                             const OriginalFile* original = nullptr) const;
+    // The file kept with the invoice's claim; nullopt where none was kept.
+    std::optional<OriginalFile> findOriginal(const QString& code, const QString& number) const;
     std::vector<SearchRow> search(const SearchCriteria& criteria) const;
     // The same search, handing each row to `visit` as it is read.
     void search(const SearchCriteria& criteria,

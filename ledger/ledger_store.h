@@ -35,7 +35,11 @@ public:
     // look-up and the insert as one write, so that two programs racing on
     // one invoice cannot both store it. Returns the earlier claims' dates;
     // empty when the claim was stored.
-    virtual std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim) const = 0;
+    // `original`, when given, goes into FpFile in the same write.
+    virtual std::vector<StoredValue>
+    insertClaimOnce(const Ledger::Claim& claim, const Ledger::OriginalFile* original) const = 0;
+    virtual std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
+                                                             const QString& number) const = 0;
     virtual void search(const Ledger::SearchCriteria& criteria,
                         const std::function<void(const Ledger::SearchRow&)>& visit) const = 0;
 

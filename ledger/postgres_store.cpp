@@ -36,6 +36,27 @@ const char* const kColumnNames[kColumnCount] = {
     "chkcode", "unknownchkcode", "claimant", "claimdate", "chker", "chkdate",  "remark"};
 
 // Every program that starts on the register takes this lock for its checks.
+// The files kept with their claims; made at start where missing.
+const char* const kCreateFileTable =
+    "create table if not exists FpFile(id bigserial primary key, fpcode varchar, fpnum varchar, "
+    "filename varchar, size bigint, sha256 varchar, content bytea, added varchar)";
+const char* const kFileIndex = "create index if not exists fpfile_invoice on FpFile(fpcode, fpnum)";
+const char* const kFileColumns = "fpcode, fpnum, filename, size, sha256, content, added";
+constexpr int kFileColumnCount = 7;
+constexpr int kFileContent = 5;
+const char* const kFileColumnNames[kFileColumnCount] = {"fpcode", "fpnum",   "filename", "size",
+                                                        "sha256", "content", "added"};
+// bytea in and out as text, in the hex form ("\\x0a1b...").
+QString byteaText(const QByteArray& bytes)
+{
+    return QStringLiteral("\\x") + QString::fromLatin1(bytes.toHex());
+}
+
+QByteArray fromByteaText(const QString& text)
+{
+    return QByteArray::fromHex(text.mid(2).toLatin1());
+}
+
 const char* const kStartLock = "select pg_advisory_xact_lock(7310302560386184563)";
 
 // The criterion columns, each with a trigram index for contains-search.
@@ -155,7 +176,8 @@ struct Copied
     QString problem;
 };
 
-Copied copiedValue(const SqliteStatement& read, int column)
+// `name` is the column's, for the checks a column has of its own.
+Copied copiedValue(const SqliteStatement& read, int column, const char* name)
 {
     const StoredValue v = read.column(column);
     if (v.kind == StoredValue::Kind::Null)
@@ -169,7 +191,7 @@ Copied copiedValue(const SqliteStatement& read, int column)
     const QString text = bytes.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes)
         return {{}, QStringLiteral("is not valid UTF-8")};
-    if (QLatin1String(kColumnNames[column]) == QLatin1String("chkdate") &&
+    if (QLatin1String(name) == QLatin1String("chkdate") &&
         !QDate::fromString(text, Qt::ISODate).isValid())
         return {{}, QStringLiteral("is not a date (yyyy-MM-dd)")};
     return {text, {}};
@@ -224,6 +246,8 @@ void PostgresStore::create() const
         }
         ensureInvoiceIndex(db);
         ensureSearchIndexes(db);
+        db.exec(kCreateFileTable);
+        db.exec(kFileIndex);
         transaction.commit();
         if (made)
             console::line(QStringLiteral("Table created successfully"));
@@ -276,19 +300,31 @@ void PostgresStore::insertClaim(const Ledger::Claim& c) const
     onConnection([&](PgConnection& db) { db.exec(kInsert, claimValues(c)); });
 }
 
-std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c) const
+std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c,
+                                                        const Ledger::OriginalFile* original) const
 {
     // The unique index decides: a row that conflicts is not stored, and the
     // earlier claim's date is read back.
     return onConnection([&](PgConnection& db) {
+        PgTransaction transaction(db);
         const auto inserted =
             db.exec(sql(QLatin1String(kInsert) +
                         QStringLiteral(" on conflict (fpcode, fpnum) do nothing returning id"))
                         .constData(),
                     claimValues(c));
         std::vector<StoredValue> dates;
-        if (!inserted.empty())
+        if (!inserted.empty()) {
+            if (original)
+                db.exec(sql(QStringLiteral("insert into FpFile(%1) values($1, $2, $3, $4, $5, "
+                                           "$6, $7)")
+                                .arg(QLatin1String(kFileColumns)))
+                            .constData(),
+                        {c.fpcode, c.fpnum, original->name, QString::number(original->bytes.size()),
+                         original->sha256(), byteaText(original->bytes),
+                         Ledger::OriginalFile::stampNow()});
+            transaction.commit();
             return dates;
+        }
         for (const auto& r : db.exec("select claimdate from FpMain where fpcode = $1 and "
                                      "fpnum = $2 order by id",
                                      {c.fpcode, c.fpnum}))
@@ -296,6 +332,52 @@ std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c) 
         if (dates.empty()) // removed meanwhile: never report it as stored
             dates.push_back(StoredValue::fromText(QString()));
         return dates;
+    });
+}
+
+void PostgresStore::copyOriginals(SqliteConnection& file, PgConnection& db, ImportReport& report)
+{
+    SqliteStatement table(file, "select 1 from sqlite_master where type='table' and name='FpFile'");
+    if (!table.step())
+        return; // a ledger from before files were kept
+    SqliteStatement read(
+        file,
+        sql(QStringLiteral("select %1 from FpFile order by id").arg(QLatin1String(kFileColumns)))
+            .constData());
+    const QByteArray insert = sql(QStringLiteral("insert into FpFile(%1) values($1, $2, $3, $4, "
+                                                 "$5, $6, $7)")
+                                      .arg(QLatin1String(kFileColumns)));
+    int row = 0;
+    while (read.step()) {
+        ++row;
+        QStringList values;
+        for (int i = 0; i < kFileColumnCount; ++i) {
+            if (i == kFileContent) {
+                values << byteaText(read.columnBytes(i));
+                continue;
+            }
+            const Copied v = copiedValue(read, i, kFileColumnNames[i]);
+            if (!v.problem.isEmpty())
+                report.unstorable << QStringLiteral("FpFile row %1, %2: %3")
+                                         .arg(row)
+                                         .arg(QLatin1String(kFileColumnNames[i]), v.problem);
+            values << v.text;
+        }
+        if (report.unstorable.isEmpty())
+            db.exec(insert.constData(), values, PgConnection::Nulls::Null);
+    }
+}
+
+std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& code,
+                                                                const QString& number) const
+{
+    return onConnection([&](PgConnection& db) -> std::optional<Ledger::OriginalFile> {
+        const auto rows = db.exec("select filename, content from FpFile where fpcode = $1 and "
+                                  "fpnum = $2 order by id desc limit 1",
+                                  {code, number});
+        if (rows.empty())
+            return std::nullopt;
+        return Ledger::OriginalFile{rows[0][0], fromByteaText(rows[0][1])};
     });
 }
 
@@ -346,6 +428,25 @@ void PostgresStore::writeSqliteCopy(const QString& path) const
                            insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
                        insert.step();
                    });
+    const auto files = server->exec("select to_regclass('fpfile') is not null");
+    if (!files.empty() && files[0][0] == QLatin1String("t")) {
+        file.exec(Ledger::kFileTableStatement);
+        file.exec(Ledger::kFileIndexStatement);
+        SqliteStatement kept(file, "insert into FpFile(fpcode, fpnum, filename, size, sha256, "
+                                   "content, added) values(?, ?, ?, ?, ?, ?, ?)");
+        server->stream(sql(QStringLiteral("select %1 from FpFile order by id")
+                               .arg(QLatin1String(kFileColumns)))
+                           .constData(),
+                       {}, [&](const PgConnection::Row& r) {
+                           kept.reset();
+                           for (int i = 0; i < kFileColumnCount; ++i)
+                               if (i == kFileContent)
+                                   kept.bindBlob(i + 1, fromByteaText(r[static_cast<size_t>(i)]));
+                               else
+                                   kept.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
+                           kept.step();
+                       });
+    }
     file.exec("commit");
 }
 
@@ -375,7 +476,7 @@ PostgresStore::ImportReport PostgresStore::importFrom(const QString& sqlitePath)
     while (read.step()) {
         QStringList values;
         for (int i = 0; i < kColumnCount; ++i) {
-            const Copied v = copiedValue(read, i);
+            const Copied v = copiedValue(read, i, kColumnNames[i]);
             if (!v.problem.isEmpty())
                 report.unstorable << QStringLiteral("row %1, %2: %3")
                                          .arg(display::text(read.column(0), display::NullAs::Empty),
@@ -390,6 +491,7 @@ PostgresStore::ImportReport PostgresStore::importFrom(const QString& sqlitePath)
         else
             ++report.copied;
     }
+    copyOriginals(file, *db, report);
     if (!report.unstorable.isEmpty()) {
         report.copied = 0;
         report.skipped.clear();

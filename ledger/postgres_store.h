@@ -9,6 +9,7 @@
 #include <mutex>
 
 class PgConnection;
+class SqliteConnection;
 
 // The register on a PostgreSQL server, for several clerks at several
 // computers: the same table and operations as the SQLite file, and a unique
@@ -45,7 +46,10 @@ public:
                                            const QString& number) const override;
     // Throws DuplicateClaim when the invoice is in the register already.
     void insertClaim(const Ledger::Claim& claim) const override;
-    std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim) const override;
+    std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim,
+                                             const Ledger::OriginalFile* original) const override;
+    std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
+                                                     const QString& number) const override;
     void search(const Ledger::SearchCriteria& criteria,
                 const std::function<void(const Ledger::SearchRow&)>& visit) const override;
 
@@ -82,6 +86,9 @@ private:
     // Runs `work` on the kept connection, made anew when missing or broken.
     template <typename Work> auto onConnection(const Work& work) const;
     std::unique_ptr<PgConnection> connect() const;
+    // The kept originals of a file ledger, into the server's FpFile.
+    // Values the server cannot hold exactly go to the report's unstorable.
+    static void copyOriginals(SqliteConnection& file, PgConnection& db, ImportReport& report);
 
     QString m_url;
     int m_connectTimeout;

@@ -34,6 +34,20 @@ void SqliteStatement::bindTextOrNull(int index, const QString& value)
         m_connection.fail();
 }
 
+void SqliteStatement::bindInt64(int index, qint64 value)
+{
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
+        m_connection.fail();
+}
+
+void SqliteStatement::bindBlob(int index, const QByteArray& value)
+{
+    if (sqlite3_bind_blob64(m_stmt, index, value.constData(),
+                            static_cast<sqlite3_uint64>(value.size()),
+                            SQLITE_TRANSIENT) != SQLITE_OK)
+        m_connection.fail();
+}
+
 void SqliteStatement::reset()
 {
     sqlite3_reset(m_stmt);

@@ -22,6 +22,8 @@ public:
     void bindText(int index, const QString& value);
     // The same, a null QString as NULL.
     void bindTextOrNull(int index, const QString& value);
+    void bindInt64(int index, qint64 value);
+    void bindBlob(int index, const QByteArray& value);
     // Ready to run again with new values.
     void reset();
     // Advances; true while a row is available.

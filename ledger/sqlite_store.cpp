@@ -55,6 +55,23 @@ std::vector<StoredValue> claimDates(SqliteConnection& db, const QString& code,
     return dates;
 }
 
+// Older ledgers gain the table of kept files when the first one is stored.
+void insertOriginal(SqliteConnection& db, const Ledger::Claim& c, const Ledger::OriginalFile& file)
+{
+    db.exec(Ledger::kFileTableStatement);
+    db.exec(Ledger::kFileIndexStatement);
+    SqliteStatement st(db, "insert into FpFile(fpcode, fpnum, filename, size, sha256, content, "
+                           "added) values(?, ?, ?, ?, ?, ?, ?)");
+    st.bindText(1, c.fpcode);
+    st.bindText(2, c.fpnum);
+    st.bindText(3, file.name);
+    st.bindInt64(4, file.bytes.size());
+    st.bindText(5, file.sha256());
+    st.bindBlob(6, file.bytes);
+    st.bindText(7, Ledger::OriginalFile::stampNow());
+    st.step();
+}
+
 // One write transaction, rolled back unless committed.
 class WriteTransaction
 {
@@ -179,7 +196,8 @@ void SqliteStore::insertClaim(const Ledger::Claim& c) const
     insert(db, c);
 }
 
-std::vector<StoredValue> SqliteStore::insertClaimOnce(const Ledger::Claim& c) const
+std::vector<StoredValue> SqliteStore::insertClaimOnce(const Ledger::Claim& c,
+                                                      const Ledger::OriginalFile* original) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     // Clerks sharing the file take turns for the write; a turn is short, but
@@ -187,10 +205,29 @@ std::vector<StoredValue> SqliteStore::insertClaimOnce(const Ledger::Claim& c) co
     db.setBusyTimeout(kClaimWaitMs);
     WriteTransaction transaction(db);
     std::vector<StoredValue> dates = claimDates(db, c.fpcode, c.fpnum);
-    if (dates.empty())
+    if (dates.empty()) {
         insert(db, c);
+        if (original)
+            insertOriginal(db, c, *original);
+    }
     transaction.commit();
     return dates;
+}
+
+std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& code,
+                                                              const QString& number) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement table(db, "select 1 from sqlite_master where type='table' and name='FpFile'");
+    if (!table.step())
+        return std::nullopt; // a ledger from before files were kept
+    SqliteStatement st(db, "select filename, content from FpFile where fpcode=? and fpnum=? "
+                           "order by id desc limit 1");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    if (!st.step())
+        return std::nullopt;
+    return Ledger::OriginalFile{st.column(0).text, st.columnBytes(1)};
 }
 
 void SqliteStore::search(const Ledger::SearchCriteria& c,

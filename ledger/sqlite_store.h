@@ -32,7 +32,10 @@ public:
     void insertClaim(const Ledger::Claim& claim) const override;
     // In one BEGIN IMMEDIATE transaction: programs sharing the file (a
     // shared folder) take turns, and the second finds the first's claim.
-    std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim) const override;
+    std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim,
+                                             const Ledger::OriginalFile* original) const override;
+    std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
+                                                     const QString& number) const override;
     void search(const Ledger::SearchCriteria& criteria,
                 const std::function<void(const Ledger::SearchRow&)>& visit) const override;
 

@@ -5,6 +5,7 @@
 #include "support/postgres_cluster.h"
 #include "support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -91,6 +92,8 @@ private slots:
     void verify_data();
     void verify();
     void needsCreating();
+    void originalKeptWithItsClaim();
+    void originalTooLargeStoresNothing();
 
 private:
     bool onServer() const { return !m_serverUrl.isEmpty(); }
@@ -105,6 +108,7 @@ void TestLedger::init()
     m_folder = std::make_unique<testing_support::TempFolder>();
     if (onServer()) {
         PgConnection(m_serverUrl, 5).exec("drop table if exists FpMain");
+        PgConnection(m_serverUrl, 5).exec("drop table if exists FpFile");
         m_ledger = std::make_unique<Ledger>(Ledger::onServer(m_serverUrl));
     } else {
         m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")));
@@ -439,6 +443,65 @@ void TestLedger::needsCreating()
     missing.create();
     QVERIFY(!missing.needsCreating());
     QVERIFY(missing.search(everything()).empty());
+}
+
+// The file goes in with its claim, in the same write, and comes back byte
+// for byte; a ledger from before files were kept gains the table. A claim
+// refused as a duplicate stores no file either.
+void TestLedger::originalKeptWithItsClaim()
+{
+    QByteArray bytes("%PDF-1.7\n");
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i); // every byte value, NUL included
+    const Ledger::OriginalFile original{QStringLiteral("发票 2024.pdf"), bytes};
+
+    QVERIFY(!m_ledger->findOriginal(QString(), QStringLiteral("24322000000489101796")));
+    QVERIFY(m_ledger->insertClaimOnce(claim(QString(), "24322000000489101796"), &original).empty());
+    const auto kept = m_ledger->findOriginal(QString(), QStringLiteral("24322000000489101796"));
+    QVERIFY(kept);
+    QCOMPARE(kept->name, original.name);
+    QCOMPARE(kept->bytes, bytes);
+    QCOMPARE(
+        original.sha256(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+
+    const Ledger::OriginalFile other{QStringLiteral("again.pdf"), QByteArray("other")};
+    QCOMPARE(m_ledger->insertClaimOnce(claim(QString(), "24322000000489101796"), &other).size(),
+             size_t(1));
+    QCOMPARE(m_ledger->findOriginal(QString(), QStringLiteral("24322000000489101796"))->name,
+             original.name);
+    QVERIFY(!m_ledger->findOriginal(QStringLiteral("033001"), QStringLiteral("1")));
+
+    if (onServer())
+        return;
+    // The stored row names size and hash, and FpMain is as it was.
+    sqlite3* db = nullptr;
+    sqlite3_open(m_ledger->path().toUtf8().constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select size, sha256, added from FpFile", -1, &st, nullptr);
+    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int64(st, 0), qint64(bytes.size()));
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+             original.sha256());
+    QVERIFY(sqlite3_column_bytes(st, 2) == 19); // yyyy-MM-dd HH:mm:ss
+    QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QCOMPARE(schemaOf(m_ledger->path()),
+             QStringLiteral("CREATE TABLE ") + QString::fromUtf8(Ledger::kCreateStatement).mid(13));
+}
+
+void TestLedger::originalTooLargeStoresNothing()
+{
+    const Ledger::OriginalFile large{QStringLiteral("big.pdf"),
+                                     QByteArray(int(Ledger::kMaxOriginalBytes) + 1, 'x')};
+    try {
+        m_ledger->insertClaimOnce(claim("033001", "1"), &large);
+        QFAIL("a file over 20 MB was stored");
+    } catch (const LedgerError& e) {
+        QCOMPARE(e.message(), QStringLiteral("原件超过 20 MB，未登记：big.pdf"));
+    }
+    QVERIFY(m_ledger->search(everything()).empty());
 }
 
 int main(int argc, char** argv)

@@ -51,6 +51,7 @@ private slots:
     void backupIsAFileLedger();
     void backupCopiesEveryColumn();
     void importCopiesAndReportsDuplicates();
+    void originalsGoWithBackupAndImport();
     void passwordInUrlRefused();
     void urlNeverEchoed();
     void utf8WhateverTheUrlSays();
@@ -82,6 +83,7 @@ void TestPostgresStore::init()
     if (!m_cluster->ok())
         return;
     PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
+    PgConnection(m_cluster->url(), 5).exec("drop table if exists FpFile");
     ledger().create();
 }
 
@@ -239,6 +241,32 @@ void TestPostgresStore::importCopiesAndReportsDuplicates()
     } catch (const LedgerError& e) {
         QVERIFY(e.message().contains(QStringLiteral("already holds rows")));
     }
+}
+
+// The kept files travel with the claims: into a backup file, and from a
+// file ledger into the server.
+void TestPostgresStore::originalsGoWithBackupAndImport()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += char(i % 256);
+    const Ledger::OriginalFile original{QStringLiteral("发票.ofd"), bytes};
+    QVERIFY(ledger().insertClaimOnce(claim("", "24322000000489101796"), &original).empty());
+
+    const QString target = m_folder.file(QStringLiteral("originals.bak"));
+    QVERIFY(ledger().backup(target).ok());
+    const Ledger file(target);
+    QCOMPARE(file.findOriginal("", "24322000000489101796")->bytes, bytes);
+
+    PgConnection(m_cluster->url(), 5).exec("drop table FpMain");
+    PgConnection(m_cluster->url(), 5).exec("drop table FpFile");
+    const auto report = PostgresStore(m_cluster->url(), 5).importFrom(target);
+    QVERIFY2(report.unstorable.isEmpty(), qPrintable(report.unstorable.join(", ")));
+    QCOMPARE(report.copied, 1);
+    const auto back = ledger().findOriginal("", "24322000000489101796");
+    QVERIFY(back);
+    QCOMPARE(back->name, original.name);
+    QCOMPARE(back->bytes, bytes);
 }
 
 void TestPostgresStore::passwordInUrlRefused()
