@@ -10,20 +10,33 @@ CaptureDecision::CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnu
 {
 }
 
-CaptureDecision::Result CaptureDecision::decide(const QString& payload, bool askCheckService) const
+CaptureDecision::Result CaptureDecision::decide(const QString& payload, bool askCheckService,
+                                                const QString& buyerTaxnum) const
 {
-    Result result = first(payload, askCheckService);
+    Result result = first(payload, askCheckService, buyerTaxnum);
     if (result.outcome == Outcome::CheckNeeded)
         result.outcome = afterCheck(result.invoice, fetch(result.invoice));
     return result;
 }
 
-CaptureDecision::Result CaptureDecision::first(const QString& payload, bool askCheckService) const
+CaptureDecision::Result CaptureDecision::first(const QString& payload, bool askCheckService,
+                                               const QString& buyerTaxnum) const
 {
     const auto invoice = QrPayload::parse(payload, m_types);
     if (!invoice)
         return {};
-    return lookUp(*invoice, askCheckService);
+    Result result = lookUp(*invoice, askCheckService);
+    if (result.outcome == Outcome::CheckNeeded && isOtherBuyer(buyerTaxnum)) {
+        m_check.otherBuyer();
+        result.outcome = Outcome::NotOwn;
+    }
+    return result;
+}
+
+bool CaptureDecision::isOtherBuyer(const QString& buyerTaxnum) const
+{
+    const QString buyer = buyerTaxnum.trimmed();
+    return !buyer.isEmpty() && buyer.compare(m_taxnum.trimmed(), Qt::CaseInsensitive) != 0;
 }
 
 CaptureDecision::Result CaptureDecision::lookUp(const QrPayload& invoice,

@@ -43,11 +43,16 @@ public:
     // `askCheckService` is true in scan mode, where a new invoice is checked
     // online. The whole decision in this thread: first(), and for a new
     // invoice in scan mode fetch() and afterCheck().
-    Result decide(const QString& payload, bool askCheckService) const;
+    // `buyerTaxnum` is the buyer an e-invoice file names (empty for a scan):
+    // another company's number gives NotOwn, with the check's notice, where
+    // the service would be asked, without asking it.
+    Result decide(const QString& payload, bool askCheckService,
+                  const QString& buyerTaxnum = QString()) const;
 
-    // The decision up to the check: every outcome but NotOwn and Abandoned;
-    // CheckNeeded where the service is to be asked.
-    Result first(const QString& payload, bool askCheckService) const;
+    // The decision up to the check: every outcome but Abandoned (NotOwn
+    // only for a file's buyer); CheckNeeded where the service is to be asked.
+    Result first(const QString& payload, bool askCheckService,
+                 const QString& buyerTaxnum = QString()) const;
     // The check service's answer: asks no question, so it may run beside
     // the UI thread.
     ::Result<std::string> fetch(const QrPayload& invoice) const;
@@ -56,6 +61,7 @@ public:
 
 private:
     Result lookUp(const QrPayload& invoice, bool askCheckService) const;
+    bool isOtherBuyer(const QString& buyerTaxnum) const;
     static OnlineCheck::Invoice asked(const QrPayload& invoice);
 
     Ledger m_ledger;

@@ -139,7 +139,8 @@ void CaptureWorkflow::fileRead()
     m_progress.reset();
     m_reading = false;
     const InvoiceFile::Read read = m_read->result();
-    if (read.ok() && capture(*read))
+    if (read.ok() && capture(read->payload, read->buyerTaxnum,
+                             Ledger::OriginalFile{read->fileName, read->bytes}))
         return; // the next file waits until this form is left
     if (!read.ok() && read.error() != InvoiceFile::kCancelled)
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
@@ -147,13 +148,15 @@ void CaptureWorkflow::fileRead()
     nextFile(); // 取消 goes on with the next file
 }
 
-bool CaptureWorkflow::capture(const QString& payload)
+bool CaptureWorkflow::capture(const QString& payload, const QString& buyerTaxnum,
+                              std::optional<Ledger::OriginalFile> original)
 {
     // First of all, so it holds even when the payload is then rejected.
     m_form.closeInvoiceFields();
+    m_form.setOriginal(std::move(original));
     try {
         const CaptureDecision::Result result =
-            m_decision.first(payload, m_form.mode() == F::ScanMode);
+            m_decision.first(payload, m_form.mode() == F::ScanMode, buyerTaxnum);
         if (result.outcome != Outcome::CheckNeeded)
             return render(result);
         startCheck(result);

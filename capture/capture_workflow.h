@@ -63,7 +63,10 @@ private:
     void fileRead();
     void showProgress();
     // Whether the form was shown, so the user now works on it.
-    bool capture(const QString& payload);
+    // A file's invoice names its buyer where the file does, and keeps the
+    // file for the claim.
+    bool capture(const QString& payload, const QString& buyerTaxnum = QString(),
+                 std::optional<Ledger::OriginalFile> original = std::nullopt);
     bool render(const CaptureDecision::Result& result);
     void startCheck(const CaptureDecision::Result& result);
     void checkAnswered();

@@ -26,12 +26,13 @@ ClaimSave::ClaimSave(Ledger ledger, InvoiceTypes types)
 {
 }
 
-ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim, bool scanMode) const
+ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim, bool scanMode,
+                                    const Ledger::OriginalFile* original) const
 {
     if (const QString refused = refusal(claim); !refused.isEmpty())
         return {Outcome::Refused, refused, QString()};
     try {
-        const auto dates = m_ledger.insertClaimOnce(claim);
+        const auto dates = m_ledger.insertClaimOnce(claim, original);
         if (!dates.empty())
             return alreadyClaimed(dates);
     } catch (const DuplicateClaim&) {

@@ -29,8 +29,10 @@ public:
 
     ClaimSave(Ledger ledger, InvoiceTypes types = InvoiceTypes());
 
-    // `claim` holds the form's texts unchanged; `scanMode` is the form's mode.
-    Decision save(const Ledger::Claim& claim, bool scanMode) const;
+    // `claim` holds the form's texts unchanged; `scanMode` is the form's mode;
+    // `original`, the e-invoice file the invoice was read from, is stored with it.
+    Decision save(const Ledger::Claim& claim, bool scanMode,
+                  const Ledger::OriginalFile* original = nullptr) const;
 
     static const QString kSavedNotice;
 

@@ -1,7 +1,11 @@
 #include "capture/invoice_file.h"
 
+#include "capture/invoice_data.h"
+#include "capture/ofd_invoice.h"
 #include "capture/qr_payload.h"
+#include "capture/xml_invoice.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -50,22 +54,89 @@ InvoiceFile::Read InvoiceFile::read(const QString& path) const
 
 InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control) const
 {
-    const QFileInfo file(path);
-    if (!file.isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         return Read::failure(QStringLiteral("文件不存在"));
-    if (file.size() > kMaxBytes)
+    if (info.size() > kMaxBytes)
         return Read::failure(QStringLiteral("文件超过 20 MB"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Read::failure(QStringLiteral("文件无法打开：") + file.errorString());
+    Found found;
+    found.fileName = info.fileName();
+    found.bytes = file.read(kMaxBytes + 1);
+    if (found.bytes.size() > kMaxBytes) // grown since it was looked at
+        return Read::failure(QStringLiteral("文件超过 20 MB"));
+
+    Result<QString> payload;
+    switch (formOf(path, found.bytes.left(1024))) {
+    case Form::Pdf:
+        payload = readPdf(found.bytes, control);
+        break;
+    case Form::Xml: {
+        const Result<InvoiceData> invoice = XmlInvoice::read(found.bytes);
+        if (!invoice)
+            return Read::failure(invoice.error());
+        payload = accepted(invoice->payload());
+        found.buyerTaxnum = invoice->buyerTaxnum;
+        break;
+    }
+    case Form::Ofd: {
+        const Result<OfdInvoice::Content> content =
+            OfdInvoice(m_types).read(found.bytes, control.stop);
+        if (!content)
+            return Read::failure(content.error());
+        payload = accepted(content->payload);
+        found.buyerTaxnum = content->buyerTaxnum;
+        break;
+    }
+    }
+    if (!payload)
+        return Read::failure(payload.error());
+    found.payload = *payload;
+    return Read::success(std::move(found));
+}
+
+InvoiceFile::Form InvoiceFile::formOf(const QString& path, const QByteArray& head)
+{
+    if (head.startsWith("PK\x03\x04"))
+        return Form::Ofd;
+    if (head.contains("%PDF-"))
+        return Form::Pdf;
+    const QByteArray start =
+        head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head.trimmed();
+    if (start.startsWith('<'))
+        return Form::Xml;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("ofd"))
+        return Form::Ofd;
+    if (suffix == QLatin1String("xml"))
+        return Form::Xml;
+    return Form::Pdf;
+}
+
+Result<QString> InvoiceFile::accepted(const QString& payload) const
+{
+    if (QrPayload::parse(payload, m_types))
+        return Result<QString>::success(payload);
+    return Result<QString>::failure(QStringLiteral("发票类型未启用：") +
+                                    payload.section(QLatin1Char(','), 1, 1));
+}
+
+Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& control) const
+{
+    using R = Result<QString>;
     const auto stopped = [&control] { return control.stop && control.stop->load(); };
-    const std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(path));
+    const std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(bytes));
     if (!doc)
-        return Read::failure(QStringLiteral("文件已损坏或不是 PDF 文件"));
+        return R::failure(QStringLiteral("文件已损坏或不是 PDF 文件"));
     if (doc->isLocked())
-        return Read::failure(QStringLiteral("文件已加密"));
+        return R::failure(QStringLiteral("文件已加密"));
 
     const int pages = std::min(doc->numPages(), kMaxPages);
     for (int i = 0; i < pages; ++i) {
         if (stopped())
-            return Read::failure(kCancelled);
+            return R::failure(kCancelled);
         if (control.page)
             control.page(i);
         const std::unique_ptr<Poppler::Page> page(doc->page(i));
@@ -80,20 +151,23 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
             },
             QVariant::fromValue(static_cast<void*>(const_cast<std::atomic<bool>*>(control.stop))));
         if (stopped())
-            return Read::failure(kCancelled);
+            return R::failure(kCancelled);
         const QStringList texts = decode(image);
         if (texts.isEmpty())
             continue; // no code on this page: try the next
         for (const QString& text : texts)
             if (QrPayload::parse(text, m_types))
-                return Read::success(text);
-        return Read::failure(QStringLiteral("二维码不是可接受的发票信息"));
+                return R::success(text);
+        return R::failure(QStringLiteral("二维码不是可接受的发票信息"));
     }
-    return Read::failure(QStringLiteral("文件中没有二维码"));
+    return R::failure(QStringLiteral("文件中没有二维码"));
 }
 
 QString InvoiceFile::failureNotice(const QString& path, const QString& failure)
 {
-    return QStringLiteral("未能从文件中读取发票二维码：") + QFileInfo(path).fileName() +
-           QStringLiteral("，") + failure;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString what = suffix == QLatin1String("xml") || suffix == QLatin1String("ofd")
+                             ? QStringLiteral("未能从文件中读取发票信息：")
+                             : QStringLiteral("未能从文件中读取发票二维码：");
+    return what + QFileInfo(path).fileName() + QStringLiteral("，") + failure;
 }

@@ -3,6 +3,7 @@
 #include "capture/invoice_types.h"
 #include "platform/result.h"
 
+#include <QByteArray>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -12,19 +13,34 @@
 
 class QImage;
 
-// Reads an invoice's QR payload from an e-invoice PDF, the same text a
-// scanner reads from the printed code: the first page is rendered and its
-// codes decoded; further pages are tried only when the first has none.
-// Bounded so that a hostile file cannot hold the program: files over 20 MB
-// are refused, at most the first 5 pages are tried, and a page is rendered
-// at a lower resolution where 200 dpi would exceed 40 megapixels. Reading
-// may run beside the UI thread, reporting each page and stopping when told.
+// Reads an invoice from an e-invoice file in any of its three forms, as the
+// payload a scanner would type for it, and keeps the file's bytes so the
+// claim can store the original. A PDF's first page is rendered and its codes
+// decoded; further pages are tried only when the first has none. The XML
+// form is read by XmlInvoice, the OFD form by OfdInvoice. Bounded so that a
+// hostile file cannot hold the program: files over 20 MB are refused, at
+// most the first 5 pages are tried, and a page is rendered at a lower
+// resolution where 200 dpi would exceed 40 megapixels. Reading may run
+// beside the UI thread, reporting each page and stopping when told.
 class InvoiceFile
 {
 public:
-    // The first decoded text that parses as an invoice payload, or why none
-    // was read.
-    using Read = Result<QString>;
+    enum class Form
+    {
+        Pdf,
+        Ofd,
+        Xml
+    };
+
+    struct Found
+    {
+        QString payload;     // as the invoice's QR code reads
+        QString buyerTaxnum; // where the file names the buyer; empty otherwise
+        QString fileName;    // without its folder
+        QByteArray bytes;    // the whole file, as read
+    };
+    // The invoice, or why none was read.
+    using Read = Result<Found>;
 
     // Pages are rendered at this resolution; an invoice's code decodes reliably.
     static constexpr double kDotsPerInch = 200.0;
@@ -50,9 +66,15 @@ public:
     // The texts of the QR codes in `image`, in the decoder's order.
     static QStringList decode(const QImage& image);
 
-    // The notice for a file without a readable invoice code.
+    // The form a file is read as: by its content, else by its name.
+    static Form formOf(const QString& path, const QByteArray& head);
+    // The notice for a file without a readable invoice.
     static QString failureNotice(const QString& path, const QString& failure);
 
 private:
+    Result<QString> readPdf(const QByteArray& bytes, const Control& control) const;
+    // The payload of an invoice the file's data gives, if its type is accepted.
+    Result<QString> accepted(const QString& payload) const;
+
     InvoiceTypes m_types;
 };

@@ -134,9 +134,15 @@ void FpInfoWindow::closeInvoiceFields()
         infoLineEdit[i]->setEnabled(false);
 }
 
+void FpInfoWindow::setOriginal(std::optional<Ledger::OriginalFile> original)
+{
+    m_original = std::move(original);
+}
+
 void FpInfoWindow::hideEvent(QHideEvent* event)
 {
     m_checking = false;
+    m_original.reset();
     QDialog::hideEvent(event);
 }
 
@@ -210,6 +216,7 @@ void FpInfoWindow::notice(const QString& text) const
 void FpInfoWindow::prepareManualEntry()
 {
     setMode(ManualMode);
+    m_original.reset();
     FpStateLabel->clear();
     setField(FieldType, QString(), false);
     for (int i = FieldCode; i <= FieldRemark; ++i)
@@ -228,10 +235,11 @@ void FpInfoWindow::saveFP()
         m_save.save({fieldText(FieldCode), fieldText(FieldNumber), fieldText(FieldAmount),
                      fieldText(FieldIssueDate), fieldText(FieldCheckCode), fieldText(FieldClaimant),
                      fieldText(FieldClaimDate), fieldText(FieldChecker), fieldText(FieldRemark)},
-                    type == ScanMode);
+                    type == ScanMode, m_original ? &*m_original : nullptr);
     notice(decision.notice);
     if (decision.outcome != ClaimSave::Outcome::Saved)
         return;
+    m_original.reset();
     for (int i = FieldCode; i <= FieldRemark; ++i)
         if (i != FieldClaimDate)
             infoLineEdit[i]->clear();

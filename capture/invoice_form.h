@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -75,6 +76,9 @@ public:
     // button.
     void showChecking(const QrPayload& invoice);
     bool isChecking() const { return m_checking; }
+    // The e-invoice file the shown invoice was read from, stored with its
+    // claim; none for a scan or a manual entry. Leaving the form drops it.
+    void setOriginal(std::optional<Ledger::OriginalFile> original);
 
     static const QString kCheckingStatus;
 
@@ -118,6 +122,7 @@ private:
     int type = ScanMode; // the mode, 0 when built
     bool m_checking = false;
     QString m_typedDuringCheck;
+    std::optional<Ledger::OriginalFile> m_original;
 
     std::array<QLabel*, kFieldCount> infoLabel{};
     std::array<QLineEdit*, kFieldCount> infoLineEdit{};

@@ -45,6 +45,9 @@ bool isEmptyValue(const json& v)
     return false;
 }
 
+// Said when the buyer named for a fully digital invoice is another company.
+const char* const kNotOwnNotice = "当前发票信息非本企业发票请核对！";
+
 bool sameText(const json& v, const std::string& text)
 {
     return v.is_string() && v.get_ref<const std::string&>() == text;
@@ -145,6 +148,12 @@ Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
     return Result<std::string>::success(std::move(*transfer->body));
 }
 
+OnlineCheck::Outcome OnlineCheck::otherBuyer() const
+{
+    m_ask({platform::kInfoTitle, kNotOwnNotice, platform::NoticeButtons::Ok, true});
+    return Outcome::NotOwn;
+}
+
 OnlineCheck::Outcome OnlineCheck::judge(const std::string& body, const Invoice& invoice,
                                         const QString& taxnum) const
 {
@@ -168,8 +177,7 @@ OnlineCheck::Outcome OnlineCheck::judge(const std::string& body, const Invoice& 
 
     const std::string ourNumber = taxnum.toStdString();
     const std::pair<const char*, const char*> buyers[] = {
-        {"gfsbh_dzfp", "当前发票信息非本企业发票请核对！"},
-        {"gfsbh_pp", "当前发票信息非本企业发票请核对!!"}};
+        {"gfsbh_dzfp", kNotOwnNotice}, {"gfsbh_pp", "当前发票信息非本企业发票请核对!!"}};
     for (const auto& [key, notice] : buyers) {
         const auto v = data->find(key);
         if (v != data->end() && !isEmptyValue(*v) && !sameText(*v, ourNumber)) {

@@ -57,6 +57,10 @@ public:
     Outcome judge(const Result<std::string>& answer, const Invoice& invoice,
                   const QString& taxnum) const;
 
+    // What an answer naming another buyer does, for a buyer known without
+    // asking (an e-invoice file's data): the same notice, then NotOwn.
+    Outcome otherBuyer() const;
+
     // The request's path and query, every value percent-encoded.
     static std::string requestTarget(const Invoice& invoice);
     // Judges a response body, asking the user where the answer calls for it.

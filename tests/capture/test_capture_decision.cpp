@@ -32,6 +32,8 @@ private slots:
     void outcomes();
     void claimedInvoiceCarriesEarlierClaim();
     void manualModeNeverAsksTheService();
+    void filesBuyerDecidesWithoutTheService_data();
+    void filesBuyerDecidesWithoutTheService();
     void ledgerFailureCarriesNotice();
 
 private:
@@ -123,6 +125,36 @@ void TestCaptureDecision::manualModeNeverAsksTheService()
     QCOMPARE(result.outcome, Outcome::ReadyToClaim);
     QVERIFY(service.seen().empty());
     QVERIFY(m_notices.notices.empty());
+}
+
+// An e-invoice file that names its buyer: another company is refused as the
+// service's answer would be, without asking it; our own number still asks.
+void TestCaptureDecision::filesBuyerDecidesWithoutTheService_data()
+{
+    QTest::addColumn<QString>("buyer");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("another company") << "91110000000000000X" << Outcome::NotOwn << 0 << 1;
+    QTest::newRow("ours") << kTaxnum << Outcome::ReadyToClaim << 1 << 0;
+    QTest::newRow("ours, blanks and case")
+        << " " + kTaxnum.toLower() + " " << Outcome::ReadyToClaim << 1 << 0;
+    QTest::newRow("not named") << "" << Outcome::ReadyToClaim << 1 << 0;
+}
+
+void TestCaptureDecision::filesBuyerDecidesWithoutTheService()
+{
+    QFETCH(QString, buyer);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, asked);
+    QFETCH(int, notices);
+    testing_support::CheckServiceDouble service;
+    const auto result = decision(quint16(service.port)).decide(kPayload, true, buyer);
+    QCOMPARE(result.outcome, outcome);
+    QCOMPARE(int(service.seen().size()), asked);
+    QCOMPARE(int(m_notices.notices.size()), notices);
+    if (notices > 0)
+        QCOMPARE(m_notices.lastText(), QStringLiteral("当前发票信息非本企业发票请核对！"));
 }
 
 void TestCaptureDecision::ledgerFailureCarriesNotice()

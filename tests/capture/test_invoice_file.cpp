@@ -68,7 +68,7 @@ void TestInvoiceFile::samples()
     testing_support::writeInvoicePdf(path, pages);
     const InvoiceFile::Read read = reader().read(path);
     QCOMPARE(read.ok(), failure.isEmpty());
-    QCOMPARE(read.ok() ? *read : QString(), payload);
+    QCOMPARE(read.ok() ? read->payload : QString(), payload);
     QCOMPARE(read.error(), failure);
 }
 
@@ -159,7 +159,7 @@ void TestInvoiceFile::twoCodesOnAPage()
     testing_support::writeInvoicePdfCodes(path, {{left, right}});
     const InvoiceFile::Read read = reader().read(path);
     QVERIFY2(read.ok(), qPrintable(read.error()));
-    QCOMPARE(*read, left.startsWith(QLatin1String("https")) ? right : left);
+    QCOMPARE(read->payload, left.startsWith(QLatin1String("https")) ? right : left);
 }
 
 void TestInvoiceFile::damagedAndMissing()

@@ -1,0 +1,69 @@
+#include "capture/invoice_data.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace {
+
+// Amounts as whole cents, so that sums are exact.
+std::optional<qint64> cents(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^(-?)(\\d{1,15})(?:\\.(\\d{1,2}))?$"));
+    const QRegularExpressionMatch m = plain.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 whole = m.captured(2).toLongLong();
+    const QString fraction = m.captured(3).leftJustified(2, QLatin1Char('0'));
+    const qint64 value = whole * 100 + fraction.toLongLong();
+    return m.captured(1).isEmpty() ? value : -value;
+}
+
+} // namespace
+
+QString InvoiceData::payload() const
+{
+    return QStringLiteral("01,%1,%2,%3,%4,%5,,").arg(typeCode, code, number, amount, issueDate);
+}
+
+std::optional<QString> InvoiceData::plainAmount(const QString& text)
+{
+    if (!cents(text))
+        return std::nullopt;
+    return text.trimmed();
+}
+
+std::optional<QString> InvoiceData::sum(const QString& first, const QString& second)
+{
+    const auto a = cents(first);
+    const auto b = cents(second);
+    if (!a || !b)
+        return std::nullopt;
+    const qint64 total = *a + *b;
+    const qint64 magnitude = total < 0 ? -total : total;
+    return QStringLiteral("%1%2.%3")
+        .arg(total < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> InvoiceData::compactDate(const QString& text)
+{
+    static const QRegularExpression forms(
+        QStringLiteral("^(\\d{4})(?:-(\\d{1,2})-(\\d{1,2})(?:[ T].*)?|(\\d{2})(\\d{2})|"
+                       "\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})\\s*日)$"));
+    const QRegularExpressionMatch m = forms.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int year = m.captured(1).toInt();
+    int month = 0;
+    int day = 0;
+    for (int first : {2, 4, 6})
+        if (!m.captured(first).isEmpty()) {
+            month = m.captured(first).toInt();
+            day = m.captured(first + 1).toInt();
+        }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}

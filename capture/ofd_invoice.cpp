@@ -1,0 +1,192 @@
+#include "capture/ofd_invoice.h"
+
+#include "capture/invoice_data.h"
+#include "capture/invoice_file.h"
+#include "capture/qr_payload.h"
+#include "capture/xml_document.h"
+#include "capture/xml_invoice.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+
+#include <zip.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Entry
+{
+    zip_uint64_t index;
+    QString name;
+    zip_uint64_t size;
+};
+
+struct ArchiveCloser
+{
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+// One entry's bytes, never more than its listed size.
+std::optional<QByteArray> entryBytes(zip_t* archive, const Entry& entry)
+{
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file)
+        return std::nullopt;
+    QByteArray bytes(static_cast<int>(entry.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_fread(file, bytes.data(), entry.size);
+    zip_fclose(file);
+    if (read < 0)
+        return std::nullopt;
+    bytes.truncate(static_cast<int>(read));
+    return bytes;
+}
+
+bool isImage(const QString& name)
+{
+    const QString lower = name.toLower();
+    return lower.contains(QLatin1String("/res/")) &&
+           (lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".jpg")) ||
+            lower.endsWith(QLatin1String(".jpeg")) || lower.endsWith(QLatin1String(".bmp")));
+}
+
+// An image resource, unless it is not one or is larger than a page may be.
+QImage image(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || double(size.width()) * size.height() > InvoiceFile::kMaxPixels)
+        return {};
+    return reader.read();
+}
+
+// The fields of OFD.xml's custom data, by name.
+QHash<QString, QString> customData(const XmlDocument& ofd)
+{
+    QHash<QString, QString> data;
+    for (const XmlDocument::Element& e : ofd.elements())
+        if (e.path.endsWith(QLatin1String("/CustomData")))
+            data.insert(e.attribute(QStringLiteral("Name")), e.text);
+    return data;
+}
+
+std::optional<InvoiceData> fromCustomData(const QHash<QString, QString>& data)
+{
+    InvoiceData invoice;
+    invoice.code = data.value(QStringLiteral("发票代码"));
+    invoice.number = data.value(QStringLiteral("发票号码"));
+    const auto issued = InvoiceData::compactDate(data.value(QStringLiteral("开票日期")));
+    const auto amount = InvoiceData::sum(data.value(QStringLiteral("合计金额")),
+                                         data.value(QStringLiteral("合计税额")));
+    if (invoice.number.isEmpty() || !issued || !amount)
+        return std::nullopt;
+    invoice.issueDate = *issued;
+    invoice.amount = *amount;
+    // The data does not name the kind: a code marks an electronic ordinary
+    // invoice of the older form, otherwise a fully digital one, ordinary
+    // unless the data says special.
+    bool special = false;
+    for (const QString& value : data)
+        special = special || value.contains(QStringLiteral("专用发票"));
+    if (!invoice.code.isEmpty())
+        invoice.typeCode = QStringLiteral("10");
+    else
+        invoice.typeCode = special ? QStringLiteral("31") : QStringLiteral("32");
+    invoice.buyerTaxnum = data.value(QStringLiteral("购买方纳税人识别号"));
+    return invoice;
+}
+
+} // namespace
+
+OfdInvoice::OfdInvoice(InvoiceTypes types) : m_types(std::move(types)) {}
+
+Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
+                                             const std::atomic<bool>* stop) const
+{
+    using R = Result<Content>;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(
+        bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return R::failure(QStringLiteral("文件无法读取"));
+    }
+    const Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    zip_error_fini(&error);
+    if (!archive) {
+        zip_source_free(source);
+        return R::failure(QStringLiteral("文件已损坏或不是 OFD 文件"));
+    }
+
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count > kMaxEntries)
+        return R::failure(QStringLiteral("OFD 文件的条目超过 %1 个").arg(kMaxEntries));
+    std::vector<Entry> entries;
+    qint64 unpacked = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+            continue;
+        unpacked += static_cast<qint64>(std::min<zip_uint64_t>(st.size, kMaxUnpacked + 1));
+        if (unpacked > kMaxUnpacked)
+            return R::failure(QStringLiteral("OFD 文件解压后超过 50 MB"));
+        entries.push_back({static_cast<zip_uint64_t>(i), QString::fromUtf8(st.name), st.size});
+    }
+    const auto find = [&entries](const QString& name) -> const Entry* {
+        for (const Entry& e : entries)
+            if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &e;
+        return nullptr;
+    };
+    const auto stopped = [stop] { return stop && stop->load(); };
+
+    QHash<QString, QString> data;
+    if (const Entry* root = find(QStringLiteral("OFD.xml")))
+        if (const auto xml = entryBytes(archive.get(), *root))
+            if (const auto document = XmlDocument::parse(*xml))
+                data = customData(*document);
+    const QString buyer = data.value(QStringLiteral("购买方纳税人识别号"));
+
+    // The QR code, as the scanner would read it from the printed page.
+    for (const Entry& e : entries) {
+        if (stopped())
+            return R::failure(InvoiceFile::kCancelled);
+        if (!isImage(e.name))
+            continue;
+        const auto resource = entryBytes(archive.get(), e);
+        if (!resource)
+            continue;
+        const QImage picture = image(*resource);
+        if (picture.isNull())
+            continue;
+        for (const QString& text : InvoiceFile::decode(picture))
+            if (QrPayload::parse(text, m_types))
+                return R::success({text, buyer});
+    }
+
+    if (const auto invoice = fromCustomData(data))
+        return R::success({invoice->payload(), invoice->buyerTaxnum});
+
+    // An invoice XML attached to the file.
+    for (const Entry& e : entries) {
+        if (!e.name.contains(QLatin1String("Attachs/"), Qt::CaseInsensitive) ||
+            !e.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            continue;
+        const auto xml = entryBytes(archive.get(), e);
+        if (!xml)
+            continue;
+        if (const auto invoice = XmlInvoice::read(*xml))
+            return R::success({invoice->payload(), buyer.isEmpty() ? invoice->buyerTaxnum : buyer});
+    }
+    return R::failure(QStringLiteral("文件中既没有发票二维码，也没有可读的发票数据"));
+}

@@ -1,0 +1,312 @@
+#include "capture/invoice_data.h"
+#include "capture/invoice_file.h"
+#include "capture/ofd_invoice.h"
+#include "capture/xml_document.h"
+#include "capture/xml_invoice.h"
+#include "support/einvoice_files.h"
+#include "support/invoice_pdf.h"
+#include "support/test_support.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+using testing_support::XmlSample;
+using testing_support::ZipEntries;
+
+namespace {
+
+// The sample's QR code, as the published invoice reads, without its last field.
+const QString kSamplePayload = QStringLiteral("01,31,,24322000000489101796,20000.00,20241205,,");
+const QString kOtherPayload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
+const QString kBuyer = QStringLiteral("91330106MA2H8K3L7Q");
+
+InvoiceTypes digitalTypes()
+{
+    return InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini");
+}
+
+XmlSample with(void (*change)(XmlSample&))
+{
+    XmlSample s;
+    change(s);
+    return s;
+}
+
+} // namespace
+
+// The readers of the XML and OFD forms, on files made here from the
+// published field names, and the file reader that picks the form.
+class TestEinvoiceReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void amountsAndDates_data();
+    void amountsAndDates();
+    void xmlInvoice_data();
+    void xmlInvoice();
+    void xmlBounds_data();
+    void xmlBounds();
+    void ofdInvoice_data();
+    void ofdInvoice();
+    void ofdBounds_data();
+    void ofdBounds();
+    void fileKeepsItsBytes_data();
+    void fileKeepsItsBytes();
+    void typeMustBeEnabled();
+};
+
+void TestEinvoiceReaders::amountsAndDates_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("sum"); // empty: not plain amounts
+    QTest::newRow("published sample") << "17699.12"
+                                      << "2300.88"
+                                      << "20000.00";
+    QTest::newRow("whole and one place") << "100"
+                                         << "0.5"
+                                         << "100.50";
+    QTest::newRow("negative (a red invoice)") << "-17699.12"
+                                              << "-2300.88"
+                                              << "-20000.00";
+    QTest::newRow("float would round") << "0.10"
+                                       << "0.20"
+                                       << "0.30";
+    QTest::newRow("thousands separator") << "1,200.00"
+                                         << "1"
+                                         << "";
+    QTest::newRow("three places") << "1.005"
+                                  << "1"
+                                  << "";
+    QTest::newRow("empty") << ""
+                           << "1"
+                           << "";
+}
+
+void TestEinvoiceReaders::amountsAndDates()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, sum);
+    QCOMPARE(InvoiceData::sum(first, second).value_or(QString()), sum);
+
+    QCOMPARE(InvoiceData::compactDate("2024-12-05").value_or(""), QStringLiteral("20241205"));
+    QCOMPARE(InvoiceData::compactDate("2024-12-05 10:11:12").value_or(""),
+             QStringLiteral("20241205"));
+    QCOMPARE(InvoiceData::compactDate("2024年12月05日").value_or(""), QStringLiteral("20241205"));
+    QCOMPARE(InvoiceData::compactDate("2024年2月5日").value_or(""), QStringLiteral("20240205"));
+    QVERIFY(!InvoiceData::compactDate("2024-02-30"));
+    QVERIFY(!InvoiceData::compactDate("5 Dec 2024"));
+}
+
+void TestEinvoiceReaders::xmlInvoice_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("payload"); // empty: not read
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("published sample") << XmlSample().bytes() << kSamplePayload << "";
+    QTest::newRow("namespace prefix")
+        << with([](XmlSample& s) { s.prefix = "fp:"; }).bytes() << kSamplePayload << "";
+    QTest::newRow("ordinary") << with([](XmlSample& s) { s.label = "02"; }).bytes()
+                              << "01,32,,24322000000489101796,20000.00,20241205,,"
+                              << "";
+    QTest::newRow("issue time with the hour")
+        << with([](XmlSample& s) { s.issueTime = "2024-12-05 14:03:00"; }).bytes() << kSamplePayload
+        << "";
+    QTest::newRow("number too short")
+        << with([](XmlSample& s) { s.number = "2432200000048910179"; }).bytes() << ""
+        << "发票号码缺失或不是20位数字";
+    QTest::newRow("no calendar date")
+        << with([](XmlSample& s) { s.issueTime = "2024-13-05"; }).bytes() << ""
+        << "开票日期缺失或不是日期";
+    QTest::newRow("amount not plain")
+        << with([](XmlSample& s) { s.withTax = "20,000.00"; }).bytes() << ""
+        << "价税合计金额缺失或不是金额";
+    QTest::newRow("unknown kind") << with([](XmlSample& s) { s.label = "07"; }).bytes() << ""
+                                  << "发票种类标签缺失或未知：07";
+    QTest::newRow("another root") << QByteArray("<Invoice><A>1</A></Invoice>") << ""
+                                  << "不是全电发票 XML（根元素应为 EInvoice）";
+}
+
+void TestEinvoiceReaders::xmlInvoice()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, payload);
+    QFETCH(QString, failure);
+    const Result<InvoiceData> read = XmlInvoice::read(xml);
+    QCOMPARE(read.error(), failure);
+    QCOMPARE(read.ok() ? read->payload() : QString(), payload);
+    if (read.ok()) {
+        QCOMPARE(read->buyerTaxnum, kBuyer);
+        QCOMPARE(read->sellerName, QStringLiteral("示例销售有限公司"));
+    }
+}
+
+// What an outside XML file may not do: declare entities, nest without end,
+// or be no XML at all. Each gives a reason, nothing more.
+void TestEinvoiceReaders::xmlBounds_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("failureStart");
+    QTest::newRow("entity declaration")
+        << with([](XmlSample& s) {
+               s.header = "<!DOCTYPE EInvoice [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                          "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>";
+               s.withTax = "&b;";
+           }).bytes()
+        << "XML 含有文档类型声明（DOCTYPE）";
+    QByteArray deep;
+    for (int i = 0; i < 65; ++i)
+        deep += "<a>";
+    QTest::newRow("65 levels") << deep << "XML 嵌套超过 64 层";
+    QTest::newRow("not well formed")
+        << QByteArray("<EInvoice><Header></EInvoice>") << "XML 格式错误（第 1 行）";
+    QTest::newRow("empty") << QByteArray() << "XML 格式错误";
+}
+
+void TestEinvoiceReaders::xmlBounds()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, failureStart);
+    const Result<InvoiceData> read = XmlInvoice::read(xml);
+    QVERIFY(!read.ok());
+    QVERIFY2(read.error().startsWith(failureStart), qPrintable(read.error()));
+
+    QByteArray fine;
+    for (int i = 0; i < XmlDocument::kMaxDepth; ++i)
+        fine += "<a>";
+    for (int i = 0; i < XmlDocument::kMaxDepth; ++i)
+        fine += "</a>";
+    QVERIFY(XmlDocument::parse(fine).ok()); // 64 levels are still read
+}
+
+void TestEinvoiceReaders::ofdInvoice_data()
+{
+    QTest::addColumn<ZipEntries>("entries");
+    QTest::addColumn<QString>("payload"); // empty: not read
+    QTest::addColumn<QString>("buyer");
+
+    const std::vector<std::pair<QString, QString>> data = {
+        {"发票号码", "24322000000489101796"},
+        {"开票日期", "2024年12月05日"},
+        {"合计金额", "17699.12"},
+        {"合计税额", "2300.88"},
+        {"购买方纳税人识别号", kBuyer},
+        {"发票类型", "电子发票（增值税专用发票）"}};
+    const QByteArray code = testing_support::png(testing_support::qrImage(kOtherPayload, 3));
+    const QByteArray logo = testing_support::png(QImage(40, 40, QImage::Format_RGB32));
+
+    QTest::newRow("QR image") << ZipEntries{{"OFD.xml", testing_support::ofdRoot(data)},
+                                            {"Doc_0/Res/logo.png", logo},
+                                            {"Doc_0/Res/image_80.png", code}}
+                              << kOtherPayload << kBuyer;
+    QTest::newRow("custom data only")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot(data)}} << kSamplePayload << kBuyer;
+    QTest::newRow("custom data, kind not named: ordinary")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot({data.begin(), data.end() - 1})}}
+        << "01,32,,24322000000489101796,20000.00,20241205,," << kBuyer;
+    QTest::newRow("custom data incomplete, attached XML")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot({{"发票号码", "1"}})},
+                      {"Doc_0/Attachs/invoice.xml", XmlSample().bytes()}}
+        << kSamplePayload << kBuyer;
+    QTest::newRow("nothing to read")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot({})}, {"Doc_0/Res/logo.png", logo}} << ""
+        << "";
+    QTest::newRow("OFD.xml malformed, image still read")
+        << ZipEntries{{"OFD.xml", "<ofd:OFD"}, {"Doc_0/Res/a.png", code}} << kOtherPayload << "";
+}
+
+void TestEinvoiceReaders::ofdInvoice()
+{
+    QFETCH(ZipEntries, entries);
+    QFETCH(QString, payload);
+    QFETCH(QString, buyer);
+    const auto read = OfdInvoice(digitalTypes()).read(testing_support::zipArchive(entries));
+    QCOMPARE(read.ok(), !payload.isEmpty());
+    if (!read.ok()) {
+        QCOMPARE(read.error(), QStringLiteral("文件中既没有发票二维码，也没有可读的发票数据"));
+        return;
+    }
+    QCOMPARE(read->payload, payload);
+    QCOMPARE(read->buyerTaxnum, buyer);
+}
+
+// A hostile archive is refused before it is unpacked.
+void TestEinvoiceReaders::ofdBounds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("failure");
+    ZipEntries many;
+    for (int i = 0; i <= OfdInvoice::kMaxEntries; ++i)
+        many.emplace_back(QStringLiteral("Doc_0/e%1.xml").arg(i), QByteArray("<a/>"));
+    QTest::newRow("1,001 entries")
+        << testing_support::zipArchive(many) << "OFD 文件的条目超过 1000 个";
+    // Zeros pack to almost nothing: 51 MB unpacked from a file of some 50 KB.
+    const ZipEntries bomb{{"Doc_0/Res/a.png", QByteArray(51 * 1024 * 1024, '\0')}};
+    QTest::newRow("51 MB unpacked")
+        << testing_support::zipArchive(bomb) << "OFD 文件解压后超过 50 MB";
+    QTest::newRow("not an archive")
+        << QByteArray("PK\x03\x04 broken", 12) << "文件已损坏或不是 OFD 文件";
+}
+
+void TestEinvoiceReaders::ofdBounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, failure);
+    QVERIFY(bytes.size() < 1024 * 1024);
+    const auto read = OfdInvoice(digitalTypes()).read(bytes);
+    QVERIFY(!read.ok());
+    QCOMPARE(read.error(), failure);
+}
+
+// Any of the three forms, told by its content: the payload, the buyer where
+// the file names one, and the whole file's bytes for the claim.
+void TestEinvoiceReaders::fileKeepsItsBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("buyer");
+    QTest::newRow("xml") << "a.xml" << XmlSample().bytes() << kSamplePayload << kBuyer;
+    QTest::newRow("xml with a BOM, named .txt")
+        << "a.txt" << QByteArray("\xEF\xBB\xBF") + XmlSample().bytes() << kSamplePayload << kBuyer;
+    QTest::newRow("ofd") << "a.ofd"
+                         << testing_support::zipArchive(
+                                {{"OFD.xml", testing_support::ofdRoot({})},
+                                 {"Doc_0/Res/q.png", testing_support::png(testing_support::qrImage(
+                                                         kOtherPayload, 3))}})
+                         << kOtherPayload << "";
+}
+
+void TestEinvoiceReaders::fileKeepsItsBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, payload);
+    QFETCH(QString, buyer);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(name);
+    testing_support::writeBytes(path, bytes);
+    const InvoiceFile::Read read = InvoiceFile(digitalTypes()).read(path);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QCOMPARE(read->payload, payload);
+    QCOMPARE(read->buyerTaxnum, buyer);
+    QCOMPARE(read->fileName, name);
+    QCOMPARE(QCryptographicHash::hash(read->bytes, QCryptographicHash::Sha256),
+             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+}
+
+void TestEinvoiceReaders::typeMustBeEnabled()
+{
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("a.xml"));
+    testing_support::writeBytes(path, XmlSample().bytes());
+    const InvoiceFile::Read read = InvoiceFile().read(path); // the three original types only
+    QCOMPARE(read.error(), QStringLiteral("发票类型未启用：31"));
+    QCOMPARE(InvoiceFile::failureNotice(path, read.error()),
+             QStringLiteral("未能从文件中读取发票信息：a.xml，发票类型未启用：31"));
+}
+
+QTEST_GUILESS_MAIN(TestEinvoiceReaders)
+#include "test_einvoice_readers.moc"

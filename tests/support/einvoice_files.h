@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <zip.h>
+
+#include <utility>
+#include <vector>
+
+// Sample e-invoices in the XML and OFD forms, made by the tests from the
+// published field names: the accounts' XML with an EInvoice root, and an OFD
+// archive written with libzip.
+namespace testing_support {
+
+struct XmlSample
+{
+    QString number = QStringLiteral("24322000000489101796");
+    QString issueTime = QStringLiteral("2024-12-05");
+    QString withoutTax = QStringLiteral("17699.12");
+    QString tax = QStringLiteral("2300.88");
+    QString withTax = QStringLiteral("20000.00");
+    QString label = QStringLiteral("01");
+    QString buyerIdNum = QStringLiteral("91330106MA2H8K3L7Q");
+    QString prefix; // e.g. "fp:", declared with a namespace
+    QString header; // put before the root, e.g. a DOCTYPE
+
+    QByteArray bytes() const
+    {
+        const QString p = prefix;
+        const auto el = [&p](const QString& name, const QString& inner) {
+            return QStringLiteral("<%1%2>%3</%1%2>").arg(p, name, inner);
+        };
+        const QString ns =
+            p.isEmpty()
+                ? QString()
+                : QStringLiteral(" xmlns:%1=\"urn:example:einvoice\"").arg(p.left(p.size() - 1));
+        const QString xml =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + header +
+            QStringLiteral("<%1EInvoice%2>").arg(p, ns) +
+            el(QStringLiteral("Header"), el(QStringLiteral("EIid"), number) +
+                                             el(QStringLiteral("InherentLabel"),
+                                                el(QStringLiteral("GeneralOrSpecialVAT"),
+                                                   el(QStringLiteral("LabelCode"), label)))) +
+            el(QStringLiteral("EInvoiceData"),
+               el(QStringLiteral("SellerInformation"),
+                  el(QStringLiteral("SellerIdNum"), QStringLiteral("91320000000000001A")) +
+                      el(QStringLiteral("SellerName"), QStringLiteral("示例销售有限公司"))) +
+                   el(QStringLiteral("BuyerInformation"),
+                      el(QStringLiteral("BuyerIdNum"), buyerIdNum) +
+                          el(QStringLiteral("BuyerName"), QStringLiteral("杭州示例科技有限公司"))) +
+                   el(QStringLiteral("BasicInformation"),
+                      el(QStringLiteral("TotalAmWithoutTax"), withoutTax) +
+                          el(QStringLiteral("TotalTaxAm"), tax) +
+                          el(QStringLiteral("TotalTax-includedAmount"), withTax))) +
+            el(QStringLiteral("TaxSupervisionInfo"),
+               el(QStringLiteral("InvoiceNumber"), number) +
+                   el(QStringLiteral("IssueTime"), issueTime)) +
+            QStringLiteral("</%1EInvoice>").arg(p);
+        return xml.toUtf8();
+    }
+};
+
+using ZipEntries = std::vector<std::pair<QString, QByteArray>>;
+
+// A ZIP archive holding `entries`, as an OFD file is.
+inline QByteArray zipArchive(const ZipEntries& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_source_keep(buffer);
+    for (const auto& [name, bytes] : entries) {
+        // libzip copies the bytes when it writes the archive at zip_close.
+        zip_source_t* s = zip_source_buffer(archive, bytes.constData(),
+                                            static_cast<zip_uint64_t>(bytes.size()), 0);
+        zip_file_add(archive, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive);
+    QByteArray out;
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(buffer);
+    zip_source_seek(buffer, 0, SEEK_SET);
+    out.resize(static_cast<int>(size));
+    zip_source_read(buffer, out.data(), static_cast<zip_uint64_t>(size));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return out;
+}
+
+// OFD.xml with custom data, name and value each.
+inline QByteArray ofdRoot(const std::vector<std::pair<QString, QString>>& customData)
+{
+    QString data;
+    for (const auto& [name, value] : customData)
+        data += QStringLiteral("<ofd:CustomData Name=\"%1\">%2</ofd:CustomData>").arg(name, value);
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                           "<ofd:OFD xmlns:ofd=\"http://www.ofdspec.org/2016\" Version=\"1.0\" "
+                           "DocType=\"OFD\"><ofd:DocBody><ofd:DocInfo><ofd:DocID>x</ofd:DocID>"
+                           "<ofd:CustomDatas>") +
+            data +
+            QStringLiteral("</ofd:CustomDatas></ofd:DocInfo><ofd:DocRoot>Doc_0/Document.xml"
+                           "</ofd:DocRoot></ofd:DocBody></ofd:OFD>"))
+        .toUtf8();
+}
+
+inline QByteArray png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+} // namespace testing_support
