@@ -418,7 +418,7 @@ void responsiveness(const QString& folder)
     const UiSeams seams{[](const platform::NoticeRequest&) { return true; },
                         [](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); },
                         [](QWidget*, const FileDialogRequest&) { return QStringList(); },
-                        [] { return QDate::currentDate(); }};
+                        [] { return QDate::currentDate(); }, [](const QString&) { return false; }};
     const QString work = folder + QStringLiteral("/responsive");
     const Ledger ledger(work + QStringLiteral("/DB/m.db"));
     ledger.create();

@@ -12,16 +12,18 @@
 
 namespace {
 
-// The local PDF files among dropped URLs, in their order.
-QStringList pdfFiles(const QMimeData* data)
+// The local e-invoice files (PDF, OFD, XML) among dropped URLs, in their order.
+QStringList invoiceFiles(const QMimeData* data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() &&
-            QFileInfo(url.toLocalFile()).suffix().compare("pdf", Qt::CaseInsensitive) == 0)
+    for (const QUrl& url : data->urls()) {
+        const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+        if (url.isLocalFile() && (suffix == QLatin1String("pdf") ||
+                                  suffix == QLatin1String("ofd") || suffix == QLatin1String("xml")))
             paths << url.toLocalFile();
+    }
     return paths;
 }
 
@@ -66,22 +68,22 @@ void SmWindow::init_ui()
 
 void SmWindow::openFiles()
 {
-    const QStringList paths = m_seams.askOpenPaths(this, {QStringLiteral("打开电子发票"),
-                                                          paths::inWorkingFolder(QString()),
-                                                          QStringLiteral("电子发票 (*.pdf)")});
+    const QStringList paths = m_seams.askOpenPaths(
+        this, {QStringLiteral("打开电子发票"), paths::inWorkingFolder(QString()),
+               QStringLiteral("电子发票 (*.pdf *.ofd *.xml)")});
     if (!paths.isEmpty())
         emit filesChosen(paths);
 }
 
 void SmWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!pdfFiles(event->mimeData()).isEmpty())
+    if (!invoiceFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void SmWindow::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = pdfFiles(event->mimeData());
+    const QStringList paths = invoiceFiles(event->mimeData());
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();

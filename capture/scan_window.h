@@ -10,7 +10,8 @@ class QLabel;
 
 // Waits for a handheld scanner to type an invoice's QR payload and Enter into
 // a field nobody sees. It closes whenever that field loses the focus. E-invoice
-// PDFs dropped on it, or chosen with Ctrl+O, are read like scans.
+// E-invoice files (PDF, OFD, XML) dropped on it, or chosen with Ctrl+O, are
+// read like scans.
 class SmWindow final : public QMainWindow
 {
     Q_OBJECT

@@ -5,9 +5,11 @@
 #include "history/xlsx_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
+#include "platform/file_write.h"
 #include "platform/paths.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHeaderView>
@@ -15,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -37,6 +41,8 @@ QString criterion(const QLineEdit* edit)
 }
 
 } // namespace
+
+const QString InfoSqlWindow::kNoOriginal = QStringLiteral("该发票没有保存原件");
 
 const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("未税金额"),
@@ -173,6 +179,9 @@ void InfoSqlWindow::init_ui()
     stop->setObjectName(QStringLiteral("stop"));
     stop->hide();
     connect(stop, &QPushButton::clicked, this, &InfoSqlWindow::stopSearch);
+    viewOriginalButton = button(QStringLiteral("查看原件"), 680);
+    viewOriginalButton->setObjectName(QStringLiteral("viewOriginal"));
+    connect(viewOriginalButton, &QPushButton::clicked, this, &InfoSqlWindow::viewOriginal);
 
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
     labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
@@ -180,7 +189,11 @@ void InfoSqlWindow::init_ui()
     labelNoResult->hide();
     labelTotals = new QLabel(central);
     labelTotals->setObjectName(QStringLiteral("labelTotals"));
-    labelTotals->setGeometry(20, 495, 800, 25);
+    labelTotals->setGeometry(20, 495, 400, 25);
+    labelStatus = new QLabel(central);
+    labelStatus->setObjectName(QStringLiteral("labelStatus"));
+    labelStatus->setGeometry(420, 495, 400, 25);
+    labelStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_searchDone = std::make_unique<QFutureWatcher<void>>();
     connect(m_searchDone.get(), &QFutureWatcherBase::finished, this, &InfoSqlWindow::takeRows);
@@ -200,12 +213,17 @@ void InfoSqlWindow::init_ui()
     tableWidget->horizontalHeader()->setResizeContentsPrecision(1000);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->hide();
+    tableWidget->installEventFilter(this);
 }
 
 bool InfoSqlWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched == tableWidget) {
+            viewOriginal();
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // A date typed into the field counts before the search reads it.
             if (auto* date = qobject_cast<QDateEdit*>(watched))
@@ -266,6 +284,7 @@ void InfoSqlWindow::presssql()
     exportButton->setEnabled(false);
     stop->show();
     labelTotals->clear();
+    labelStatus->clear();
     // Small first blocks, so the first rows show at once; larger ones after.
     const std::shared_ptr<SearchRun> run = m_run;
     const Ledger ledger = m_ledger;
@@ -354,6 +373,61 @@ void InfoSqlWindow::searchEnded()
         labelNoResult->setVisible(!run->stop); // stopped before a row: nothing said found
     }
     labelTotals->setText(totalsText(model->rows(), model->amount()));
+}
+
+QString InfoSqlWindow::statusText() const
+{
+    return labelStatus->text();
+}
+
+QString InfoSqlWindow::safeFileName(const QString& name)
+{
+    // Either separator, whatever the system: the name came with a file from outside.
+    const QString last = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1).trimmed();
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
+        return QStringLiteral("原件");
+    return last;
+}
+
+void InfoSqlWindow::viewOriginal()
+{
+    const QModelIndexList rows = tableWidget->isVisible()
+                                     ? tableWidget->selectionModel()->selectedRows()
+                                     : QModelIndexList();
+    if (rows.isEmpty()) {
+        labelStatus->setText(QStringLiteral("请先选择一条记录"));
+        return;
+    }
+    const int row = rows.first().row();
+    std::optional<Ledger::OriginalFile> original;
+    try {
+        original = m_ledger.findOriginal(model->text(row, 0), model->text(row, 1));
+    } catch (const LedgerError& e) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
+        return;
+    }
+    if (!original) {
+        labelStatus->setText(kNoOriginal);
+        return;
+    }
+    if (!m_originals || !m_originals->isValid())
+        m_originals = std::make_unique<QTemporaryDir>();
+    // A folder per opening, so two originals of the same name both open.
+    const QString folder = m_originals->filePath(QString::number(++m_openedOriginals));
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + safeFileName(original->name);
+    const Result<void> written = file_write::save(path, original->bytes);
+    if (!written) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
+                       QStringLiteral("无法写出原件：") + written.error());
+        return;
+    }
+    if (!m_seams.openFile(path)) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
+                       QStringLiteral("没有可以打开原件的程序：") + path);
+        return;
+    }
+    labelStatus->setText(QStringLiteral("已打开原件：") + QFileInfo(path).fileName());
 }
 
 void InfoSqlWindow::exportText()

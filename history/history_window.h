@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTemporaryDir;
 class QTimer;
 class ResultModel;
 class TextTable;
@@ -38,6 +39,11 @@ public:
     bool searching() const;
     // "共 N 条，金额合计 X 元", the totals under the table.
     static QString totalsText(int rows, double amount);
+    // The status text beside the totals.
+    QString statusText() const;
+    static const QString kNoOriginal;
+    // A kept file's name as it may be written into a folder: its last part only.
+    static QString safeFileName(const QString& name);
 
 public slots:
     // From the main window.
@@ -47,6 +53,10 @@ public slots:
     void exportText();
     // 停止: ends the running search; the rows read so far stay.
     void stopSearch();
+    // 查看原件 (and Enter on a row): the file kept with the selected row's
+    // claim, written to a temporary folder under its own name and opened
+    // with the desktop's program; the status text says when there is none.
+    void viewOriginal();
 
 protected:
     // Enter in any criterion runs the search.
@@ -80,8 +90,10 @@ private:
     QPushButton* clear = nullptr;
     QPushButton* exportButton = nullptr; // object name "export"
     QPushButton* stop = nullptr;
+    QPushButton* viewOriginalButton = nullptr; // object name "viewOriginal"
     QLabel* labelNoResult = nullptr;
     QLabel* labelTotals = nullptr;
+    QLabel* labelStatus = nullptr;
     QTableView* tableWidget = nullptr;
     ResultModel* model = nullptr;
 
@@ -92,4 +104,6 @@ private:
     bool m_firstRows = false;         // whether the running search has shown rows yet
     std::unique_ptr<QFutureWatcher<void>> m_searchDone;
     QTimer* m_takeRows = nullptr;
+    std::unique_ptr<QTemporaryDir> m_originals; // opened originals, removed with the window
+    int m_openedOriginals = 0;
 };

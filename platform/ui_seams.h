@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop_open.h"
 #include "platform/notice.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
@@ -12,9 +13,10 @@
 
 class QWidget;
 
-// What a window asks the user and the computer through: notices, file dialogs
-// and the day it is. The program passes the real ones; tests pass scripts and
-// a fixed day, so nothing waits on a dialog and no result depends on the clock.
+// What a window asks the user and the computer through: notices, file dialogs,
+// the day it is and the desktop's programs. The program passes the real ones;
+// tests pass scripts and a fixed day, so nothing waits on a dialog, no result
+// depends on the clock and no program is started.
 struct UiSeams
 {
     using Notify = std::function<bool(const platform::NoticeRequest&)>;
@@ -24,17 +26,21 @@ struct UiSeams
     using AskOpenPaths = std::function<QStringList(QWidget* owner, const FileDialogRequest&)>;
     // Today, the computer's local calendar date.
     using Today = std::function<QDate()>;
+    // Opens a file with the desktop's program for its kind; false when none started.
+    using OpenFile = std::function<bool(const QString& path)>;
 
     Notify notify;
     AskSavePath askSavePath;
     AskOpenPaths askOpenPaths;
     Today today;
+    OpenFile openFile;
 
-    // The system's message boxes, file dialogs and clock.
+    // The system's message boxes, file dialogs, clock and desktop.
     static UiSeams system()
     {
         return {&platform::showNotice, &save_dialog::ask, &open_dialog::askPaths,
-                &QDate::currentDate};
+                &QDate::currentDate,
+                [](const QString& path) { return platform::openWithDesktop(path.toStdString()); }};
     }
 
     // Shows a notice; returns whether OK was pressed.

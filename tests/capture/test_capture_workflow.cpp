@@ -7,12 +7,14 @@
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
+#include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
 #include "support/sample_invoice.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -63,6 +65,8 @@ private slots:
     void slowCheckAbandonedWithEscape();
     void invoiceFilesInOrder();
     void droppedFileWithoutCode();
+    void threeFormsKeptWithTheirClaims();
+    void fileOfAnotherBuyerAsksNoService();
 
 private:
     // Builds the program's windows, wired as the program wires them, with the
@@ -506,7 +510,7 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     QTest::keySequence(m_scan, QKeySequence::Open);
     QCOMPARE(m_ui->openDialogs.requests.size(), size_t(1));
     QCOMPARE(m_ui->openDialogs.requests[0].caption, QStringLiteral("打开电子发票"));
-    QCOMPARE(m_ui->openDialogs.requests[0].filter, QStringLiteral("电子发票 (*.pdf)"));
+    QCOMPARE(m_ui->openDialogs.requests[0].filter, QStringLiteral("电子发票 (*.pdf *.ofd *.xml)"));
 
     QTRY_VERIFY(m_form->isVisible()); // read beside the UI thread
     QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
@@ -553,6 +557,79 @@ void TestCaptureWorkflow::droppedFileWithoutCode()
     QCOMPARE(m_ui->notices.texts(),
              QStringList{"未能从文件中读取发票二维码：letter.pdf，二维码不是可接受的发票信息"});
     QVERIFY(!m_form->isVisible());
+    QVERIFY(m_scan->isVisible());
+}
+
+// An XML, an OFD and a PDF in one Ctrl+O: three claims, each with the file
+// it was read from, byte for byte.
+void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes::fromSetting("31,32", "user.ini"));
+    const QString ofdPayload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
+    const QString pdfPayload = QStringLiteral("01,32,,26612000001370829032,120.00,20260711,,4D8C");
+    const QString xml = m_folder->file(QStringLiteral("发票.xml"));
+    const QString ofd = m_folder->file(QStringLiteral("发票.ofd"));
+    const QString pdf = m_folder->file(QStringLiteral("发票.pdf"));
+    testing_support::writeBytes(xml, testing_support::XmlSample().bytes());
+    testing_support::writeBytes(
+        ofd, testing_support::zipArchive(
+                 {{"OFD.xml", testing_support::ofdRoot({{"购买方纳税人识别号", kTaxnum}})},
+                  {"Doc_0/Res/image_8.png",
+                   testing_support::png(testing_support::qrImage(ofdPayload, 3))}}));
+    testing_support::writeInvoicePdf(pdf, {pdfPayload});
+    m_ui->openDialogs.answer = QStringList{xml, ofd, pdf};
+
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    QTest::keySequence(m_scan, QKeySequence::Open);
+    const QStringList numbers{"24322000000489101796", "26612000001370829031",
+                              "26612000001370829032"};
+    for (const QString& number : numbers) {
+        QTRY_VERIFY(m_form->isVisible() && m_form->isEnabled() &&
+                    formField(m_form, F::FieldNumber)->text() == number);
+        QTRY_VERIFY(!m_windows->capture().checking());
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(m_form);
+        QTRY_COMPARE(focused(), formField(m_form, F::FieldClaimant));
+        type(QStringLiteral("张三\n李四\n\n\n"));
+        QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
+    }
+    QCOMPARE(service.seen().size(), size_t(3)); // each buyer ours, or not named: asked
+
+    const QStringList files{xml, ofd, pdf};
+    for (int i = 0; i < 3; ++i) {
+        const auto kept = ledger().findOriginal(QString(""), numbers[i]);
+        QVERIFY(kept);
+        QCOMPARE(kept->name, QFileInfo(files[i]).fileName());
+        QFile original(files[i]);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            kept->sha256(),
+            QString::fromLatin1(
+                QCryptographicHash::hash(original.readAll(), QCryptographicHash::Sha256).toHex()));
+    }
+    QTRY_VERIFY(m_scan->isVisible());
+}
+
+// The file names another company as buyer: the not-own notice at once, the
+// check service never asked, nothing stored.
+void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes::fromSetting("31,32", "user.ini"));
+    testing_support::XmlSample other;
+    other.buyerIdNum = QStringLiteral("91110000000000000X");
+    const QString path = m_folder->file(QStringLiteral("other.xml"));
+    testing_support::writeBytes(path, other.bytes());
+    m_ui->openDialogs.answer = QStringList{path};
+
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    QTest::keySequence(m_scan, QKeySequence::Open);
+    QTRY_COMPARE(m_ui->notices.texts(), QStringList{"当前发票信息非本企业发票请核对！"});
+    QTRY_VERIFY(!m_windows->capture().reading());
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(service.seen().empty());
+    QVERIFY(ledger().findClaimByInvoice(QString(""), other.number).empty());
     QVERIFY(m_scan->isVisible());
 }
 

@@ -75,6 +75,10 @@ private slots:
     void exportRefusesLedgerAsTarget_data();
     void exportRefusesLedgerAsTarget();
     void exportOnFullDiskNamesCause();
+    void viewOriginal_data();
+    void viewOriginal();
+    void safeFileName_data();
+    void safeFileName();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -527,6 +531,86 @@ void TestHistoryWindow::exportOnFullDiskNamesCause()
                  m_ui->notices.lastText().contains(QStringLiteral("No space left on device")),
              qPrintable(m_ui->notices.lastText()));
     QCOMPARE(testing_support::readFile(target), QByteArray("an older export"));
+}
+
+// 查看原件, or Enter on the row: the kept file written out under its own name
+// and handed to the desktop; a row without one says so in the status text.
+void TestHistoryWindow::viewOriginal_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::newRow("button") << false << true;
+    QTest::newRow("Enter on the row") << true << true;
+    QTest::newRow("no program for it") << false << false;
+}
+
+void TestHistoryWindow::viewOriginal()
+{
+    QFETCH(bool, byEnter);
+    QFETCH(bool, desktopOpens);
+    const QByteArray bytes("%PDF-1.7 original\0bytes", 24);
+    const Ledger::OriginalFile original{QStringLiteral("发票 1.pdf"), bytes};
+    QVERIFY(
+        ledger().insertClaimOnce(claim("", "24322000000489101796", "20241205"), &original).empty());
+    m_ui->opensFiles = desktopOpens;
+    search();
+    auto* table = ui<QTableView>("tableWidget");
+    auto* view = ui<QPushButton>("viewOriginal");
+
+    QTest::mouseClick(view, Qt::LeftButton); // nothing selected yet
+    QCOMPARE(m_window->statusText(), QStringLiteral("请先选择一条记录"));
+    table->selectRow(0); // a row kept without a file
+    QTest::mouseClick(view, Qt::LeftButton);
+    QCOMPARE(m_window->statusText(), InfoSqlWindow::kNoOriginal);
+    QVERIFY(m_ui->opened.isEmpty());
+
+    QCOMPARE(m_window->results().rows(), 3); // the claim issued before 2020 is not found
+    table->selectRow(2);
+    QCOMPARE(cell(2, 1), QStringLiteral("24322000000489101796"));
+    if (byEnter) {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(view, Qt::LeftButton);
+    }
+    QCOMPARE(m_ui->opened.size(), 1);
+    const QString path = m_ui->opened.first();
+    QCOMPARE(QFileInfo(path).fileName(), original.name);
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), bytes);
+    if (desktopOpens) {
+        QCOMPARE(m_window->statusText(), QStringLiteral("已打开原件：发票 1.pdf"));
+        QVERIFY(m_ui->notices.notices.empty());
+    } else {
+        QCOMPARE(m_ui->notices.lastText(), QStringLiteral("没有可以打开原件的程序：") + path);
+    }
+}
+
+// A stored name is outside input: only its last part names the written file.
+void TestHistoryWindow::safeFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "发票.ofd"
+                           << "发票.ofd";
+    QTest::newRow("up and out") << "../../.bashrc"
+                                << ".bashrc";
+    QTest::newRow("Windows folders") << "C:\\Users\\a\\x.pdf"
+                                     << "x.pdf";
+    QTest::newRow("only a folder") << "a/"
+                                   << "原件";
+    QTest::newRow("dot dot") << ".."
+                             << "原件";
+    QTest::newRow("empty") << ""
+                           << "原件";
+}
+
+void TestHistoryWindow::safeFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QCOMPARE(InfoSqlWindow::safeFileName(name), written);
 }
 
 QTEST_MAIN(TestHistoryWindow)

@@ -230,10 +230,16 @@ struct ScriptedUi
 {
     UiSeams seams()
     {
-        return {notices.asker(), dialogs.asker(), openDialogs.asker(), [] { return fixedToday(); }};
+        return {notices.asker(), dialogs.asker(), openDialogs.asker(), [] { return fixedToday(); },
+                [this](const QString& path) {
+                    opened << path;
+                    return opensFiles;
+                }};
     }
 
     NoticeScript notices;
+    QStringList opened; // files handed to the desktop
+    bool opensFiles = true;
     SaveDialogScript dialogs;
     OpenDialogScript openDialogs;
 };

@@ -1,5 +1,6 @@
 // The Windows side of the platform layer, built with mingw-w64 and run under
 // Wine. Plain C++ without Qt; prints one line per check and a closing count.
+#include "platform/desktop_open.h"
 #include "platform/message_box_style.h"
 #include "platform/notice.h"
 #include "platform/process_query.h"
@@ -156,6 +157,10 @@ int main()
     check(fileExists("update-marker.txt"), "shell launch: returns only after update.exe ended");
     check(!platform::runThroughShell(".\\no-such-updater.exe"),
           "shell launch: a missing program is reported");
+
+    // Opening a kept file: a file that is not there starts nothing, and says so.
+    check(!platform::openWithDesktop("no-such-original.pdf"),
+          "desktop open: a missing file is reported");
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
