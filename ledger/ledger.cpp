@@ -4,8 +4,11 @@
 #include "ledger/postgres_store.h"
 #include "ledger/sqlite_store.h"
 
+#include "platform/operator_identity.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QStringList>
 
 const char* const Ledger::kCreateStatement =
     "create table FpMain(id integer PRIMARY KEY AUTOINCREMENT,data1 varchar,fptype "
@@ -21,6 +24,48 @@ const char* const Ledger::kFileTableStatement =
 
 const char* const Ledger::kFileIndexStatement =
     "create index if not exists FpFile_invoice on FpFile(fpcode, fpnum)";
+
+const char* const Ledger::kRevokedTableStatement =
+    "create table if not exists FpRevoked(id integer primary key autoincrement, claimid integer, "
+    "data1 varchar, fptype varchar, fpcode varchar, fpnum varchar, ttamount float, kpdate varchar, "
+    "chkcode varchar, unknownchkcode varchar, claimant varchar, claimdate varchar, chker varchar, "
+    "chkdate date, remark varchar, revokedat varchar, revokedby varchar, revokedon varchar, "
+    "reason varchar)";
+
+const char* const Ledger::kLogTableStatement =
+    "create table if not exists FpLog(id integer primary key autoincrement, at varchar, "
+    "osuser varchar, computer varchar, action varchar, fpcode varchar, fpnum varchar, "
+    "oldvalues varchar, newvalues varchar, reason varchar)";
+
+const QString Ledger::kClaimAction = QStringLiteral("报销");
+const QString Ledger::kRevokeAction = QStringLiteral("撤销报销");
+const QString Ledger::kCorrectAction = QStringLiteral("修改报销信息");
+
+Ledger::AuditStamp Ledger::AuditStamp::now()
+{
+    static const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
+    return {OriginalFile::stampNow(), who.user, who.computer};
+}
+
+std::pair<QString, QString> Ledger::changes(const std::optional<ClaimFields>& before,
+                                            const std::optional<ClaimFields>& after)
+{
+    const std::pair<QString, QString ClaimFields::*> fields[] = {
+        {QStringLiteral("报销人"), &ClaimFields::claimant},
+        {QStringLiteral("核验人"), &ClaimFields::chker},
+        {QStringLiteral("备注"), &ClaimFields::remark}};
+    QStringList old;
+    QStringList now;
+    for (const auto& [caption, member] : fields) {
+        if (before && after && (*before).*member == (*after).*member)
+            continue;
+        if (before)
+            old << caption + QStringLiteral("：") + (*before).*member;
+        if (after)
+            now << caption + QStringLiteral("：") + (*after).*member;
+    }
+    return {old.join(QStringLiteral("；")), now.join(QStringLiteral("；"))};
+}
 
 Ledger::Ledger(QString path, std::shared_ptr<const LedgerStore> store)
     : m_path(std::move(path)), m_store(std::move(store))
@@ -96,7 +141,31 @@ std::vector<StoredValue> Ledger::insertClaimOnce(const Claim& claim,
 {
     if (original && original->bytes.size() > kMaxOriginalBytes)
         throw LedgerError(QStringLiteral("原件超过 20 MB，未登记：") + original->name);
-    return m_store->insertClaimOnce(claim, original);
+    return m_store->insertClaimOnce(claim, original, AuditStamp::now());
+}
+
+int Ledger::revokeClaim(const QString& code, const QString& number, const QString& reason) const
+{
+    if (reason.trimmed().isEmpty())
+        throw LedgerError(QStringLiteral("撤销报销需要填写原因"));
+    return m_store->revokeClaim(code, number, reason.trimmed(), AuditStamp::now());
+}
+
+int Ledger::correctClaim(const QString& code, const QString& number,
+                         const ClaimFields& fields) const
+{
+    return m_store->correctClaim(code, number, fields, AuditStamp::now());
+}
+
+std::vector<Ledger::LogEntry> Ledger::logOf(const QString& code, const QString& number) const
+{
+    return m_store->logOf(code, number);
+}
+
+void Ledger::searchRevoked(const SearchCriteria& criteria,
+                           const std::function<void(const SearchRow&)>& visit) const
+{
+    m_store->searchRevoked(criteria, visit);
 }
 
 std::optional<Ledger::OriginalFile> Ledger::findOriginal(const QString& code,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class LedgerStore;
@@ -29,6 +30,10 @@ public:
     // where missing, so older ledgers gain them and older programs ignore them.
     static const char* const kFileTableStatement;
     static const char* const kFileIndexStatement;
+    // The revoked claims (FpMain's columns, the claim's id, when, by whom and
+    // why) and the log, in a file ledger; made where missing as well.
+    static const char* const kRevokedTableStatement;
+    static const char* const kLogTableStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {
@@ -53,6 +58,36 @@ public:
     };
     // A larger file is refused before anything is stored.
     static constexpr qint64 kMaxOriginalBytes = 20 * 1024 * 1024;
+
+    // A claim's own fields: the only ones a correction may change.
+    struct ClaimFields
+    {
+        QString claimant, chker, remark;
+    };
+
+    // When and by whom a change is made, as the log records it.
+    struct AuditStamp
+    {
+        QString at; // local time, yyyy-MM-dd HH:mm:ss
+        QString user, computer;
+
+        // Now, by this session's user on this computer.
+        static AuditStamp now();
+    };
+
+    // One row of the log: every claim, revocation and correction adds one.
+    struct LogEntry
+    {
+        QString at, user, computer, action, fpcode, fpnum, oldValues, newValues, reason;
+    };
+    static const QString kClaimAction;   // "报销"
+    static const QString kRevokeAction;  // "撤销报销"
+    static const QString kCorrectAction; // "修改报销信息"
+
+    // "报销人：张三；核验人：李四" of the fields that differ between the two;
+    // for a claim or a revocation one side is empty and names them all.
+    static std::pair<QString, QString> changes(const std::optional<ClaimFields>& before,
+                                               const std::optional<ClaimFields>& after);
 
     struct SearchCriteria
     {
@@ -102,6 +137,19 @@ public:
     // Returns the earlier claims' dates; empty when the claim was stored now.
     std::vector<StoredValue> insertClaimOnce(const Claim& claim,
                                              const OriginalFile* original = nullptr) const;
+    // Revokes the invoice's claim: its rows move from FpMain to FpRevoked
+    // with when, by whom and why, and the log records it, in one write; the
+    // invoice may then be claimed again. Returns how many rows moved (0: the
+    // invoice is not claimed, nothing changed).
+    int revokeClaim(const QString& code, const QString& number, const QString& reason) const;
+    // Changes the claim's own fields, logging the old and new values of those
+    // that changed, in one write. Returns how many rows changed.
+    int correctClaim(const QString& code, const QString& number, const ClaimFields& fields) const;
+    // The invoice's log, oldest first.
+    std::vector<LogEntry> logOf(const QString& code, const QString& number) const;
+    // The revoked claims the criteria match, as the search shows claims.
+    void searchRevoked(const SearchCriteria& criteria,
+                       const std::function<void(const SearchRow&)>& visit) const;
     // The file kept with the invoice's claim; nullopt where none was kept.
     std::optional<OriginalFile> findOriginal(const QString& code, const QString& number) const;
     std::vector<SearchRow> search(const SearchCriteria& criteria) const;

@@ -35,9 +35,21 @@ public:
     // look-up and the insert as one write, so that two programs racing on
     // one invoice cannot both store it. Returns the earlier claims' dates;
     // empty when the claim was stored.
-    // `original`, when given, goes into FpFile in the same write.
-    virtual std::vector<StoredValue>
-    insertClaimOnce(const Ledger::Claim& claim, const Ledger::OriginalFile* original) const = 0;
+    // `original`, when given, goes into FpFile in the same write, and the log
+    // records the claim with `stamp`.
+    virtual std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim,
+                                                     const Ledger::OriginalFile* original,
+                                                     const Ledger::AuditStamp& stamp) const = 0;
+    virtual int revokeClaim(const QString& code, const QString& number, const QString& reason,
+                            const Ledger::AuditStamp& stamp) const = 0;
+    virtual int correctClaim(const QString& code, const QString& number,
+                             const Ledger::ClaimFields& fields,
+                             const Ledger::AuditStamp& stamp) const = 0;
+    virtual std::vector<Ledger::LogEntry> logOf(const QString& code,
+                                                const QString& number) const = 0;
+    virtual void
+    searchRevoked(const Ledger::SearchCriteria& criteria,
+                  const std::function<void(const Ledger::SearchRow&)>& visit) const = 0;
     virtual std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                              const QString& number) const = 0;
     virtual void search(const Ledger::SearchCriteria& criteria,

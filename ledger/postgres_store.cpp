@@ -42,10 +42,92 @@ const char* const kCreateFileTable =
     "filename varchar, size bigint, sha256 varchar, content bytea, added varchar)";
 const char* const kFileIndex = "create index if not exists fpfile_invoice on FpFile(fpcode, fpnum)";
 const char* const kFileColumns = "fpcode, fpnum, filename, size, sha256, content, added";
-constexpr int kFileColumnCount = 7;
-constexpr int kFileContent = 5;
-const char* const kFileColumnNames[kFileColumnCount] = {"fpcode", "fpnum",   "filename", "size",
-                                                        "sha256", "content", "added"};
+// The revoked claims and the log; made at start where missing.
+const char* const kCreateRevokedTable =
+    "create table if not exists FpRevoked(id bigserial primary key, claimid bigint, "
+    "data1 varchar, fptype varchar, fpcode varchar, fpnum varchar, ttamount varchar, "
+    "kpdate varchar, chkcode varchar, unknownchkcode varchar, claimant varchar, "
+    "claimdate varchar, chker varchar, chkdate date, remark varchar, revokedat varchar, "
+    "revokedby varchar, revokedon varchar, reason varchar)";
+const char* const kCreateLogTable =
+    "create table if not exists FpLog(id bigserial primary key, at varchar, osuser varchar, "
+    "computer varchar, action varchar, fpcode varchar, fpnum varchar, oldvalues varchar, "
+    "newvalues varchar, reason varchar)";
+
+// The tables beside FpMain that backups and the import carry, with the
+// statement that makes each in a file ledger. Their ids are not copied:
+// each copy numbers its rows anew, in the same order.
+struct SideTable
+{
+    const char* name;
+    const char* fileStatement;
+    std::vector<const char*> columns;
+    const char* blobColumn; // stored as BLOB / bytea; null when none
+    const char* fileIndex;  // its index in a file ledger; null when none
+};
+
+const std::vector<SideTable>& sideTables()
+{
+    static const std::vector<SideTable> tables = {
+        {"FpFile",
+         Ledger::kFileTableStatement,
+         {"fpcode", "fpnum", "filename", "size", "sha256", "content", "added"},
+         "content",
+         Ledger::kFileIndexStatement},
+        {"FpRevoked",
+         Ledger::kRevokedTableStatement,
+         {"claimid", "data1", "fptype", "fpcode", "fpnum", "ttamount", "kpdate", "chkcode",
+          "unknownchkcode", "claimant", "claimdate", "chker", "chkdate", "remark", "revokedat",
+          "revokedby", "revokedon", "reason"},
+         nullptr,
+         nullptr},
+        {"FpLog",
+         Ledger::kLogTableStatement,
+         {"at", "osuser", "computer", "action", "fpcode", "fpnum", "oldvalues", "newvalues",
+          "reason"},
+         nullptr,
+         nullptr},
+    };
+    return tables;
+}
+
+QString columnList(const SideTable& t)
+{
+    QStringList names;
+    for (const char* c : t.columns)
+        names << QLatin1String(c);
+    return names.join(QStringLiteral(", "));
+}
+
+bool isBlob(const SideTable& t, const char* column)
+{
+    return t.blobColumn && QLatin1String(t.blobColumn) == QLatin1String(column);
+}
+
+// How many rows claim the invoice, and the first one's own fields; the rows
+// stay locked until the transaction ends.
+std::pair<int, std::optional<Ledger::ClaimFields>>
+claimFields(PgConnection& db, const QString& code, const QString& number)
+{
+    const auto rows = db.exec("select claimant, chker, remark from FpMain where fpcode = $1 and "
+                              "fpnum = $2 order by id for update",
+                              {code, number});
+    if (rows.empty())
+        return {0, std::nullopt};
+    return {static_cast<int>(rows.size()), Ledger::ClaimFields{rows[0][0], rows[0][1], rows[0][2]}};
+}
+
+// Adds a row to the log; the program never updates or deletes one.
+void insertLog(PgConnection& db, const Ledger::AuditStamp& stamp, const QString& action,
+               const QString& code, const QString& number,
+               const std::pair<QString, QString>& values, const QString& reason)
+{
+    db.exec("insert into FpLog(at, osuser, computer, action, fpcode, fpnum, oldvalues, "
+            "newvalues, reason) values($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+            {stamp.at, stamp.user, stamp.computer, action, code, number, values.first,
+             values.second, reason});
+}
+
 // bytea in and out as text, in the hex form ("\\x0a1b...").
 QString byteaText(const QByteArray& bytes)
 {
@@ -97,7 +179,7 @@ int longestLiteral(const QString& criterion)
 // text compared by code point. A criterion of three characters or more is
 // written as the trigram index's expression; a shorter one so that the index
 // is not used, since scanning it would be slower than the table.
-QByteArray searchStatement(const Ledger::SearchCriteria& c)
+QByteArray searchStatement(const char* table, const Ledger::SearchCriteria& c)
 {
     const QString* values[] = {&c.code, &c.number, &c.claimant, &c.checker};
     QString where;
@@ -109,7 +191,8 @@ QByteArray searchStatement(const Ledger::SearchCriteria& c)
             QStringLiteral("%1 collate \"C\" ilike $%2 escape '' and ").arg(operand).arg(i + 1);
     }
     return sql(QStringLiteral("select fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, "
-                              "remark from FpMain where ") +
+                              "remark from %1 where ")
+                   .arg(QLatin1String(table)) +
                where +
                QStringLiteral("kpdate collate \"C\" >= $5 and kpdate collate \"C\" <= $6 "
                               "and claimdate collate \"C\" >= $7 and claimdate collate \"C\" "
@@ -246,8 +329,15 @@ void PostgresStore::create() const
         }
         ensureInvoiceIndex(db);
         ensureSearchIndexes(db);
-        db.exec(kCreateFileTable);
-        db.exec(kFileIndex);
+        // Only where missing: a clerk's role may not create, and need not.
+        const std::pair<const char*, const char*> side[] = {{"fpfile", kCreateFileTable},
+                                                            {"fpfile_invoice", kFileIndex},
+                                                            {"fprevoked", kCreateRevokedTable},
+                                                            {"fplog", kCreateLogTable}};
+        for (const auto& [name, statement] : side)
+            if (db.exec("select to_regclass($1) is null", {QLatin1String(name)})[0][0] ==
+                QLatin1String("t"))
+                db.exec(statement);
         transaction.commit();
         if (made)
             console::line(QStringLiteral("Table created successfully"));
@@ -301,7 +391,8 @@ void PostgresStore::insertClaim(const Ledger::Claim& c) const
 }
 
 std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c,
-                                                        const Ledger::OriginalFile* original) const
+                                                        const Ledger::OriginalFile* original,
+                                                        const Ledger::AuditStamp& stamp) const
 {
     // The unique index decides: a row that conflicts is not stored, and the
     // earlier claim's date is read back.
@@ -322,6 +413,10 @@ std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c,
                         {c.fpcode, c.fpnum, original->name, QString::number(original->bytes.size()),
                          original->sha256(), byteaText(original->bytes),
                          Ledger::OriginalFile::stampNow()});
+            insertLog(
+                db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
+                Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
+                QString());
             transaction.commit();
             return dates;
         }
@@ -335,36 +430,99 @@ std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c,
     });
 }
 
-void PostgresStore::copyOriginals(SqliteConnection& file, PgConnection& db, ImportReport& report)
+int PostgresStore::revokeClaim(const QString& code, const QString& number, const QString& reason,
+                               const Ledger::AuditStamp& stamp) const
 {
-    SqliteStatement table(file, "select 1 from sqlite_master where type='table' and name='FpFile'");
-    if (!table.step())
-        return; // a ledger from before files were kept
-    SqliteStatement read(
-        file,
-        sql(QStringLiteral("select %1 from FpFile order by id").arg(QLatin1String(kFileColumns)))
-            .constData());
-    const QByteArray insert = sql(QStringLiteral("insert into FpFile(%1) values($1, $2, $3, $4, "
-                                                 "$5, $6, $7)")
-                                      .arg(QLatin1String(kFileColumns)));
-    int row = 0;
-    while (read.step()) {
-        ++row;
-        QStringList values;
-        for (int i = 0; i < kFileColumnCount; ++i) {
-            if (i == kFileContent) {
-                values << byteaText(read.columnBytes(i));
-                continue;
+    return onConnection([&](PgConnection& db) {
+        PgTransaction transaction(db);
+        const auto [rows, fields] = claimFields(db, code, number);
+        if (rows == 0)
+            return 0;
+        db.exec("insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, ttamount, kpdate, "
+                "chkcode, unknownchkcode, claimant, claimdate, chker, chkdate, remark, revokedat, "
+                "revokedby, revokedon, reason) select id, data1, fptype, fpcode, fpnum, ttamount, "
+                "kpdate, chkcode, unknownchkcode, claimant, claimdate, chker, chkdate, remark, $1, "
+                "$2, $3, $4 from FpMain where fpcode = $5 and fpnum = $6 order by id",
+                {stamp.at, stamp.user, stamp.computer, reason, code, number});
+        db.exec("delete from FpMain where fpcode = $1 and fpnum = $2", {code, number});
+        insertLog(db, stamp, Ledger::kRevokeAction, code, number,
+                  Ledger::changes(fields, std::nullopt), reason);
+        transaction.commit();
+        return rows;
+    });
+}
+
+int PostgresStore::correctClaim(const QString& code, const QString& number,
+                                const Ledger::ClaimFields& fields,
+                                const Ledger::AuditStamp& stamp) const
+{
+    return onConnection([&](PgConnection& db) {
+        PgTransaction transaction(db);
+        const auto [rows, before] = claimFields(db, code, number);
+        const auto changed = Ledger::changes(before, fields);
+        if (rows == 0 || changed.first.isEmpty())
+            return 0; // nothing claimed, or nothing to change: nothing logged either
+        db.exec("update FpMain set claimant = $1, chker = $2, remark = $3 where fpcode = $4 and "
+                "fpnum = $5",
+                {fields.claimant, fields.chker, fields.remark, code, number});
+        insertLog(db, stamp, Ledger::kCorrectAction, code, number, changed, QString());
+        transaction.commit();
+        return rows;
+    });
+}
+
+std::vector<Ledger::LogEntry> PostgresStore::logOf(const QString& code, const QString& number) const
+{
+    return onConnection([&](PgConnection& db) {
+        std::vector<Ledger::LogEntry> entries;
+        for (const auto& r : db.exec("select at, osuser, computer, action, fpcode, fpnum, "
+                                     "oldvalues, newvalues, reason from FpLog where fpcode = $1 "
+                                     "and fpnum = $2 order by id",
+                                     {code, number}))
+            entries.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]});
+        return entries;
+    });
+}
+
+void PostgresStore::copySideTables(SqliteConnection& file, PgConnection& db, ImportReport& report)
+{
+    for (const SideTable& t : sideTables()) {
+        SqliteStatement exists(file, "select 1 from sqlite_master where type='table' and name=?");
+        exists.bindText(1, QLatin1String(t.name));
+        if (!exists.step())
+            continue; // a ledger from before the table was made
+        const QString columns = columnList(t);
+        SqliteStatement read(
+            file,
+            sql(QStringLiteral("select %1 from %2 order by id").arg(columns, QLatin1String(t.name)))
+                .constData());
+        QStringList placeholders;
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            placeholders << QStringLiteral("$%1").arg(i + 1);
+        const QByteArray insert =
+            sql(QStringLiteral("insert into %1(%2) values(%3)")
+                    .arg(QLatin1String(t.name), columns, placeholders.join(QStringLiteral(", "))));
+        int row = 0;
+        while (read.step()) {
+            ++row;
+            QStringList values;
+            for (int i = 0; i < static_cast<int>(t.columns.size()); ++i) {
+                const char* column = t.columns[static_cast<size_t>(i)];
+                if (isBlob(t, column)) {
+                    values << byteaText(read.columnBytes(i));
+                    continue;
+                }
+                const Copied v = copiedValue(read, i, column);
+                if (!v.problem.isEmpty())
+                    report.unstorable << QStringLiteral("%1 row %2, %3: %4")
+                                             .arg(QLatin1String(t.name))
+                                             .arg(row)
+                                             .arg(QLatin1String(column), v.problem);
+                values << v.text;
             }
-            const Copied v = copiedValue(read, i, kFileColumnNames[i]);
-            if (!v.problem.isEmpty())
-                report.unstorable << QStringLiteral("FpFile row %1, %2: %3")
-                                         .arg(row)
-                                         .arg(QLatin1String(kFileColumnNames[i]), v.problem);
-            values << v.text;
+            if (report.unstorable.isEmpty())
+                db.exec(insert.constData(), values, PgConnection::Nulls::Null);
         }
-        if (report.unstorable.isEmpty())
-            db.exec(insert.constData(), values, PgConnection::Nulls::Null);
     }
 }
 
@@ -384,10 +542,22 @@ std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& c
 void PostgresStore::search(const Ledger::SearchCriteria& c,
                            const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
+    searchTable("FpMain", c, visit);
+}
+
+void PostgresStore::searchRevoked(const Ledger::SearchCriteria& c,
+                                  const std::function<void(const Ledger::SearchRow&)>& visit) const
+{
+    searchTable("FpRevoked", c, visit);
+}
+
+void PostgresStore::searchTable(const char* table, const Ledger::SearchCriteria& c,
+                                const std::function<void(const Ledger::SearchRow&)>& visit) const
+{
     const auto pattern = [](const QString& text) {
         return QLatin1Char('%') + text + QLatin1Char('%');
     };
-    const QByteArray statement = searchStatement(c);
+    const QByteArray statement = searchStatement(table, c);
     onConnection([&](PgConnection& db) {
         Ledger::SearchRow row;
         db.stream(statement.constData(),
@@ -428,24 +598,34 @@ void PostgresStore::writeSqliteCopy(const QString& path) const
                            insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
                        insert.step();
                    });
-    const auto files = server->exec("select to_regclass('fpfile') is not null");
-    if (!files.empty() && files[0][0] == QLatin1String("t")) {
-        file.exec(Ledger::kFileTableStatement);
-        file.exec(Ledger::kFileIndexStatement);
-        SqliteStatement kept(file, "insert into FpFile(fpcode, fpnum, filename, size, sha256, "
-                                   "content, added) values(?, ?, ?, ?, ?, ?, ?)");
-        server->stream(sql(QStringLiteral("select %1 from FpFile order by id")
-                               .arg(QLatin1String(kFileColumns)))
-                           .constData(),
-                       {}, [&](const PgConnection::Row& r) {
-                           kept.reset();
-                           for (int i = 0; i < kFileColumnCount; ++i)
-                               if (i == kFileContent)
-                                   kept.bindBlob(i + 1, fromByteaText(r[static_cast<size_t>(i)]));
-                               else
-                                   kept.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
-                           kept.step();
-                       });
+    for (const SideTable& t : sideTables()) {
+        const auto exists = server->exec("select to_regclass($1) is not null",
+                                         {QString::fromLatin1(t.name).toLower()});
+        if (exists.empty() || exists[0][0] != QLatin1String("t"))
+            continue;
+        file.exec(t.fileStatement);
+        if (t.fileIndex)
+            file.exec(t.fileIndex);
+        const QString columns = columnList(t);
+        QStringList marks;
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        SqliteStatement copy(
+            file, sql(QStringLiteral("insert into %1(%2) values(%3)")
+                          .arg(QLatin1String(t.name), columns, marks.join(QStringLiteral(", "))))
+                      .constData());
+        server->stream(
+            sql(QStringLiteral("select %1 from %2 order by id").arg(columns, QLatin1String(t.name)))
+                .constData(),
+            {}, [&](const PgConnection::Row& r) {
+                copy.reset();
+                for (size_t i = 0; i < t.columns.size(); ++i)
+                    if (isBlob(t, t.columns[i]))
+                        copy.bindBlob(static_cast<int>(i) + 1, fromByteaText(r[i]));
+                    else
+                        copy.bindTextOrNull(static_cast<int>(i) + 1, r[i]);
+                copy.step();
+            });
     }
     file.exec("commit");
 }
@@ -491,7 +671,7 @@ PostgresStore::ImportReport PostgresStore::importFrom(const QString& sqlitePath)
         else
             ++report.copied;
     }
-    copyOriginals(file, *db, report);
+    copySideTables(file, *db, report);
     if (!report.unstorable.isEmpty()) {
         report.copied = 0;
         report.skipped.clear();

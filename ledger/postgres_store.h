@@ -47,7 +47,15 @@ public:
     // Throws DuplicateClaim when the invoice is in the register already.
     void insertClaim(const Ledger::Claim& claim) const override;
     std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim,
-                                             const Ledger::OriginalFile* original) const override;
+                                             const Ledger::OriginalFile* original,
+                                             const Ledger::AuditStamp& stamp) const override;
+    int revokeClaim(const QString& code, const QString& number, const QString& reason,
+                    const Ledger::AuditStamp& stamp) const override;
+    int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,
+                     const Ledger::AuditStamp& stamp) const override;
+    std::vector<Ledger::LogEntry> logOf(const QString& code, const QString& number) const override;
+    void searchRevoked(const Ledger::SearchCriteria& criteria,
+                       const std::function<void(const Ledger::SearchRow&)>& visit) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
     void search(const Ledger::SearchCriteria& criteria,
@@ -86,9 +94,12 @@ private:
     // Runs `work` on the kept connection, made anew when missing or broken.
     template <typename Work> auto onConnection(const Work& work) const;
     std::unique_ptr<PgConnection> connect() const;
-    // The kept originals of a file ledger, into the server's FpFile.
-    // Values the server cannot hold exactly go to the report's unstorable.
-    static void copyOriginals(SqliteConnection& file, PgConnection& db, ImportReport& report);
+    void searchTable(const char* table, const Ledger::SearchCriteria& criteria,
+                     const std::function<void(const Ledger::SearchRow&)>& visit) const;
+    // The kept originals, revoked claims and log of a file ledger, into the
+    // server's tables. Values the server cannot hold exactly go to the
+    // report's unstorable.
+    static void copySideTables(SqliteConnection& file, PgConnection& db, ImportReport& report);
 
     QString m_url;
     int m_connectTimeout;

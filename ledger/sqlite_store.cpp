@@ -1,5 +1,6 @@
 #include "ledger/sqlite_store.h"
 
+#include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
@@ -70,6 +71,80 @@ void insertOriginal(SqliteConnection& db, const Ledger::Claim& c, const Ledger::
     st.bindBlob(6, file.bytes);
     st.bindText(7, Ledger::OriginalFile::stampNow());
     st.step();
+}
+
+bool hasTable(SqliteConnection& db, const char* name)
+{
+    SqliteStatement st(db, "select 1 from sqlite_master where type='table' and name=?");
+    st.bindText(1, QString::fromLatin1(name));
+    return st.step();
+}
+
+// How many rows claim the invoice, and the first one's own fields.
+std::pair<int, std::optional<Ledger::ClaimFields>>
+claimFields(SqliteConnection& db, const QString& code, const QString& number)
+{
+    SqliteStatement st(db, "select claimant, chker, remark from FpMain where fpcode=? and fpnum=? "
+                           "order by id");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    int rows = 0;
+    std::optional<Ledger::ClaimFields> first;
+    while (st.step()) {
+        if (rows++ == 0) {
+            const auto text = [&st](int i) {
+                return display::text(st.column(i), display::NullAs::Empty);
+            };
+            first = Ledger::ClaimFields{text(0), text(1), text(2)};
+        }
+    }
+    return {rows, first};
+}
+
+// Adds a row to the log, which nothing updates or deletes; made where missing.
+void insertLog(SqliteConnection& db, const Ledger::AuditStamp& stamp, const QString& action,
+               const QString& code, const QString& number,
+               const std::pair<QString, QString>& values, const QString& reason)
+{
+    db.exec(Ledger::kLogTableStatement);
+    SqliteStatement st(db, "insert into FpLog(at, osuser, computer, action, fpcode, fpnum, "
+                           "oldvalues, newvalues, reason) values(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString texts[] = {stamp.at, stamp.user,   stamp.computer, action, code,
+                             number,   values.first, values.second,  reason};
+    for (int i = 0; i < 9; ++i)
+        st.bindText(i + 1, texts[i]);
+    st.step();
+}
+
+// The search, on FpMain or on FpRevoked, which have the same columns.
+void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCriteria& c,
+                 const std::function<void(const Ledger::SearchRow&)>& visit)
+{
+    const QByteArray statement =
+        QStringLiteral("select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
+                       "from %1 where fpcode like ? and fpnum like ? and claimant like ? "
+                       "and chker like ? and kpdate>=? and kpdate<=? and claimdate>=? and "
+                       "claimdate<=?")
+            .arg(QLatin1String(table))
+            .toLatin1();
+    SqliteStatement st(db, statement.constData());
+    const auto pattern = [](const QString& text) {
+        return QLatin1Char('%') + text + QLatin1Char('%');
+    };
+    st.bindText(1, pattern(c.code));
+    st.bindText(2, pattern(c.number));
+    st.bindText(3, pattern(c.claimant));
+    st.bindText(4, pattern(c.checker));
+    st.bindText(5, c.issueFrom);
+    st.bindText(6, c.issueTo);
+    st.bindText(7, c.claimFrom);
+    st.bindText(8, c.claimTo);
+    Ledger::SearchRow row;
+    while (st.step()) {
+        for (int i = 0; i < Ledger::kSearchColumns; ++i)
+            row[static_cast<size_t>(i)] = st.column(i);
+        visit(row);
+    }
 }
 
 // One write transaction, rolled back unless committed.
@@ -197,7 +272,8 @@ void SqliteStore::insertClaim(const Ledger::Claim& c) const
 }
 
 std::vector<StoredValue> SqliteStore::insertClaimOnce(const Ledger::Claim& c,
-                                                      const Ledger::OriginalFile* original) const
+                                                      const Ledger::OriginalFile* original,
+                                                      const Ledger::AuditStamp& stamp) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     // Clerks sharing the file take turns for the write; a turn is short, but
@@ -209,17 +285,91 @@ std::vector<StoredValue> SqliteStore::insertClaimOnce(const Ledger::Claim& c,
         insert(db, c);
         if (original)
             insertOriginal(db, c, *original);
+        insertLog(db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
+                  Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
+                  QString());
     }
     transaction.commit();
     return dates;
+}
+
+int SqliteStore::revokeClaim(const QString& code, const QString& number, const QString& reason,
+                             const Ledger::AuditStamp& stamp) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    db.setBusyTimeout(kClaimWaitMs);
+    WriteTransaction transaction(db);
+    const auto [rows, fields] = claimFields(db, code, number);
+    if (rows == 0)
+        return 0;
+    db.exec(Ledger::kRevokedTableStatement);
+    SqliteStatement move(db, "insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, "
+                             "ttamount, kpdate, chkcode, unknownchkcode, claimant, claimdate, "
+                             "chker, chkdate, remark, revokedat, revokedby, revokedon, reason) "
+                             "select id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
+                             "unknownchkcode, claimant, claimdate, chker, chkdate, remark, ?, ?, "
+                             "?, ? from FpMain where fpcode=? and fpnum=? order by id");
+    const QString values[] = {stamp.at, stamp.user, stamp.computer, reason, code, number};
+    for (int i = 0; i < 6; ++i)
+        move.bindText(i + 1, values[i]);
+    move.step();
+    SqliteStatement remove(db, "delete from FpMain where fpcode=? and fpnum=?");
+    remove.bindText(1, code);
+    remove.bindText(2, number);
+    remove.step();
+    insertLog(db, stamp, Ledger::kRevokeAction, code, number, Ledger::changes(fields, std::nullopt),
+              reason);
+    transaction.commit();
+    return rows;
+}
+
+int SqliteStore::correctClaim(const QString& code, const QString& number,
+                              const Ledger::ClaimFields& fields,
+                              const Ledger::AuditStamp& stamp) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    db.setBusyTimeout(kClaimWaitMs);
+    WriteTransaction transaction(db);
+    const auto [rows, before] = claimFields(db, code, number);
+    const auto changed = Ledger::changes(before, fields);
+    if (rows == 0 || changed.first.isEmpty())
+        return 0; // nothing claimed, or nothing to change: nothing logged either
+    SqliteStatement update(db, "update FpMain set claimant=?, chker=?, remark=? "
+                               "where fpcode=? and fpnum=?");
+    const QString values[] = {fields.claimant, fields.chker, fields.remark, code, number};
+    for (int i = 0; i < 5; ++i)
+        update.bindText(i + 1, values[i]);
+    update.step();
+    insertLog(db, stamp, Ledger::kCorrectAction, code, number, changed, QString());
+    transaction.commit();
+    return rows;
+}
+
+std::vector<Ledger::LogEntry> SqliteStore::logOf(const QString& code, const QString& number) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    std::vector<Ledger::LogEntry> entries;
+    if (!hasTable(db, "FpLog"))
+        return entries;
+    SqliteStatement st(db, "select at, osuser, computer, action, fpcode, fpnum, oldvalues, "
+                           "newvalues, reason from FpLog where fpcode=? and fpnum=? order by id");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    while (st.step()) {
+        const auto text = [&st](int i) {
+            return display::text(st.column(i), display::NullAs::Empty);
+        };
+        entries.push_back(
+            {text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8)});
+    }
+    return entries;
 }
 
 std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& code,
                                                               const QString& number) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
-    SqliteStatement table(db, "select 1 from sqlite_master where type='table' and name='FpFile'");
-    if (!table.step())
+    if (!hasTable(db, "FpFile"))
         return std::nullopt; // a ledger from before files were kept
     SqliteStatement st(db, "select filename, content from FpFile where fpcode=? and fpnum=? "
                            "order by id desc limit 1");
@@ -234,27 +384,15 @@ void SqliteStore::search(const Ledger::SearchCriteria& c,
                          const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
-    SqliteStatement st(db, "select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
-                           "from FpMain where fpcode like ? and fpnum like ? and claimant like ? "
-                           "and chker like ? and kpdate>=? and kpdate<=? and claimdate>=? and "
-                           "claimdate<=?");
-    const auto pattern = [](const QString& text) {
-        return QLatin1Char('%') + text + QLatin1Char('%');
-    };
-    st.bindText(1, pattern(c.code));
-    st.bindText(2, pattern(c.number));
-    st.bindText(3, pattern(c.claimant));
-    st.bindText(4, pattern(c.checker));
-    st.bindText(5, c.issueFrom);
-    st.bindText(6, c.issueTo);
-    st.bindText(7, c.claimFrom);
-    st.bindText(8, c.claimTo);
-    Ledger::SearchRow row;
-    while (st.step()) {
-        for (int i = 0; i < Ledger::kSearchColumns; ++i)
-            row[static_cast<size_t>(i)] = st.column(i);
-        visit(row);
-    }
+    searchTable(db, "FpMain", c, visit);
+}
+
+void SqliteStore::searchRevoked(const Ledger::SearchCriteria& c,
+                                const std::function<void(const Ledger::SearchRow&)>& visit) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    if (hasTable(db, "FpRevoked"))
+        searchTable(db, "FpRevoked", c, visit);
 }
 
 Result<void> SqliteStore::backup(const QString& target) const

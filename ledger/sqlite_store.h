@@ -33,7 +33,15 @@ public:
     // In one BEGIN IMMEDIATE transaction: programs sharing the file (a
     // shared folder) take turns, and the second finds the first's claim.
     std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim,
-                                             const Ledger::OriginalFile* original) const override;
+                                             const Ledger::OriginalFile* original,
+                                             const Ledger::AuditStamp& stamp) const override;
+    int revokeClaim(const QString& code, const QString& number, const QString& reason,
+                    const Ledger::AuditStamp& stamp) const override;
+    int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,
+                     const Ledger::AuditStamp& stamp) const override;
+    std::vector<Ledger::LogEntry> logOf(const QString& code, const QString& number) const override;
+    void searchRevoked(const Ledger::SearchCriteria& criteria,
+                       const std::function<void(const Ledger::SearchRow&)>& visit) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
     void search(const Ledger::SearchCriteria& criteria,

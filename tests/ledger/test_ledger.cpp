@@ -2,6 +2,7 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
+#include "platform/operator_identity.h"
 #include "support/postgres_cluster.h"
 #include "support/test_support.h"
 
@@ -94,6 +95,8 @@ private slots:
     void needsCreating();
     void originalKeptWithItsClaim();
     void originalTooLargeStoresNothing();
+    void revokeCorrectAndTheLog();
+    void revokeNeedsAReasonAndAClaim();
 
 private:
     bool onServer() const { return !m_serverUrl.isEmpty(); }
@@ -108,7 +111,9 @@ void TestLedger::init()
     m_folder = std::make_unique<testing_support::TempFolder>();
     if (onServer()) {
         PgConnection(m_serverUrl, 5).exec("drop table if exists FpMain");
-        PgConnection(m_serverUrl, 5).exec("drop table if exists FpFile");
+        for (const char* table : {"FpFile", "FpRevoked", "FpLog"})
+            PgConnection(m_serverUrl, 5)
+                .exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
         m_ledger = std::make_unique<Ledger>(Ledger::onServer(m_serverUrl));
     } else {
         m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")));
@@ -502,6 +507,70 @@ void TestLedger::originalTooLargeStoresNothing()
         QCOMPARE(e.message(), QStringLiteral("原件超过 20 MB，未登记：big.pdf"));
     }
     QVERIFY(m_ledger->search(everything()).empty());
+}
+
+// Claim, revoke with a reason, claim again, correct: each leaves one log row
+// with when, who and what changed; the revoked claim keeps every column.
+void TestLedger::revokeCorrectAndTheLog()
+{
+    const QString code = QStringLiteral("033001");
+    const QString number = QStringLiteral("0012");
+    QVERIFY(m_ledger->insertClaimOnce(claim(code, number)).empty());
+    QCOMPARE(m_ledger->revokeClaim(code, number, QStringLiteral(" 重复报销 ")), 1);
+    QVERIFY(m_ledger->findClaimByInvoice(code, number).empty());
+    std::vector<Ledger::SearchRow> revoked;
+    m_ledger->searchRevoked(everything(),
+                            [&](const Ledger::SearchRow& r) { revoked.push_back(r); });
+    QCOMPARE(revoked.size(), size_t(1));
+    QCOMPARE(revoked[0][1].text, number);
+    QCOMPARE(revoked[0][4].text, QStringLiteral("张三"));
+    // Shown as a claim's amount is, on either back-end.
+    QCOMPARE(display::text(revoked[0][2], display::NullAs::None), QStringLiteral("100.0"));
+
+    Ledger::Claim again = claim(code, number);
+    again.claimant = QStringLiteral("王五");
+    QVERIFY(m_ledger->insertClaimOnce(again).empty());
+    QCOMPARE(m_ledger->correctClaim(code, number, {"王五", "李四", "差旅，已改"}), 1);
+    QCOMPARE(m_ledger->findClaimByInvoice(code, number)[0].remark.text,
+             QStringLiteral("差旅，已改"));
+    QCOMPARE(m_ledger->correctClaim(code, number, {"王五", "李四", "差旅，已改"}), 0); // no change
+
+    const auto log = m_ledger->logOf(code, number);
+    QCOMPARE(log.size(), size_t(4));
+    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
+    const QStringList actions{"报销", "撤销报销", "报销", "修改报销信息"};
+    for (size_t i = 0; i < log.size(); ++i) {
+        QCOMPARE(log[i].action, actions[int(i)]);
+        QCOMPARE(log[i].user, who.user);
+        QCOMPARE(log[i].computer, who.computer);
+        QVERIFY(QDateTime::fromString(log[i].at, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(log[i].fpnum, number);
+    }
+    QCOMPARE(log[0].newValues, QStringLiteral("报销人：张三；核验人：李四；备注：差旅"));
+    QCOMPARE(log[1].oldValues, QStringLiteral("报销人：张三；核验人：李四；备注：差旅"));
+    QCOMPARE(log[1].reason, QStringLiteral("重复报销"));
+    QCOMPARE(log[3].oldValues, QStringLiteral("备注：差旅"));
+    QCOMPARE(log[3].newValues, QStringLiteral("备注：差旅，已改"));
+    QVERIFY(m_ledger->logOf(code, QStringLiteral("other")).empty());
+    if (!onServer())
+        QCOMPARE(schemaOf(m_ledger->path()),
+                 QStringLiteral("CREATE TABLE ") +
+                     QString::fromUtf8(Ledger::kCreateStatement).mid(13));
+}
+
+void TestLedger::revokeNeedsAReasonAndAClaim()
+{
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    try {
+        m_ledger->revokeClaim("033001", "1", QStringLiteral("  "));
+        QFAIL("revoked without a reason");
+    } catch (const LedgerError& e) {
+        QCOMPARE(e.message(), QStringLiteral("撤销报销需要填写原因"));
+    }
+    QCOMPARE(m_ledger->findClaimByInvoice("033001", "1").size(), size_t(1));
+    QCOMPARE(m_ledger->revokeClaim("033001", "2", QStringLiteral("错")), 0); // not claimed
+    QCOMPARE(m_ledger->correctClaim("033001", "2", {"a", "b", "c"}), 0);
+    QVERIFY(m_ledger->logOf("033001", "2").empty());
 }
 
 int main(int argc, char** argv)

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -26,6 +27,21 @@
 using F = FpInfoWindow;
 using testing_support::formField;
 namespace {
+
+// The grants the README gives for a shared register, statement by statement.
+const char* const kRoleGrants[] = {
+    "create role kovira_clerks",
+    "create role kovira_supervisors",
+    "grant select, insert on FpMain, FpFile, FpLog to kovira_clerks",
+    "grant select on FpRevoked to kovira_clerks",
+    "grant usage on sequence fpmain_id_seq, fpfile_id_seq, fplog_id_seq to kovira_clerks",
+    "grant kovira_clerks to kovira_supervisors",
+    "grant update, delete on FpMain to kovira_supervisors",
+    "grant insert on FpRevoked to kovira_supervisors",
+    "grant usage on sequence fprevoked_id_seq to kovira_supervisors",
+    "create role zhang login in role kovira_clerks",
+    "create role li login in role kovira_supervisors",
+};
 
 Ledger::Claim claim(const QString& code, const QString& number, const QString& amount = "100.00")
 {
@@ -52,6 +68,7 @@ private slots:
     void backupCopiesEveryColumn();
     void importCopiesAndReportsDuplicates();
     void originalsGoWithBackupAndImport();
+    void rolesDecideWhoMayRevoke();
     void passwordInUrlRefused();
     void urlNeverEchoed();
     void utf8WhateverTheUrlSays();
@@ -83,7 +100,9 @@ void TestPostgresStore::init()
     if (!m_cluster->ok())
         return;
     PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
-    PgConnection(m_cluster->url(), 5).exec("drop table if exists FpFile");
+    for (const char* table : {"FpFile", "FpRevoked", "FpLog"})
+        PgConnection(m_cluster->url(), 5)
+            .exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
     ledger().create();
 }
 
@@ -258,8 +277,19 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
     const Ledger file(target);
     QCOMPARE(file.findOriginal("", "24322000000489101796")->bytes, bytes);
 
-    PgConnection(m_cluster->url(), 5).exec("drop table FpMain");
-    PgConnection(m_cluster->url(), 5).exec("drop table FpFile");
+    QCOMPARE(ledger().revokeClaim("", "24322000000489101796", QStringLiteral("重复")), 1);
+    QVERIFY(ledger().insertClaimOnce(claim("", "24322000000489101796")).empty());
+    QVERIFY(ledger().backup(target).ok()); // again, with a revoked claim and three log rows
+    const auto logged = Ledger(target).logOf("", "24322000000489101796");
+    QCOMPARE(logged.size(), size_t(3));
+    QCOMPARE(logged[1].reason, QStringLiteral("重复"));
+    int revokedRows = 0;
+    Ledger(target).searchRevoked(kEverything, [&](const Ledger::SearchRow&) { ++revokedRows; });
+    QCOMPARE(revokedRows, 1);
+
+    for (const char* table : {"FpMain", "FpFile", "FpRevoked", "FpLog"})
+        PgConnection(m_cluster->url(), 5)
+            .exec(QStringLiteral("drop table %1").arg(table).toLatin1().constData());
     const auto report = PostgresStore(m_cluster->url(), 5).importFrom(target);
     QVERIFY2(report.unstorable.isEmpty(), qPrintable(report.unstorable.join(", ")));
     QCOMPARE(report.copied, 1);
@@ -267,6 +297,61 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
     QVERIFY(back);
     QCOMPARE(back->name, original.name);
     QCOMPARE(back->bytes, bytes);
+    QCOMPARE(ledger().logOf("", "24322000000489101796").size(), size_t(3));
+    revokedRows = 0;
+    ledger().searchRevoked(kEverything, [&](const Ledger::SearchRow&) { ++revokedRows; });
+    QCOMPARE(revokedRows, 1);
+}
+
+// The grants of the README: clerks may claim, supervisors may also revoke and
+// correct; nobody may change the log. The server's refusal is the message.
+void TestPostgresStore::rolesDecideWhoMayRevoke()
+{
+    PgConnection admin(m_cluster->url(), 5);
+    for (const char* role : {"zhang", "li", "kovira_clerks", "kovira_supervisors"}) {
+        const QByteArray name(role);
+        if (!admin.exec("select 1 from pg_roles where rolname = $1", {QString::fromLatin1(name)})
+                 .empty()) {
+            admin.exec(QByteArray("drop owned by " + name).constData());
+            admin.exec(QByteArray("drop role " + name).constData());
+        }
+    }
+    for (const char* grant : kRoleGrants)
+        admin.exec(grant);
+    const auto as = [this](const char* user) {
+        return Ledger::onServer(
+            QString(m_cluster->url()).replace("user=kovira", QStringLiteral("user=%1").arg(user)));
+    };
+    const Ledger clerk = as("zhang");
+    const Ledger supervisor = as("li");
+    clerk.create(); // a clerk's start: every table is there, nothing is made
+    QVERIFY(clerk.insertClaimOnce(claim("033001", "1")).empty());
+    QVERIFY(clerk.insertClaimOnce(claim("033001", "2")).empty());
+    QCOMPARE(clerk.logOf("033001", "1").size(), size_t(1));
+    for (const auto& attempt : std::vector<std::function<void()>>{
+             [&] { clerk.revokeClaim("033001", "1", QStringLiteral("错")); },
+             [&] {
+                 clerk.correctClaim("033001", "1", {"a", "b", "c"});
+             }}) {
+        try {
+            attempt();
+            QFAIL("a clerk changed a claim");
+        } catch (const LedgerError& e) {
+            QVERIFY2(e.noticeText().contains(QStringLiteral("fpmain")), // in the server's language
+                     qPrintable(e.noticeText()));
+        }
+    }
+    QCOMPARE(clerk.findClaimByInvoice("033001", "1").size(), size_t(1));
+    QCOMPARE(supervisor.revokeClaim("033001", "1", QStringLiteral("错")), 1);
+    QCOMPARE(supervisor.correctClaim("033001", "2", {"张三", "李四", "改"}), 1);
+    QCOMPARE(supervisor.logOf("033001", "1").size(), size_t(2));
+    for (const char* user : {"zhang", "li"}) {
+        PgConnection db(
+            QString(m_cluster->url()).replace("user=kovira", QStringLiteral("user=%1").arg(user)),
+            5);
+        QVERIFY_EXCEPTION_THROWN(db.exec("delete from FpLog"), LedgerError);
+        QVERIFY_EXCEPTION_THROWN(db.exec("update FpLog set reason = ''"), LedgerError);
+    }
 }
 
 void TestPostgresStore::passwordInUrlRefused()
