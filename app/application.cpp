@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/claim_settings.h"
 #include "app/toolkit_translation.h"
 #include "app/version_file.h"
 #include "app/version_gate.h"
@@ -111,5 +112,6 @@ void Application::buildWindows(const ServiceClient& service)
         m_settings.checkPort,
         m_profile.taxnum,
         InvoiceTypes::load(paths::userIni())};
+    config.corrections = ClaimSettings::load(paths::userIni()).corrections;
     m_windows = std::make_unique<WindowSet>(config);
 }

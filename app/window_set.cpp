@@ -17,7 +17,8 @@ WindowSet::WindowSet(const Config& config)
     // Built after the main window is shown, all hidden: scan window, invoice form, history.
     m_scanWindow = std::make_unique<SmWindow>(config.seams);
     m_invoiceForm = new FpInfoWindow(config.ledger, config.seams, config.types, m_mainWindow.get());
-    m_historyWindow = std::make_unique<InfoSqlWindow>(config.ledger, config.seams);
+    m_historyWindow =
+        std::make_unique<InfoSqlWindow>(config.ledger, config.seams, config.corrections);
     m_capture = std::make_unique<CaptureWorkflow>(
         *m_invoiceForm, *m_scanWindow,
         CaptureDecision(config.ledger,

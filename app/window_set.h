@@ -31,6 +31,7 @@ public:
         QString taxnum;
         InvoiceTypes types;
         bool showMainWindow = true; // shown before the other windows are built
+        bool corrections = false;   // the history window may revoke and correct
     };
 
     explicit WindowSet(const Config& config);

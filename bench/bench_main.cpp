@@ -418,7 +418,9 @@ void responsiveness(const QString& folder)
     const UiSeams seams{[](const platform::NoticeRequest&) { return true; },
                         [](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); },
                         [](QWidget*, const FileDialogRequest&) { return QStringList(); },
-                        [] { return QDate::currentDate(); }, [](const QString&) { return false; }};
+                        [] { return QDate::currentDate(); },
+                        [](const QString&) { return false; },
+                        [](QWidget*, const TextRequest&) { return std::optional<QString>(); }};
     const QString work = folder + QStringLiteral("/responsive");
     const Ledger ledger(work + QStringLiteral("/DB/m.db"));
     ledger.create();

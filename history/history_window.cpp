@@ -8,6 +8,7 @@
 #include "platform/file_write.h"
 #include "platform/paths.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +44,7 @@ QString criterion(const QLineEdit* edit)
 } // namespace
 
 const QString InfoSqlWindow::kNoOriginal = QStringLiteral("该发票没有保存原件");
+const QString InfoSqlWindow::kSelectFirst = QStringLiteral("请先选择一条记录");
 
 const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("未税金额"),
@@ -70,8 +72,9 @@ struct InfoSqlWindow::SearchRun
     }
 };
 
-InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams)
-    : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams))
+InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections)
+    : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
+      m_corrections(corrections)
 {
     init_ui();
 }
@@ -183,6 +186,25 @@ void InfoSqlWindow::init_ui()
     viewOriginalButton->setObjectName(QStringLiteral("viewOriginal"));
     connect(viewOriginalButton, &QPushButton::clicked, this, &InfoSqlWindow::viewOriginal);
 
+    showRevoked = new QCheckBox(QStringLiteral("显示已撤销"), central);
+    showRevoked->setObjectName(QStringLiteral("showRevoked"));
+    showRevoked->setGeometry(30, 82, 110, 22);
+    // Below the table: the claim's log, and where enabled, revoking and correcting.
+    const auto lower = [central](const char* name, const QString& text, int x, int width) {
+        auto* b = new QPushButton(text, central);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, 465, width, 25);
+        return b;
+    };
+    logButton = lower("log", QStringLiteral("操作记录"), 20, 90);
+    revokeButton = lower("revoke", QStringLiteral("撤销报销"), 120, 90);
+    correctButton = lower("correct", QStringLiteral("修改报销信息"), 220, 110);
+    revokeButton->setVisible(m_corrections);
+    correctButton->setVisible(m_corrections);
+    connect(logButton, &QPushButton::clicked, this, &InfoSqlWindow::showLog);
+    connect(revokeButton, &QPushButton::clicked, this, &InfoSqlWindow::revokeSelected);
+    connect(correctButton, &QPushButton::clicked, this, &InfoSqlWindow::correctSelected);
+
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
     labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
     labelNoResult->setGeometry(360, 150, 150, 30);
@@ -205,7 +227,7 @@ void InfoSqlWindow::init_ui()
     model = new ResultModel(this);
     tableWidget = new QTableView(central);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
-    tableWidget->setGeometry(20, 130, 800, 360);
+    tableWidget->setGeometry(20, 130, 800, 330);
     tableWidget->setModel(model);
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -288,11 +310,15 @@ void InfoSqlWindow::presssql()
     // Small first blocks, so the first rows show at once; larger ones after.
     const std::shared_ptr<SearchRun> run = m_run;
     const Ledger ledger = m_ledger;
-    m_searchDone->setFuture(QtConcurrent::run([run, ledger, criteria] {
+    m_showingRevoked = showRevoked->isChecked();
+    revokeButton->setEnabled(!m_showingRevoked);
+    correctButton->setEnabled(!m_showingRevoked);
+    const bool revoked = m_showingRevoked;
+    m_searchDone->setFuture(QtConcurrent::run([run, ledger, criteria, revoked] {
         ResultModel::Builder block;
         int limit = 200;
         try {
-            ledger.search(criteria, [&](const Ledger::SearchRow& row) {
+            const auto take = [&](const Ledger::SearchRow& row) {
                 if (run->stop)
                     throw SearchRun::Stopped();
                 block.add(row);
@@ -301,7 +327,11 @@ void InfoSqlWindow::presssql()
                     block = ResultModel::Builder();
                     limit = 20000;
                 }
-            });
+            };
+            if (revoked)
+                ledger.searchRevoked(criteria, take);
+            else
+                ledger.search(criteria, take);
         } catch (const LedgerError& e) {
             const std::lock_guard<std::mutex> lock(run->mutex);
             run->failure = e.noticeText();
@@ -389,19 +419,128 @@ QString InfoSqlWindow::safeFileName(const QString& name)
     return last;
 }
 
-void InfoSqlWindow::viewOriginal()
+std::optional<std::pair<QString, QString>> InfoSqlWindow::selectedInvoice()
 {
     const QModelIndexList rows = tableWidget->isVisible()
                                      ? tableWidget->selectionModel()->selectedRows()
                                      : QModelIndexList();
     if (rows.isEmpty()) {
-        labelStatus->setText(QStringLiteral("请先选择一条记录"));
-        return;
+        labelStatus->setText(kSelectFirst);
+        return std::nullopt;
     }
     const int row = rows.first().row();
+    return std::make_pair(model->text(row, 0), model->text(row, 1));
+}
+
+void InfoSqlWindow::revokeSelected()
+{
+    const auto invoice = selectedInvoice();
+    if (!invoice || searching())
+        return;
+    if (m_showingRevoked) {
+        labelStatus->setText(QStringLiteral("这是已撤销的报销"));
+        return;
+    }
+    const auto reason = m_seams.askText(
+        this, {QStringLiteral("撤销报销"), QStringLiteral("撤销原因（必填）："), QString()});
+    if (!reason)
+        return;
+    if (reason->trimmed().isEmpty()) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
+                       QStringLiteral("撤销报销需要填写原因"));
+        return;
+    }
+    if (!m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
+                        QStringLiteral("确定撤销发票代码“%1”、发票号码“%2”的报销吗？")
+                            .arg(invoice->first, invoice->second),
+                        platform::NoticeButtons::OkCancel))
+        return;
+    try {
+        if (m_ledger.revokeClaim(invoice->first, invoice->second, *reason) == 0) {
+            labelStatus->setText(QStringLiteral("该发票已不在报销记录中"));
+            return;
+        }
+    } catch (const LedgerError& e) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
+        return;
+    }
+    presssql();
+    labelStatus->setText(QStringLiteral("已撤销报销：") + invoice->second);
+}
+
+void InfoSqlWindow::correctSelected()
+{
+    const auto invoice = selectedInvoice();
+    if (!invoice || searching())
+        return;
+    if (m_showingRevoked) {
+        labelStatus->setText(QStringLiteral("这是已撤销的报销"));
+        return;
+    }
+    const int row = tableWidget->selectionModel()->selectedRows().first().row();
+    const std::pair<QString, int> fields[] = {{QStringLiteral("报销人："), 4},
+                                              {QStringLiteral("核验人："), 6},
+                                              {QStringLiteral("备注："), 7}};
+    QStringList answers;
+    for (const auto& [label, column] : fields) {
+        const auto answer = m_seams.askText(
+            this, {QStringLiteral("修改报销信息"), label, model->text(row, column)});
+        if (!answer)
+            return; // cancelled: nothing changes
+        answers << *answer;
+    }
+    try {
+        if (m_ledger.correctClaim(invoice->first, invoice->second,
+                                  {answers[0], answers[1], answers[2]}) == 0) {
+            labelStatus->setText(QStringLiteral("报销信息没有变化"));
+            return;
+        }
+    } catch (const LedgerError& e) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
+        return;
+    }
+    presssql();
+    labelStatus->setText(QStringLiteral("已修改报销信息：") + invoice->second);
+}
+
+void InfoSqlWindow::showLog()
+{
+    const auto invoice = selectedInvoice();
+    if (!invoice)
+        return;
+    std::vector<Ledger::LogEntry> log;
+    try {
+        log = m_ledger.logOf(invoice->first, invoice->second);
+    } catch (const LedgerError& e) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
+        return;
+    }
+    if (log.empty()) {
+        labelStatus->setText(QStringLiteral("该发票没有操作记录"));
+        return;
+    }
+    QStringList lines;
+    for (const Ledger::LogEntry& e : log) {
+        QString line = QStringLiteral("%1  %2@%3  %4").arg(e.at, e.user, e.computer, e.action);
+        if (!e.oldValues.isEmpty())
+            line += QStringLiteral("  原：") + e.oldValues;
+        if (!e.newValues.isEmpty())
+            line += QStringLiteral("  新：") + e.newValues;
+        if (!e.reason.isEmpty())
+            line += QStringLiteral("  原因：") + e.reason;
+        lines << line;
+    }
+    m_seams.notice(QStringLiteral("操作记录"), lines.join(QLatin1Char('\n')));
+}
+
+void InfoSqlWindow::viewOriginal()
+{
+    const auto invoice = selectedInvoice();
+    if (!invoice)
+        return;
     std::optional<Ledger::OriginalFile> original;
     try {
-        original = m_ledger.findOriginal(model->text(row, 0), model->text(row, 1));
+        original = m_ledger.findOriginal(invoice->first, invoice->second);
     } catch (const LedgerError& e) {
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
         return;

@@ -7,7 +7,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
+class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -20,14 +23,17 @@ class TextTable;
 template <typename T> class QFutureWatcher;
 
 // Searches the register by code, number, claimant, checker and two date
-// ranges, lists the claims and exports them to a workbook. Its widgets are
-// its own and carry their member names as object names.
+// ranges, lists the claims (or the revoked ones) and exports them to a
+// workbook; shows a claim's kept file and its log, and, where corrections are
+// enabled, revokes and corrects claims. Its widgets are its own and carry
+// their member names as object names.
 class InfoSqlWindow final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    InfoSqlWindow(Ledger ledger, UiSeams seams);
+    // `corrections` shows 撤销报销 and 修改报销信息.
+    InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections = false);
     ~InfoSqlWindow() override;
 
     static const QStringList DataRowName;
@@ -42,6 +48,7 @@ public:
     // The status text beside the totals.
     QString statusText() const;
     static const QString kNoOriginal;
+    static const QString kSelectFirst;
     // A kept file's name as it may be written into a folder: its last part only.
     static QString safeFileName(const QString& name);
 
@@ -57,6 +64,14 @@ public slots:
     // claim, written to a temporary folder under its own name and opened
     // with the desktop's program; the status text says when there is none.
     void viewOriginal();
+    // 撤销报销: asks for the reason (required), confirms with the invoice's
+    // code and number, revokes the selected row's claim and searches again.
+    void revokeSelected();
+    // 修改报销信息: asks for the claimant, checker and remark in turn (each
+    // prefilled), stores them and searches again.
+    void correctSelected();
+    // 操作记录: the selected row's log, in a notice.
+    void showLog();
 
 protected:
     // Enter in any criterion runs the search.
@@ -69,6 +84,8 @@ private:
     // Shows the rows the running search has read so far; the end once it ended.
     void takeRows();
     void searchEnded();
+    // The selected row's code and number; the status text asks for a row when none is.
+    std::optional<std::pair<QString, QString>> selectedInvoice();
 
     QLabel* labelFpcode = nullptr;
     QLineEdit* lineEditFpcode = nullptr;
@@ -91,6 +108,10 @@ private:
     QPushButton* exportButton = nullptr; // object name "export"
     QPushButton* stop = nullptr;
     QPushButton* viewOriginalButton = nullptr; // object name "viewOriginal"
+    QPushButton* revokeButton = nullptr;       // object name "revoke"
+    QPushButton* correctButton = nullptr;      // object name "correct"
+    QPushButton* logButton = nullptr;          // object name "log"
+    QCheckBox* showRevoked = nullptr;
     QLabel* labelNoResult = nullptr;
     QLabel* labelTotals = nullptr;
     QLabel* labelStatus = nullptr;
@@ -99,6 +120,8 @@ private:
 
     Ledger m_ledger;
     UiSeams m_seams;
+    bool m_corrections = false;
+    bool m_showingRevoked = false; // what the shown rows are
 
     std::shared_ptr<SearchRun> m_run; // the running search; null when none runs
     bool m_firstRows = false;         // whether the running search has shown rows yet

@@ -4,6 +4,7 @@
 #include "platform/notice.h"
 #include "platform/open_dialog.h"
 #include "platform/save_dialog.h"
+#include "platform/text_dialog.h"
 
 #include <QDate>
 #include <QString>
@@ -14,7 +15,7 @@
 class QWidget;
 
 // What a window asks the user and the computer through: notices, file dialogs,
-// the day it is and the desktop's programs. The program passes the real ones;
+// one-line questions, the day it is and the desktop's programs. The program passes the real ones;
 // tests pass scripts and a fixed day, so nothing waits on a dialog, no result
 // depends on the clock and no program is started.
 struct UiSeams
@@ -28,19 +29,24 @@ struct UiSeams
     using Today = std::function<QDate()>;
     // Opens a file with the desktop's program for its kind; false when none started.
     using OpenFile = std::function<bool(const QString& path)>;
+    using AskText = std::function<std::optional<QString>(QWidget* owner, const TextRequest&)>;
 
     Notify notify;
     AskSavePath askSavePath;
     AskOpenPaths askOpenPaths;
     Today today;
     OpenFile openFile;
+    AskText askText;
 
     // The system's message boxes, file dialogs, clock and desktop.
     static UiSeams system()
     {
-        return {&platform::showNotice, &save_dialog::ask, &open_dialog::askPaths,
+        return {&platform::showNotice,
+                &save_dialog::ask,
+                &open_dialog::askPaths,
                 &QDate::currentDate,
-                [](const QString& path) { return platform::openWithDesktop(path.toStdString()); }};
+                [](const QString& path) { return platform::openWithDesktop(path.toStdString()); },
+                &text_dialog::ask};
     }
 
     // Shows a notice; returns whether OK was pressed.

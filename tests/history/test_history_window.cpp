@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "support/widgets.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,6 +80,11 @@ private slots:
     void viewOriginal();
     void safeFileName_data();
     void safeFileName();
+    void correctionsHiddenByDefault();
+    void revokeAsksReasonAndConfirms_data();
+    void revokeAsksReasonAndConfirms();
+    void correctAsksEachFieldPrefilled();
+    void logAndRevokedClaimsShown();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -151,7 +157,11 @@ void TestHistoryWindow::layout()
         {ui<QPushButton>("clear"), {380, 80, 80, 25}, "清空条件"},
         {ui<QPushButton>("export"), {480, 80, 80, 25}, "导出"},
         {ui<QLabel>("labelNoResult"), {360, 150, 150, 30}, "没有找到匹配条件的记录"},
-        {ui<QTableView>("tableWidget"), {20, 130, 800, 360}, nullptr},
+        {ui<QPushButton>("viewOriginal"), {680, 80, 80, 25}, "查看原件"},
+        {ui<QTableView>("tableWidget"), {20, 130, 800, 330}, nullptr},
+        {ui<QPushButton>("log"), {20, 465, 90, 25}, "操作记录"},
+        {ui<QPushButton>("revoke"), {120, 465, 90, 25}, "撤销报销"},
+        {ui<QPushButton>("correct"), {220, 465, 110, 25}, "修改报销信息"},
     };
     for (const auto& e : expected) {
         QCOMPARE(e.widget->geometry(), e.geometry);
@@ -611,6 +621,116 @@ void TestHistoryWindow::safeFileName()
     QFETCH(QString, name);
     QFETCH(QString, written);
     QCOMPARE(InfoSqlWindow::safeFileName(name), written);
+}
+
+void TestHistoryWindow::correctionsHiddenByDefault()
+{
+    QVERIFY(!ui<QPushButton>("revoke")->isVisible());
+    QVERIFY(!ui<QPushButton>("correct")->isVisible());
+    QVERIFY(ui<QPushButton>("log")->isVisible());
+    QVERIFY(ui<QCheckBox>("showRevoked")->isVisible());
+}
+
+// 撤销报销 on the first row: a reason is required, the question names the
+// invoice, and only OK revokes; the search then shows the row gone.
+void TestHistoryWindow::revokeAsksReasonAndConfirms_data()
+{
+    QTest::addColumn<QVariant>("reason"); // null: the question cancelled
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("revoked");
+    QTest::addColumn<QString>("lastNotice");
+    QTest::newRow("reason, OK") << QVariant("重复报销") << true << true
+                                << "确定撤销发票代码“033001900211”、发票号码“00012345”的报销吗？";
+    QTest::newRow("reason, Cancel")
+        << QVariant("重复报销") << false << false
+        << "确定撤销发票代码“033001900211”、发票号码“00012345”的报销吗？";
+    QTest::newRow("blank reason") << QVariant("  ") << true << false << "撤销报销需要填写原因";
+    QTest::newRow("question cancelled") << QVariant() << true << false << "";
+}
+
+void TestHistoryWindow::revokeAsksReasonAndConfirms()
+{
+    QFETCH(QVariant, reason);
+    QFETCH(bool, confirm);
+    QFETCH(bool, revoked);
+    QFETCH(QString, lastNotice);
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), true);
+    m_window->openHistory();
+    QVERIFY(ui<QPushButton>("revoke")->isVisible());
+    search();
+    ui<QTableView>("tableWidget")->selectRow(0);
+    m_ui->answers = {reason.isNull() ? std::nullopt : std::optional<QString>(reason.toString())};
+    m_ui->notices.answers = {confirm};
+    QTest::mouseClick(ui<QPushButton>("revoke"), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->searching());
+    QCOMPARE(m_ui->questions.size(), size_t(1));
+    QCOMPARE(m_ui->questions[0].label, QStringLiteral("撤销原因（必填）："));
+    QCOMPARE(m_ui->notices.lastText(), lastNotice);
+    QCOMPARE(ledger().findClaimByInvoice("033001900211", "00012345").empty(), revoked);
+    QCOMPARE(m_window->results().rows(), revoked ? 1 : 2);
+    if (revoked)
+        QCOMPARE(m_window->statusText(), QStringLiteral("已撤销报销：00012345"));
+}
+
+// 修改报销信息 asks 报销人, 核验人 and 备注 in turn, each starting from the
+// stored text; cancelling any of them changes nothing.
+void TestHistoryWindow::correctAsksEachFieldPrefilled()
+{
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), true);
+    m_window->openHistory();
+    search();
+    ui<QTableView>("tableWidget")->selectRow(0);
+    m_ui->answers = {QString("张三"), std::nullopt};
+    QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
+    QCOMPARE(m_ui->questions.size(), size_t(2));
+    QVERIFY(ledger().logOf("033001900211", "00012345").empty());
+
+    m_ui->questions.clear();
+    m_ui->answers = {QString("张三"), QString("赵六"), QString("补记")};
+    QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->searching());
+    QCOMPARE(m_ui->questions.size(), size_t(3));
+    QCOMPARE(m_ui->questions[0].initial, QStringLiteral("张三"));
+    QCOMPARE(m_ui->questions[1].initial, QStringLiteral("李四"));
+    QCOMPARE(m_ui->questions[2].label, QStringLiteral("备注："));
+    const auto rows = ledger().findClaimByInvoice("033001900211", "00012345");
+    QCOMPARE(rows[0].chker.text, QStringLiteral("赵六"));
+    QCOMPARE(rows[0].remark.text, QStringLiteral("补记"));
+    QCOMPARE(m_window->statusText(), QStringLiteral("已修改报销信息：00012345"));
+}
+
+// 操作记录 lists the selected claim's log; 显示已撤销 searches the revoked claims,
+// which cannot be revoked again.
+void TestHistoryWindow::logAndRevokedClaimsShown()
+{
+    const Ledger l = ledger();
+    QVERIFY(l.insertClaimOnce(claim("066001900511", "31415926", "20230105")).empty());
+    QCOMPARE(l.revokeClaim("066001900511", "31415926", QStringLiteral("误报")), 1);
+    QVERIFY(l.insertClaimOnce(claim("066001900511", "31415926", "20230105", "王五")).empty());
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), true);
+    m_window->openHistory();
+    search();
+    auto* table = ui<QTableView>("tableWidget");
+    table->selectRow(0); // a claim stored before the log existed
+    QTest::mouseClick(ui<QPushButton>("log"), Qt::LeftButton);
+    QCOMPARE(m_window->statusText(), QStringLiteral("该发票没有操作记录"));
+    table->selectRow(2);
+    QCOMPARE(cell(2, 1), QStringLiteral("31415926"));
+    QTest::mouseClick(ui<QPushButton>("log"), Qt::LeftButton);
+    QCOMPARE(m_ui->notices.lastTitle(), QStringLiteral("操作记录"));
+    const QStringList lines = m_ui->notices.lastText().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].contains(QStringLiteral("  报销  新：报销人：张三")));
+    QVERIFY(lines[1].contains(
+        QStringLiteral("撤销报销  原：报销人：张三；核验人：李四；备注：  原因：误报")));
+    QVERIFY(lines[2].contains(QStringLiteral("新：报销人：王五")));
+
+    ui<QCheckBox>("showRevoked")->setChecked(true);
+    search();
+    QCOMPARE(m_window->results().rows(), 1);
+    QCOMPARE(cell(0, 4), QStringLiteral("张三"));
+    QVERIFY(!ui<QPushButton>("revoke")->isEnabled());
+    QVERIFY(!ui<QPushButton>("correct")->isEnabled());
 }
 
 QTEST_MAIN(TestHistoryWindow)

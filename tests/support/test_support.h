@@ -230,16 +230,30 @@ struct ScriptedUi
 {
     UiSeams seams()
     {
-        return {notices.asker(), dialogs.asker(), openDialogs.asker(), [] { return fixedToday(); },
+        return {notices.asker(),
+                dialogs.asker(),
+                openDialogs.asker(),
+                [] { return fixedToday(); },
                 [this](const QString& path) {
                     opened << path;
                     return opensFiles;
+                },
+                [this](QWidget*, const TextRequest& r) -> std::optional<QString> {
+                    questions.push_back(r);
+                    if (answers.empty())
+                        return std::nullopt; // cancelled
+                    const std::optional<QString> a = answers.front();
+                    answers.pop_front();
+                    return a;
                 }};
     }
 
     NoticeScript notices;
     QStringList opened; // files handed to the desktop
     bool opensFiles = true;
+    // One-line questions: the next answer (nullopt: cancel), and those asked.
+    std::deque<std::optional<QString>> answers;
+    std::vector<TextRequest> questions;
     SaveDialogScript dialogs;
     OpenDialogScript openDialogs;
 };

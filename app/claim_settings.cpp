@@ -1,0 +1,21 @@
+#include "app/claim_settings.h"
+
+#include "platform/ini_file.h"
+
+ClaimSettings ClaimSettings::load(const QString& path)
+{
+    ClaimSettings settings;
+    const auto ini = IniFile::load(path, IniFile::Encoding::Locale);
+    if (!ini)
+        return settings;
+    if (const auto v = ini->value(QStringLiteral("Claims"), QStringLiteral("corrections")))
+        settings.corrections = isOn(*v);
+    return settings;
+}
+
+bool ClaimSettings::isOn(const QString& value)
+{
+    const QString v = value.trimmed().toLower();
+    return v == QLatin1String("on") || v == QLatin1String("true") || v == QLatin1String("yes") ||
+           v == QLatin1String("1");
+}
