@@ -236,6 +236,11 @@ void InfoSqlWindow::init_ui()
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->hide();
     tableWidget->installEventFilter(this);
+    // Tab leaves the table (the arrows move in it), to the buttons below it.
+    tableWidget->setTabKeyNavigation(false);
+    setTabOrder(tableWidget, logButton);
+    setTabOrder(logButton, revokeButton);
+    setTabOrder(revokeButton, correctButton);
 }
 
 bool InfoSqlWindow::eventFilter(QObject* watched, QEvent* event)
@@ -270,6 +275,8 @@ void InfoSqlWindow::openHistory()
     dateEditFpDateTo->setDate(today);
     dateEditClainDateTo->setDate(today);
     labelNoResult->hide();
+    labelTotals->clear(); // of the last search, whose rows are gone
+    labelStatus->clear();
     model->clear();
     tableWidget->hide();
     show();
