@@ -234,7 +234,8 @@ void FpInfoWindow::saveFP()
     const ClaimSave::Decision decision =
         m_save.save({fieldText(FieldCode), fieldText(FieldNumber), fieldText(FieldAmount),
                      fieldText(FieldIssueDate), fieldText(FieldCheckCode), fieldText(FieldClaimant),
-                     fieldText(FieldClaimDate), fieldText(FieldChecker), fieldText(FieldRemark)},
+                     fieldText(FieldClaimDate), fieldText(FieldChecker), fieldText(FieldRemark),
+                     fieldText(FieldType)},
                     type == ScanMode, m_original ? &*m_original : nullptr);
     notice(decision.notice);
     if (decision.outcome != ClaimSave::Outcome::Saved)

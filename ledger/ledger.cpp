@@ -37,6 +37,9 @@ const char* const Ledger::kLogTableStatement =
     "osuser varchar, computer varchar, action varchar, fpcode varchar, fpnum varchar, "
     "oldvalues varchar, newvalues varchar, reason varchar)";
 
+const QString Ledger::kDigitalTypeGroup = QStringLiteral("电子发票（未记录类型）");
+const QString Ledger::kOtherTypeGroup = QStringLiteral("其他发票（未记录类型）");
+
 const QString Ledger::kClaimAction = QStringLiteral("报销");
 const QString Ledger::kRevokeAction = QStringLiteral("撤销报销");
 const QString Ledger::kCorrectAction = QStringLiteral("修改报销信息");
@@ -160,6 +163,12 @@ int Ledger::correctClaim(const QString& code, const QString& number,
 std::vector<Ledger::LogEntry> Ledger::logOf(const QString& code, const QString& number) const
 {
     return m_store->logOf(code, number);
+}
+
+std::vector<Ledger::SummaryRow> Ledger::summarize(const SearchCriteria& criteria,
+                                                  Grouping grouping) const
+{
+    return m_store->summarize(criteria, grouping);
 }
 
 void Ledger::searchRevoked(const SearchCriteria& criteria,

@@ -38,6 +38,7 @@ public:
     struct Claim // the texts of one claim, as the invoice form holds them
     {
         QString fpcode, fpnum, ttamount, kpdate, chkcode, claimant, claimdate, chker, remark;
+        QString fptype; // the type's name where the invoice was read; empty when typed
     };
 
     struct ClaimRecord // fpcode, fpnum, claimant, claimdate, chker, remark
@@ -95,6 +96,26 @@ public:
         QString issueFrom, issueTo, claimFrom, claimTo; // compact dates, inclusive
     };
 
+    // What a summary groups the claims by.
+    enum class Grouping
+    {
+        Claimant,
+        Month, // of the claim date, yyyy-MM
+        Type,  // the invoice type's name as stored; older claims by their code
+    };
+    // One group: its claims, their amounts that read as numbers added up, and
+    // how many amounts do not read as one.
+    struct SummaryRow
+    {
+        QString group;
+        qint64 count = 0;
+        double amount = 0;
+        qint64 unreadable = 0;
+    };
+    // The type group of claims stored without a type name.
+    static const QString kDigitalTypeGroup; // empty code: fully digital
+    static const QString kOtherTypeGroup;
+
     // fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, remark
     static constexpr int kSearchColumns = 8;
     using SearchRow = std::array<StoredValue, kSearchColumns>;
@@ -147,6 +168,9 @@ public:
     int correctClaim(const QString& code, const QString& number, const ClaimFields& fields) const;
     // The invoice's log, oldest first.
     std::vector<LogEntry> logOf(const QString& code, const QString& number) const;
+    // The claims the criteria match, grouped and added up by the register
+    // (GROUP BY), largest amount first.
+    std::vector<SummaryRow> summarize(const SearchCriteria& criteria, Grouping grouping) const;
     // The revoked claims the criteria match, as the search shows claims.
     void searchRevoked(const SearchCriteria& criteria,
                        const std::function<void(const SearchRow&)>& visit) const;

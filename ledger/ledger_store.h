@@ -47,6 +47,8 @@ public:
                              const Ledger::AuditStamp& stamp) const = 0;
     virtual std::vector<Ledger::LogEntry> logOf(const QString& code,
                                                 const QString& number) const = 0;
+    virtual std::vector<Ledger::SummaryRow> summarize(const Ledger::SearchCriteria& criteria,
+                                                      Ledger::Grouping grouping) const = 0;
     virtual void
     searchRevoked(const Ledger::SearchCriteria& criteria,
                   const std::function<void(const Ledger::SearchRow&)>& visit) const = 0;

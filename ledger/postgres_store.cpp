@@ -179,7 +179,8 @@ int longestLiteral(const QString& criterion)
 // text compared by code point. A criterion of three characters or more is
 // written as the trigram index's expression; a shorter one so that the index
 // is not used, since scanning it would be slower than the table.
-QByteArray searchStatement(const char* table, const Ledger::SearchCriteria& c)
+// What the criteria ask of a row, with their values as $1 to $8 (criteriaValues).
+QString criteriaWhere(const Ledger::SearchCriteria& c)
 {
     const QString* values[] = {&c.code, &c.number, &c.claimant, &c.checker};
     QString where;
@@ -190,14 +191,30 @@ QByteArray searchStatement(const char* table, const Ledger::SearchCriteria& c)
         where +=
             QStringLiteral("%1 collate \"C\" ilike $%2 escape '' and ").arg(operand).arg(i + 1);
     }
-    return sql(QStringLiteral("select fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, "
-                              "remark from %1 where ")
-                   .arg(QLatin1String(table)) +
-               where +
-               QStringLiteral("kpdate collate \"C\" >= $5 and kpdate collate \"C\" <= $6 "
-                              "and claimdate collate \"C\" >= $7 and claimdate collate \"C\" "
-                              "<= $8 order by id"));
+    return where + QStringLiteral("kpdate collate \"C\" >= $5 and kpdate collate \"C\" <= $6 "
+                                  "and claimdate collate \"C\" >= $7 and claimdate collate \"C\" "
+                                  "<= $8");
 }
+
+QStringList criteriaValues(const Ledger::SearchCriteria& c)
+{
+    const auto pattern = [](const QString& text) {
+        return QLatin1Char('%') + text + QLatin1Char('%');
+    };
+    return {pattern(c.code), pattern(c.number), pattern(c.claimant), pattern(c.checker),
+            c.issueFrom,     c.issueTo,         c.claimFrom,         c.claimTo};
+}
+
+QByteArray searchStatement(const char* table, const Ledger::SearchCriteria& c)
+{
+    return sql(QStringLiteral("select fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, "
+                              "remark from %1 where %2 order by id")
+                   .arg(QLatin1String(table), criteriaWhere(c)));
+}
+
+// An amount the file's REAL column would have taken as a number.
+const char* const kNumberPattern =
+    "^\\s*[-+]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][-+]?[0-9]+)?\\s*$";
 
 // Makes sure the unique index on (fpcode, fpnum) exists; refuses the start
 // where invoices are stored twice.
@@ -375,12 +392,12 @@ namespace {
 
 const char* const kInsert =
     "insert into FpMain(fpcode, fpnum, ttamount, kpdate, chkcode, claimant, claimdate, chker, "
-    "remark) values($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+    "remark, fptype) values($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
 
 QStringList claimValues(const Ledger::Claim& c)
 {
     return {c.fpcode,   c.fpnum,     c.ttamount, c.kpdate, c.chkcode,
-            c.claimant, c.claimdate, c.chker,    c.remark};
+            c.claimant, c.claimdate, c.chker,    c.remark, c.fptype};
 }
 
 } // namespace
@@ -545,6 +562,41 @@ void PostgresStore::search(const Ledger::SearchCriteria& c,
     searchTable("FpMain", c, visit);
 }
 
+std::vector<Ledger::SummaryRow> PostgresStore::summarize(const Ledger::SearchCriteria& c,
+                                                         Ledger::Grouping grouping) const
+{
+    QString key;
+    QStringList values = criteriaValues(c);
+    values << QLatin1String(kNumberPattern);
+    switch (grouping) {
+    case Ledger::Grouping::Claimant:
+        key = QStringLiteral("coalesce(claimant, '')");
+        break;
+    case Ledger::Grouping::Month:
+        key = QStringLiteral(
+            "coalesce(substr(claimdate, 1, 4) || '-' || substr(claimdate, 5, 2), '')");
+        break;
+    case Ledger::Grouping::Type:
+        key = QStringLiteral("coalesce(nullif(fptype, ''), case when coalesce(fpcode, '') = '' "
+                             "then $10 else $11 end)");
+        values << Ledger::kDigitalTypeGroup << Ledger::kOtherTypeGroup;
+        break;
+    }
+    const QByteArray statement =
+        sql(QStringLiteral("select * from (select %1 as g, count(*) as n, coalesce(sum(case "
+                           "when ttamount ~ $9 then cast(trim(ttamount) as double precision) "
+                           "end), 0) as amount, count(*) filter (where ttamount is null or "
+                           "ttamount !~ $9) from FpMain where %2 group by g) groups order by "
+                           "amount desc, g collate \"C\"")
+                .arg(key, criteriaWhere(c)));
+    return onConnection([&](PgConnection& db) {
+        std::vector<Ledger::SummaryRow> rows;
+        for (const auto& r : db.exec(statement.constData(), values))
+            rows.push_back({r[0], r[1].toLongLong(), r[2].toDouble(), r[3].toLongLong()});
+        return rows;
+    });
+}
+
 void PostgresStore::searchRevoked(const Ledger::SearchCriteria& c,
                                   const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
@@ -554,20 +606,14 @@ void PostgresStore::searchRevoked(const Ledger::SearchCriteria& c,
 void PostgresStore::searchTable(const char* table, const Ledger::SearchCriteria& c,
                                 const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
-    const auto pattern = [](const QString& text) {
-        return QLatin1Char('%') + text + QLatin1Char('%');
-    };
     const QByteArray statement = searchStatement(table, c);
     onConnection([&](PgConnection& db) {
         Ledger::SearchRow row;
-        db.stream(statement.constData(),
-                  {pattern(c.code), pattern(c.number), pattern(c.claimant), pattern(c.checker),
-                   c.issueFrom, c.issueTo, c.claimFrom, c.claimTo},
-                  [&](const PgConnection::Row& r) {
-                      for (int i = 0; i < Ledger::kSearchColumns; ++i)
-                          row[static_cast<size_t>(i)] = i == 2 ? amount(r[2]) : textOrNull(r[i]);
-                      visit(row);
-                  });
+        db.stream(statement.constData(), criteriaValues(c), [&](const PgConnection::Row& r) {
+            for (int i = 0; i < Ledger::kSearchColumns; ++i)
+                row[static_cast<size_t>(i)] = i == 2 ? amount(r[2]) : textOrNull(r[i]);
+            visit(row);
+        });
     });
 }
 

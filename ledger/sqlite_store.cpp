@@ -35,9 +35,9 @@ namespace {
 void insert(SqliteConnection& db, const Ledger::Claim& c)
 {
     SqliteStatement st(db, "insert into FpMain(fpcode,fpnum,ttamount,kpdate,chkcode,claimant,"
-                           "claimdate,chker,remark) values(?,?,?,?,?,?,?,?,?)");
+                           "claimdate,chker,remark,fptype) values(?,?,?,?,?,?,?,?,?,?)");
     const QString* values[] = {&c.fpcode,   &c.fpnum,     &c.ttamount, &c.kpdate, &c.chkcode,
-                               &c.claimant, &c.claimdate, &c.chker,    &c.remark};
+                               &c.claimant, &c.claimdate, &c.chker,    &c.remark, &c.fptype};
     int index = 1;
     for (const QString* v : values)
         st.bindText(index++, *v);
@@ -116,18 +116,14 @@ void insertLog(SqliteConnection& db, const Ledger::AuditStamp& stamp, const QStr
     st.step();
 }
 
-// The search, on FpMain or on FpRevoked, which have the same columns.
-void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCriteria& c,
-                 const std::function<void(const Ledger::SearchRow&)>& visit)
+// What the search criteria ask of a row, with their eight values bound by bindCriteria.
+// Numbered, so that a statement may hold further parameters before them.
+const char* const kCriteriaWhere =
+    "fpcode like ?1 and fpnum like ?2 and claimant like ?3 and chker like ?4 and kpdate>=?5 and "
+    "kpdate<=?6 and claimdate>=?7 and claimdate<=?8";
+
+void bindCriteria(SqliteStatement& st, const Ledger::SearchCriteria& c)
 {
-    const QByteArray statement =
-        QStringLiteral("select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
-                       "from %1 where fpcode like ? and fpnum like ? and claimant like ? "
-                       "and chker like ? and kpdate>=? and kpdate<=? and claimdate>=? and "
-                       "claimdate<=?")
-            .arg(QLatin1String(table))
-            .toLatin1();
-    SqliteStatement st(db, statement.constData());
     const auto pattern = [](const QString& text) {
         return QLatin1Char('%') + text + QLatin1Char('%');
     };
@@ -139,6 +135,19 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
     st.bindText(6, c.issueTo);
     st.bindText(7, c.claimFrom);
     st.bindText(8, c.claimTo);
+}
+
+// The search, on FpMain or on FpRevoked, which have the same columns.
+void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCriteria& c,
+                 const std::function<void(const Ledger::SearchRow&)>& visit)
+{
+    const QByteArray statement =
+        QStringLiteral("select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
+                       "from %1 where %2")
+            .arg(QLatin1String(table), QLatin1String(kCriteriaWhere))
+            .toLatin1();
+    SqliteStatement st(db, statement.constData());
+    bindCriteria(st, c);
     Ledger::SearchRow row;
     while (st.step()) {
         for (int i = 0; i < Ledger::kSearchColumns; ++i)
@@ -393,6 +402,45 @@ void SqliteStore::searchRevoked(const Ledger::SearchCriteria& c,
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     if (hasTable(db, "FpRevoked"))
         searchTable(db, "FpRevoked", c, visit);
+}
+
+std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCriteria& c,
+                                                       Ledger::Grouping grouping) const
+{
+    QString key;
+    switch (grouping) {
+    case Ledger::Grouping::Claimant:
+        key = QStringLiteral("coalesce(claimant, '')");
+        break;
+    case Ledger::Grouping::Month:
+        key = QStringLiteral(
+            "coalesce(substr(claimdate, 1, 4) || '-' || substr(claimdate, 5, 2), '')");
+        break;
+    case Ledger::Grouping::Type:
+        key = QStringLiteral("coalesce(nullif(fptype, ''), case when coalesce(fpcode, '') = '' "
+                             "then ?9 else ?10 end)");
+        break;
+    }
+    // A REAL or INTEGER amount reads as a number; the column's affinity has
+    // already turned every text that reads as one into a number.
+    const QByteArray statement =
+        QStringLiteral("select %1 as g, count(*), total(case when typeof(ttamount) in "
+                       "('real', 'integer') then ttamount end), sum(typeof(ttamount) not in "
+                       "('real', 'integer')) from FpMain where %2 group by g order by 3 desc, g")
+            .arg(key, QLatin1String(kCriteriaWhere))
+            .toUtf8();
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement st(db, statement.constData());
+    bindCriteria(st, c);
+    if (grouping == Ledger::Grouping::Type) {
+        st.bindText(9, Ledger::kDigitalTypeGroup);
+        st.bindText(10, Ledger::kOtherTypeGroup);
+    }
+    std::vector<Ledger::SummaryRow> rows;
+    while (st.step())
+        rows.push_back(
+            {st.column(0).text, st.column(1).integer, st.column(2).real, st.column(3).integer});
+    return rows;
 }
 
 Result<void> SqliteStore::backup(const QString& target) const

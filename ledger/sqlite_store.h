@@ -42,6 +42,8 @@ public:
     std::vector<Ledger::LogEntry> logOf(const QString& code, const QString& number) const override;
     void searchRevoked(const Ledger::SearchCriteria& criteria,
                        const std::function<void(const Ledger::SearchRow&)>& visit) const override;
+    std::vector<Ledger::SummaryRow> summarize(const Ledger::SearchCriteria& criteria,
+                                              Ledger::Grouping grouping) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
     void search(const Ledger::SearchCriteria& criteria,

@@ -42,7 +42,7 @@ QByteArray ledgerWithDamagedPage()
     for (int i = 0; i < 200; ++i)
         ledger.insertClaim({"033001", QString::number(10000000 + i), "100.00", "20210316",
                             "12345678901234567890", QStringLiteral("张三"), "20210320",
-                            QStringLiteral("李四"), QString(40, QLatin1Char('r'))});
+                            QStringLiteral("李四"), QString(40, QLatin1Char('r')), QString()});
     QByteArray bytes = testing_support::readFile(ledger.path());
     const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
     if (pageSize < 512 || bytes.size() < 4 * pageSize)
@@ -264,7 +264,7 @@ void TestMainWindow::backupRefusesLedgerAsTarget()
 {
     QFETCH(QString, target);
     QVERIFY(QFile::link(ledger().path(), m_folder->file(QStringLiteral("link.bak"))));
-    ledger().insertClaim({"1", "2", "3", "20210316", "5", "6", "20210320", "8", "9"});
+    ledger().insertClaim({"1", "2", "3", "20210316", "5", "6", "20210320", "8", "9", QString()});
     const QByteArray before = testing_support::readFile(ledger().path());
     m_ui->dialogs.answer = m_folder->file(target);
     m_window->bakupdata();
@@ -310,7 +310,7 @@ void TestMainWindow::backupOnFullDiskNamesCause()
     // Enough claims to make the ledger larger than what is left on the disk.
     for (int i = 0; i < 400; ++i)
         ledger().insertClaim({QString::number(i), "2", QString(100, 'x'), "20210316", "5", "6",
-                              "20210320", "8", QString(200, 'r')});
+                              "20210320", "8", QString(200, 'r'), QString()});
     const QString target = disk.file(QStringLiteral("copy.bak"));
     testing_support::writeFile(target, "an older backup");
     disk.fill();

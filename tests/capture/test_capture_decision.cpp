@@ -106,7 +106,7 @@ void TestCaptureDecision::outcomes()
 void TestCaptureDecision::claimedInvoiceCarriesEarlierClaim()
 {
     ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三", "20210320",
-                          "李四", QString()});
+                          "李四", QString(), QString()});
     testing_support::CheckServiceDouble service;
     const auto result = decision(quint16(service.port)).decide(kPayload, true);
     QCOMPARE(result.outcome, Outcome::AlreadyClaimed);

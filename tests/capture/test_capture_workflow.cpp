@@ -196,7 +196,7 @@ void TestCaptureWorkflow::storedInvoiceShownAsClaimed()
     testing_support::CheckServiceDouble service(R"({"message":"ok"})");
     build(quint16(service.port));
     ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三", "20210320",
-                          "李四", "差旅"});
+                          "李四", "差旅", QString()});
     scan(kPayload);
 
     QVERIFY(m_form->isVisible());
@@ -305,7 +305,7 @@ void TestCaptureWorkflow::fullLoop()
 void TestCaptureWorkflow::newInvoiceAfterClaimedOneStartsClean()
 {
     ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三", "20200101",
-                          "李四", "差旅"});
+                          "李四", "差旅", QString()});
     scan(kPayload);
     QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
     m_form->hide();
@@ -426,7 +426,7 @@ void TestCaptureWorkflow::focusWhenTheFormOpens()
     m_form->exitForm();
 
     ledger().insertClaim(
-        {"033001900211", "7", "1", "20210316", "x", "张三", "20210320", "李四", ""});
+        {"033001900211", "7", "1", "20210316", "x", "张三", "20210320", "李四", "", QString()});
     QVERIFY(QTest::qWaitForWindowActive(m_scan));
     scan(QStringLiteral("01,10,033001900211,7,1,20210316,x,A,")); // claimed before
     QVERIFY(QTest::qWaitForWindowActive(m_form));

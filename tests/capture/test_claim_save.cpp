@@ -24,7 +24,8 @@ Ledger::Claim claim(const QString& code, const QString& number, const QString& i
             claimant,
             claimDate,
             QStringLiteral("李四"),
-            QStringLiteral("差旅")};
+            QStringLiteral("差旅"),
+            QString()};
 }
 
 const InvoiceTypes kFullyDigital = InvoiceTypes::fromSetting(QStringLiteral("31,32"), "test");

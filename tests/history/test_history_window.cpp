@@ -25,8 +25,8 @@ namespace {
 Ledger::Claim claim(const QString& code, const QString& number, const QString& kpdate,
                     const QString& claimant = QStringLiteral("张三"))
 {
-    return {code,     number,     QStringLiteral("100"),  kpdate,   QStringLiteral("x"),
-            claimant, "20210320", QStringLiteral("李四"), QString()};
+    return {code,     number,     QStringLiteral("100"),  kpdate,    QStringLiteral("x"),
+            claimant, "20210320", QStringLiteral("李四"), QString(), QString()};
 }
 
 int sheetRows(const QString& path, QString* firstCell)

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
             const auto dates = ledger.insertClaimOnce(
                 {QStringLiteral("033001900211"), number, QStringLiteral("100.00"),
                  QStringLiteral("20210316"), QString(), QStringLiteral("张三"),
-                 QStringLiteral("20210320"), QStringLiteral("李四"), QString()});
+                 QStringLiteral("20210320"), QStringLiteral("李四"), QString(), QString()});
             ++(dates.empty() ? stored : earlier);
         } catch (const LedgerError& e) {
             ++failed;

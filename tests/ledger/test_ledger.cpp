@@ -26,7 +26,8 @@ Ledger::Claim claim(const QString& code, const QString& number)
             QStringLiteral("张三"),
             QStringLiteral("20210320"),
             QStringLiteral("李四"),
-            QStringLiteral("差旅")};
+            QStringLiteral("差旅"),
+            QString()};
 }
 
 Ledger::SearchCriteria everything()
@@ -97,6 +98,8 @@ private slots:
     void originalTooLargeStoresNothing();
     void revokeCorrectAndTheLog();
     void revokeNeedsAReasonAndAClaim();
+    void summaryGroups_data();
+    void summaryGroups();
 
 private:
     bool onServer() const { return !m_serverUrl.isEmpty(); }
@@ -571,6 +574,56 @@ void TestLedger::revokeNeedsAReasonAndAClaim()
     QCOMPARE(m_ledger->revokeClaim("033001", "2", QStringLiteral("错")), 0); // not claimed
     QCOMPARE(m_ledger->correctClaim("033001", "2", {"a", "b", "c"}), 0);
     QVERIFY(m_ledger->logOf("033001", "2").empty());
+}
+
+// The same groups, counts and totals from both back-ends, amounts that do
+// not read as numbers counted apart, largest amount first.
+void TestLedger::summaryGroups_data()
+{
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<QStringList>("expected"); // group:count:amount:unreadable
+    QTest::newRow("claimant") << int(Ledger::Grouping::Claimant)
+                              << QStringList{"张三:4:350.5:1", "李四:2:99:0", ":1:10:0"};
+    QTest::newRow("month") << int(Ledger::Grouping::Month)
+                           << QStringList{"2026-11:3:350.5:0", "2026-10:4:109:1"};
+    QTest::newRow("type") << int(Ledger::Grouping::Type)
+                          << QStringList{"电子发票（普通发票）:2:300:0",
+                                         "其他发票（未记录类型）:4:149.5:1",
+                                         "电子发票（未记录类型）:1:10:0"};
+}
+
+void TestLedger::summaryGroups()
+{
+    QFETCH(int, grouping);
+    QFETCH(QStringList, expected);
+    const auto add = [this](const QString& code, const QString& number, const QString& amount,
+                            const QString& claimant, const QString& claimdate,
+                            const QString& type) {
+        Ledger::Claim c = claim(code, number);
+        c.ttamount = amount;
+        c.claimant = claimant;
+        c.claimdate = claimdate;
+        c.fptype = type;
+        m_ledger->insertClaim(c);
+    };
+    add("1", "1", "100.00", "张三", "20261101", "");
+    add("2", "2", "50.5", "张三", "20261102", "");
+    add("", "3", "200", "张三", "20261103", "电子发票（普通发票）");
+    add("", "4", "100", "李四", "20261001", "电子发票（普通发票）");
+    add("5", "5", "abc", "张三", "20261002", "");
+    add("", "6", "10", "", "20261003", "");
+    add("7", "7", " -1 ", "李四", "20261004", "");
+    add("8", "8", "1e3", "王五", "20251231", ""); // outside the claim dates asked
+    Ledger::SearchCriteria from2026 = everything();
+    from2026.claimFrom = QStringLiteral("20260101");
+    QStringList got;
+    for (const auto& r : m_ledger->summarize(from2026, Ledger::Grouping(grouping)))
+        got << QStringLiteral("%1:%2:%3:%4")
+                   .arg(r.group)
+                   .arg(r.count)
+                   .arg(r.amount)
+                   .arg(r.unreadable);
+    QCOMPARE(got, expected);
 }
 
 int main(int argc, char** argv)

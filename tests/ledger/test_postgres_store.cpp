@@ -45,8 +45,16 @@ const char* const kRoleGrants[] = {
 
 Ledger::Claim claim(const QString& code, const QString& number, const QString& amount = "100.00")
 {
-    return {code,       number, amount,   QStringLiteral("20210316"), QStringLiteral("x"), "张三",
-            "20210320", "李四", QString()};
+    return {code,
+            number,
+            amount,
+            QStringLiteral("20210316"),
+            QStringLiteral("x"),
+            "张三",
+            "20210320",
+            "李四",
+            QString(),
+            QString()};
 }
 
 const Ledger::SearchCriteria kEverything{{}, {}, {}, {}, "0", "9", "0", "9"};
@@ -423,8 +431,8 @@ void TestPostgresStore::storedTwiceRefusesStart()
     QCOMPARE(db.exec(PostgresStore::kDuplicatesQuery).size(), size_t(2));
     db.exec("delete from FpMain where fpnum in ('1', '2')");
     ledger().create(); // resolved: the next start makes the index
-    QVERIFY_EXCEPTION_THROWN(ledger().insertClaim({"c", "3", "", "", "", "", "", "", ""}),
-                             DuplicateClaim);
+    QVERIFY_EXCEPTION_THROWN(
+        ledger().insertClaim({"c", "3", "", "", "", "", "", "", "", QString()}), DuplicateClaim);
 }
 
 void TestPostgresStore::onlyTheInvoiceIndexMeansClaimed()
