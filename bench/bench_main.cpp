@@ -208,7 +208,7 @@ void save(const QString& folder)
         const QString code = QStringLiteral("9%1").arg(next++, 11, 10, QLatin1Char('0'));
         if (ledger.findClaimDate(code, QStringLiteral("00000001")).empty())
             ledger.insertClaim(
-                {code, "00000001", "100.00", "20210316", "1", "张伟", "20210320", "王芳", ""});
+                {code, "00000001", "100.00", "20210316", "1", "张伟", "20210320", "王芳", "", ""});
     });
     figure(QStringLiteral("save_1000000"), ms, "ms");
     QFile::remove(path);
