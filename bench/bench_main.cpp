@@ -285,6 +285,18 @@ void searchAndTable(const QString& folder, const char* self)
             goal(QStringLiteral("table_1000000 <= 1500 ms"), ms <= 1500);
             goal(QStringLiteral("table_1000000 <= 1.5 x shell"), ms <= 1.5 * shell);
             goal(QStringLiteral("table_1000000_peak <= 200 MB"), peak <= 200);
+            // The month-end summary over every claim, as the summary window asks it.
+            const Ledger ledger(path);
+            for (const auto& [name, grouping] : {std::pair{"claimant", Ledger::Grouping::Claimant},
+                                                 std::pair{"month", Ledger::Grouping::Month},
+                                                 std::pair{"type", Ledger::Grouping::Type}}) {
+                const double summaryMs =
+                    timeMs(5, [&] { ledger.summarize(defaultCriteria(), grouping); });
+                figure(QStringLiteral("summary_%1_1000000").arg(QLatin1String(name)), summaryMs,
+                       "ms");
+                goal(QStringLiteral("summary by %1 at 1M <= 500 ms").arg(QLatin1String(name)),
+                     summaryMs <= 500);
+            }
         }
         QDir(work).removeRecursively();
     }
@@ -338,7 +350,7 @@ void einvoice(const QString& folder)
     bool read = false;
     const double ms = timeMs(7, [&] {
         const InvoiceFile::Read r = reader.read(path);
-        read = r && *r == payload;
+        read = r && r->payload == payload;
     });
     figure(QStringLiteral("einvoice_pdf"), ms, "ms");
     goal(QStringLiteral("einvoice_pdf read"), read);

@@ -1,8 +1,8 @@
 #include "history/history_window.h"
 
 #include "history/result_model.h"
-#include "history/workbook_writer.h"
-#include "history/xlsx_writer.h"
+#include "history/summary_window.h"
+#include "history/workbook_export.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
 #include "platform/file_write.h"
@@ -30,11 +30,6 @@
 namespace {
 
 const QDate kFirstDay(2020, 1, 1);
-
-QString exportTitle()
-{
-    return QStringLiteral("操作提示！");
-}
 
 QString criterion(const QLineEdit* edit)
 {
@@ -186,6 +181,10 @@ void InfoSqlWindow::init_ui()
     viewOriginalButton->setObjectName(QStringLiteral("viewOriginal"));
     connect(viewOriginalButton, &QPushButton::clicked, this, &InfoSqlWindow::viewOriginal);
 
+    summaryButton = button(QStringLiteral("汇总"), 180);
+    summaryButton->setObjectName(QStringLiteral("summary"));
+    connect(summaryButton, &QPushButton::clicked, this, &InfoSqlWindow::showSummary);
+
     showRevoked = new QCheckBox(QStringLiteral("显示已撤销"), central);
     showRevoked->setObjectName(QStringLiteral("showRevoked"));
     showRevoked->setGeometry(30, 82, 110, 22);
@@ -294,16 +293,28 @@ void InfoSqlWindow::pressclear()
     dateEditClainDateTo->setDate(today);
 }
 
+Ledger::SearchCriteria InfoSqlWindow::criteria() const
+{
+    return {criterion(lineEditFpcode),
+            criterion(lineEditFpnum),
+            criterion(lineEditClaimant),
+            criterion(lineEditchkr),
+            compact_date::of(dateEditFpDateFrom->date()),
+            compact_date::of(dateEditFpDateTo->date()),
+            compact_date::of(dateEditClainDateFrom->date()),
+            compact_date::of(dateEditClainDateTo->date())};
+}
+
+void InfoSqlWindow::showSummary()
+{
+    if (!m_summary)
+        m_summary = std::make_unique<SummaryWindow>(m_ledger, m_seams, this);
+    m_summary->showFor(criteria());
+}
+
 void InfoSqlWindow::presssql()
 {
-    const Ledger::SearchCriteria criteria{criterion(lineEditFpcode),
-                                          criterion(lineEditFpnum),
-                                          criterion(lineEditClaimant),
-                                          criterion(lineEditchkr),
-                                          compact_date::of(dateEditFpDateFrom->date()),
-                                          compact_date::of(dateEditFpDateTo->date()),
-                                          compact_date::of(dateEditClainDateFrom->date()),
-                                          compact_date::of(dateEditClainDateTo->date())};
+    const Ledger::SearchCriteria criteria = this->criteria();
 
     if (m_run)
         return; // one search at a time
@@ -578,26 +589,6 @@ void InfoSqlWindow::viewOriginal()
 
 void InfoSqlWindow::exportText()
 {
-    // The Excel 97-2003 filter stays first, the default; the extension chosen
-    // decides the format.
-    const auto path =
-        m_seams.askSavePath(this, {QStringLiteral("数据导出"),
-                                   paths::inWorkingFolder(compact_date::of(m_seams.today())),
-                                   QStringLiteral("xls Files (*.xls);;Excel 工作簿 (*.xlsx)")});
-    if (!path)
-        return;
-
-    if (m_ledger.occupies(*path)) {
-        m_seams.notice(exportTitle(),
-                       QStringLiteral("导出失败：") + Ledger::overwriteRefusal(*path));
-        return;
-    }
-    const bool xlsx =
-        QFileInfo(*path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
-    const Result<void> written = xlsx ? XlsxWriter::save(*path, DataRowName, *model)
-                                      : WorkbookWriter::save(*path, DataRowName, *model);
-    if (written)
-        m_seams.notice(exportTitle(), QStringLiteral("查询结果已导出至：") + *path);
-    else
-        m_seams.notice(exportTitle(), QStringLiteral("导出失败：") + written.error());
+    workbook_export::run(this, m_seams, m_ledger, DataRowName, *model,
+                         QStringLiteral("查询结果已导出至："));
 }

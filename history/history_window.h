@@ -19,6 +19,7 @@ class QTableView;
 class QTemporaryDir;
 class QTimer;
 class ResultModel;
+class SummaryWindow;
 class TextTable;
 template <typename T> class QFutureWatcher;
 
@@ -47,6 +48,8 @@ public:
     static QString totalsText(int rows, double amount);
     // The status text beside the totals.
     QString statusText() const;
+    // The summary window, once 汇总 was pressed; null before.
+    const SummaryWindow* summaryWindow() const { return m_summary.get(); }
     static const QString kNoOriginal;
     static const QString kSelectFirst;
     // A kept file's name as it may be written into a folder: its last part only.
@@ -72,6 +75,8 @@ public slots:
     void correctSelected();
     // 操作记录: the selected row's log, in a notice.
     void showLog();
+    // 汇总: the summary of the claims the criteria match, in its own window.
+    void showSummary();
 
 protected:
     // Enter in any criterion runs the search.
@@ -80,6 +85,7 @@ protected:
 private:
     struct SearchRun;
     void init_ui();
+    Ledger::SearchCriteria criteria() const;
     void clearTextCriteria();
     // Shows the rows the running search has read so far; the end once it ended.
     void takeRows();
@@ -112,6 +118,7 @@ private:
     QPushButton* correctButton = nullptr;      // object name "correct"
     QPushButton* logButton = nullptr;          // object name "log"
     QCheckBox* showRevoked = nullptr;
+    QPushButton* summaryButton = nullptr; // object name "summary"
     QLabel* labelNoResult = nullptr;
     QLabel* labelTotals = nullptr;
     QLabel* labelStatus = nullptr;
@@ -127,6 +134,7 @@ private:
     bool m_firstRows = false;         // whether the running search has shown rows yet
     std::unique_ptr<QFutureWatcher<void>> m_searchDone;
     QTimer* m_takeRows = nullptr;
+    std::unique_ptr<SummaryWindow> m_summary;   // made when first asked for
     std::unique_ptr<QTemporaryDir> m_originals; // opened originals, removed with the window
     int m_openedOriginals = 0;
 };

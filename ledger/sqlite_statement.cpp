@@ -80,6 +80,29 @@ StoredValue SqliteStatement::column(int index) const
     }
 }
 
+std::string_view SqliteStatement::columnView(int index) const
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+    const int size = sqlite3_column_bytes(m_stmt, index);
+    return bytes ? std::string_view(bytes, static_cast<size_t>(size)) : std::string_view();
+}
+
+bool SqliteStatement::columnIsNull(int index) const
+{
+    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+}
+
+bool SqliteStatement::columnIsNumber(int index) const
+{
+    const int type = sqlite3_column_type(m_stmt, index);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+double SqliteStatement::columnDouble(int index) const
+{
+    return sqlite3_column_double(m_stmt, index);
+}
+
 QByteArray SqliteStatement::columnBytes(int index) const
 {
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));

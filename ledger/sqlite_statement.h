@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
 class SqliteConnection;
 struct sqlite3_stmt;
 
@@ -32,6 +34,12 @@ public:
     // A text or blob column's bytes exactly as stored (a text may hold any
     // bytes, NUL and invalid UTF-8 included).
     QByteArray columnBytes(int index) const;
+    // The same bytes without a copy, valid until the next step; empty for NULL.
+    std::string_view columnView(int index) const;
+    bool columnIsNull(int index) const;
+    // Whether the value is stored as INTEGER or REAL, and it as a double.
+    bool columnIsNumber(int index) const;
+    double columnDouble(int index) const;
 
 private:
     SqliteConnection& m_connection;

@@ -10,7 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -116,12 +121,7 @@ void insertLog(SqliteConnection& db, const Ledger::AuditStamp& stamp, const QStr
     st.step();
 }
 
-// What the search criteria ask of a row, with their eight values bound by bindCriteria.
-// Numbered, so that a statement may hold further parameters before them.
-const char* const kCriteriaWhere =
-    "fpcode like ?1 and fpnum like ?2 and claimant like ?3 and chker like ?4 and kpdate>=?5 and "
-    "kpdate<=?6 and claimdate>=?7 and claimdate<=?8";
-
+// The criteria's eight values, as ?1 to ?8 (an empty text's is not used).
 void bindCriteria(SqliteStatement& st, const Ledger::SearchCriteria& c)
 {
     const auto pattern = [](const QString& text) {
@@ -137,6 +137,52 @@ void bindCriteria(SqliteStatement& st, const Ledger::SearchCriteria& c)
     st.bindText(8, c.claimTo);
 }
 
+// The criteria as a WHERE clause; an empty text criterion asks only that the
+// column is not NULL, which is what matching "%%" asks, without the pattern.
+QString criteriaWhere(const Ledger::SearchCriteria& c)
+{
+    const std::pair<const QString*, const char*> texts[] = {{&c.code, "fpcode"},
+                                                            {&c.number, "fpnum"},
+                                                            {&c.claimant, "claimant"},
+                                                            {&c.checker, "chker"}};
+    QStringList parts;
+    int n = 1;
+    for (const auto& [value, column] : texts) {
+        parts << (value->isEmpty() ? QStringLiteral("%1 is not null")
+                                   : QStringLiteral("%1 like ?%2"))
+                     .arg(QLatin1String(column))
+                     .arg(n);
+        ++n;
+    }
+    parts << QStringLiteral("kpdate>=?5 and kpdate<=?6 and claimdate>=?7 and claimdate<=?8");
+    return parts.join(QStringLiteral(" and "));
+}
+
+// A summary group's name from the row's key columns, as the server's
+// GROUP BY names it.
+QString groupName(Ledger::Grouping grouping, const SqliteStatement& st)
+{
+    const auto text = [&st](int i) {
+        const std::string_view v = st.columnView(i);
+        return QString::fromUtf8(v.data(), static_cast<int>(v.size()));
+    };
+    switch (grouping) {
+    case Ledger::Grouping::Claimant:
+        return text(0);
+    case Ledger::Grouping::Month: {
+        if (st.columnIsNull(0))
+            return QString();
+        const QString date = text(0);
+        return date.left(4) + QLatin1Char('-') + date.mid(4, 2);
+    }
+    case Ledger::Grouping::Type:
+        if (!st.columnView(0).empty())
+            return text(0);
+        return st.columnView(1).empty() ? Ledger::kDigitalTypeGroup : Ledger::kOtherTypeGroup;
+    }
+    return QString();
+}
+
 // The search, on FpMain or on FpRevoked, which have the same columns.
 void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCriteria& c,
                  const std::function<void(const Ledger::SearchRow&)>& visit)
@@ -144,7 +190,7 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
     const QByteArray statement =
         QStringLiteral("select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
                        "from %1 where %2")
-            .arg(QLatin1String(table), QLatin1String(kCriteriaWhere))
+            .arg(QLatin1String(table), criteriaWhere(c))
             .toLatin1();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, c);
@@ -407,40 +453,49 @@ void SqliteStore::searchRevoked(const Ledger::SearchCriteria& c,
 std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCriteria& c,
                                                        Ledger::Grouping grouping) const
 {
-    QString key;
-    switch (grouping) {
-    case Ledger::Grouping::Claimant:
-        key = QStringLiteral("coalesce(claimant, '')");
-        break;
-    case Ledger::Grouping::Month:
-        key = QStringLiteral(
-            "coalesce(substr(claimdate, 1, 4) || '-' || substr(claimdate, 5, 2), '')");
-        break;
-    case Ledger::Grouping::Type:
-        key = QStringLiteral("coalesce(nullif(fptype, ''), case when coalesce(fpcode, '') = '' "
-                             "then ?9 else ?10 end)");
-        break;
-    }
-    // A REAL or INTEGER amount reads as a number; the column's affinity has
-    // already turned every text that reads as one into a number.
-    const QByteArray statement =
-        QStringLiteral("select %1 as g, count(*), total(case when typeof(ttamount) in "
-                       "('real', 'integer') then ttamount end), sum(typeof(ttamount) not in "
-                       "('real', 'integer')) from FpMain where %2 group by g order by 3 desc, g")
-            .arg(key, QLatin1String(kCriteriaWhere))
-            .toUtf8();
+    // One scan adds the groups up here: SQLite's GROUP BY would sort every
+    // row first, which at a million claims takes longer than the scan. The
+    // groups are those of the server's GROUP BY, key for key.
+    const char* columns = grouping == Ledger::Grouping::Claimant ? "claimant, null"
+                          : grouping == Ledger::Grouping::Month  ? "claimdate, null"
+                                                                 : "fptype, fpcode";
+    const QByteArray statement = QStringLiteral("select %1, ttamount from FpMain where %2")
+                                     .arg(QLatin1String(columns), criteriaWhere(c))
+                                     .toUtf8();
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, c);
-    if (grouping == Ledger::Grouping::Type) {
-        st.bindText(9, Ledger::kDigitalTypeGroup);
-        st.bindText(10, Ledger::kOtherTypeGroup);
+
+    // The group of each stored value, found once per distinct value.
+    std::unordered_map<std::string, size_t> groupOf;
+    std::vector<Ledger::SummaryRow> groups;
+    QHash<QString, size_t> byName;
+    std::string raw;
+    while (st.step()) {
+        raw.assign(st.columnView(0));
+        if (grouping == Ledger::Grouping::Type && raw.empty())
+            raw = st.columnView(1).empty() ? "\x01d" : "\x01o"; // no type name stored
+        else if (st.columnIsNull(0))
+            raw = "\x02"; // NULL: apart from an empty text, which it groups with
+        auto found = groupOf.find(raw);
+        if (found == groupOf.end()) {
+            const QString name = groupName(grouping, st);
+            auto named = byName.find(name);
+            if (named == byName.end())
+                named = byName.insert(name, groups.size()), groups.push_back({name, 0, 0, 0});
+            found = groupOf.emplace(raw, named.value()).first;
+        }
+        Ledger::SummaryRow& g = groups[found->second];
+        ++g.count;
+        if (st.columnIsNumber(2))
+            g.amount += st.columnDouble(2);
+        else
+            ++g.unreadable;
     }
-    std::vector<Ledger::SummaryRow> rows;
-    while (st.step())
-        rows.push_back(
-            {st.column(0).text, st.column(1).integer, st.column(2).real, st.column(3).integer});
-    return rows;
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        return a.amount != b.amount ? a.amount > b.amount : a.group.toUtf8() < b.group.toUtf8();
+    });
+    return groups;
 }
 
 Result<void> SqliteStore::backup(const QString& target) const
