@@ -96,6 +96,7 @@ void SummaryWindow::showFor(const Ledger::SearchCriteria& criteria)
     show();
     raise();
     activateWindow();
+    grouping->setFocus(); // the arrows change the grouping at once
 }
 
 void SummaryWindow::refresh()
@@ -139,7 +140,11 @@ void SummaryWindow::drawChart()
     c->setTitle(SummaryModel::groupCaption(g) + QStringLiteral("的金额合计（元）"));
     auto* x = new QBarCategoryAxis();
     x->append(categories);
-    x->setLabelsAngle(categories.size() > 6 ? -45 : 0);
+    // A smaller font, turned when many share the width, so labels are not cut short.
+    QFont small = x->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    x->setLabelsFont(small);
+    x->setLabelsAngle(categories.size() > 8 ? -45 : 0);
     auto* y = new QValueAxis();
     y->setRange(0, top > 0 ? top * 1.1 : 1);
     y->setLabelFormat(QStringLiteral("%.0f"));
