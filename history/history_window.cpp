@@ -181,6 +181,19 @@ void InfoSqlWindow::init_ui()
     viewOriginalButton->setObjectName(QStringLiteral("viewOriginal"));
     connect(viewOriginalButton, &QPushButton::clicked, this, &InfoSqlWindow::viewOriginal);
 
+    // Claim-date presets, small, under the claim dates they set.
+    const auto preset = [this, central](const char* name, const QString& text, int x,
+                                        Period period) {
+        auto* b = new QPushButton(text, central);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, 107, 45, 20);
+        connect(b, &QPushButton::clicked, this, [this, period] { claimPeriod(period); });
+        return b;
+    };
+    thisMonth = preset("thisMonth", QStringLiteral("本月"), 450, Period::ThisMonth);
+    lastMonth = preset("lastMonth", QStringLiteral("上月"), 500, Period::LastMonth);
+    thisYear = preset("thisYear", QStringLiteral("今年"), 550, Period::ThisYear);
+
     summaryButton = button(QStringLiteral("汇总"), 180);
     summaryButton->setObjectName(QStringLiteral("summary"));
     connect(summaryButton, &QPushButton::clicked, this, &InfoSqlWindow::showSummary);
@@ -281,6 +294,23 @@ void InfoSqlWindow::openHistory()
     show();
     raise();
     activateWindow();
+}
+
+void InfoSqlWindow::claimPeriod(Period period)
+{
+    const QDate today = m_seams.today();
+    const QDate monthStart(today.year(), today.month(), 1);
+    QDate from = monthStart;
+    QDate to = today;
+    if (period == Period::LastMonth) {
+        from = monthStart.addMonths(-1);
+        to = monthStart.addDays(-1);
+    } else if (period == Period::ThisYear) {
+        from = QDate(today.year(), 1, 1);
+    }
+    dateEditClainDateFrom->setDate(from);
+    dateEditClainDateTo->setDate(to);
+    presssql();
 }
 
 void InfoSqlWindow::pressclear()

@@ -38,6 +38,13 @@ public:
     ~InfoSqlWindow() override;
 
     static const QStringList DataRowName;
+    // The claim-date presets.
+    enum class Period
+    {
+        ThisMonth,
+        LastMonth,
+        ThisYear
+    };
 
     // The rows of the last search, as the table shows them and the export writes them.
     const TextTable& results() const;
@@ -60,6 +67,9 @@ public slots:
     void openHistory();
     void presssql();
     void pressclear();
+    // 本月, 上月, 今年 under the claim dates: that range of claim dates (up to
+    // today), then the search.
+    void claimPeriod(Period period);
     void exportText();
     // 停止: ends the running search; the rows read so far stay.
     void stopSearch();
@@ -119,6 +129,9 @@ private:
     QPushButton* logButton = nullptr;          // object name "log"
     QCheckBox* showRevoked = nullptr;
     QPushButton* summaryButton = nullptr; // object name "summary"
+    QPushButton* thisMonth = nullptr;
+    QPushButton* lastMonth = nullptr;
+    QPushButton* thisYear = nullptr;
     QLabel* labelNoResult = nullptr;
     QLabel* labelTotals = nullptr;
     QLabel* labelStatus = nullptr;

@@ -85,6 +85,8 @@ private slots:
     void revokeAsksReasonAndConfirms();
     void correctAsksEachFieldPrefilled();
     void logAndRevokedClaimsShown();
+    void claimPeriods_data();
+    void claimPeriods();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -731,6 +733,42 @@ void TestHistoryWindow::logAndRevokedClaimsShown()
     QCOMPARE(cell(0, 4), QStringLiteral("张三"));
     QVERIFY(!ui<QPushButton>("revoke")->isEnabled());
     QVERIFY(!ui<QPushButton>("correct")->isEnabled());
+}
+
+// 本月, 上月 and 今年 set the claim dates from the seams' today (2026-11-20)
+// and search at once.
+void TestHistoryWindow::claimPeriods_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("this month") << "thisMonth" << QDate(2026, 11, 1) << QDate(2026, 11, 20) << 1;
+    QTest::newRow("last month") << "lastMonth" << QDate(2026, 10, 1) << QDate(2026, 10, 31) << 1;
+    QTest::newRow("this year") << "thisYear" << QDate(2026, 1, 1) << QDate(2026, 11, 20) << 2;
+}
+
+void TestHistoryWindow::claimPeriods()
+{
+    QFETCH(QString, button);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, rows);
+    const Ledger l = ledger();
+    for (const auto& [number, claimed] :
+         {std::pair{"1", "20261120"}, std::pair{"2", "20261031"}, std::pair{"3", "20251231"}}) {
+        Ledger::Claim c = claim("077001", number, "20210316");
+        c.claimdate = QString::fromLatin1(claimed);
+        l.insertClaim(c);
+    }
+    QTest::mouseClick(ui<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->searching());
+    QCOMPARE(ui<QDateEdit>("dateEditClainDateFrom")->date(), from);
+    QCOMPARE(ui<QDateEdit>("dateEditClainDateTo")->date(), to);
+    int found = 0;
+    for (int r = 0; r < m_window->results().rows(); ++r)
+        found += cell(r, 0) == QLatin1String("077001");
+    QCOMPARE(found, rows);
 }
 
 QTEST_MAIN(TestHistoryWindow)
