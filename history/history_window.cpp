@@ -461,7 +461,7 @@ QString InfoSqlWindow::statusText() const
 QString InfoSqlWindow::safeFileName(const QString& name)
 {
     // Either separator, whatever the system: the name came with a file from outside.
-    const QString last = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1).trimmed();
+    QString last = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1).trimmed();
     if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
         return QStringLiteral("原件");
     return last;

@@ -23,7 +23,7 @@ QString real(double value)
     const bool negative = *p == '-';
     if (negative)
         ++p;
-    char digits[32];
+    char digits[32] = {};
     int count = 0;
     for (; p < end && *p != 'e'; ++p)
         if (*p != '.')
