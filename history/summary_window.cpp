@@ -147,7 +147,8 @@ void SummaryWindow::drawChart()
     x->setLabelsAngle(categories.size() > 8 ? -45 : 0);
     auto* y = new QValueAxis();
     y->setRange(0, top > 0 ? top * 1.1 : 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    // Whole yuan where the bars are tall enough; small amounts keep their fen.
+    y->setLabelFormat(top >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
