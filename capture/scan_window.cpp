@@ -6,9 +6,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QShortcut>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -59,7 +62,7 @@ void SmWindow::init_ui()
     lineEdit_sm->setFocus();
 
     connect(lineEdit_sm, &QLineEdit::returnPressed, this, &SmWindow::takePayload);
-    connect(lineEdit_sm, &MyLineEdit::misFocus_signal, this, &QWidget::close);
+    connect(lineEdit_sm, &MyLineEdit::misFocus_signal, this, &SmWindow::focusLost);
 
     setAcceptDrops(true);
     auto* open = new QShortcut(QKeySequence::Open, this);
@@ -88,6 +91,22 @@ void SmWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     emit filesChosen(paths);
+}
+
+void SmWindow::focusLost()
+{
+    // A window that is no longer shown cannot be where the user went: its
+    // activation arrived after it was hidden (the form, answered at once).
+    // The scan window keeps waiting, and takes the focus back.
+    const QWindow* now = QGuiApplication::focusWindow();
+    if (isVisible() && now && !now->isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                showWaiting();
+        });
+        return;
+    }
+    close();
 }
 
 void SmWindow::takePayload()

@@ -45,6 +45,9 @@ protected:
 private:
     void init_ui();
     void takePayload();
+    // The input lost the focus: the window closes, unless the focus went to
+    // a window already hidden again.
+    void focusLost();
 
     QLabel* smlabel1 = nullptr;
     QLabel* smlabel2 = nullptr;

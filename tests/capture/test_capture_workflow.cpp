@@ -53,6 +53,7 @@ private slots:
     void rejectedPayloadSwallowed();
     void tabIgnored();
     void losingFocusCloses();
+    void lateActivationOfAHiddenWindowKeepsWaiting();
     void fullLoop();
     void newInvoiceAfterClaimedOneStartsClean();
     void ledgerFailureReported();
@@ -277,6 +278,20 @@ void TestCaptureWorkflow::losingFocusCloses()
     m_scan->showWaiting();
     QVERIFY(QTest::qWaitForWindowActive(m_scan));
     QCOMPARE(QApplication::focusWidget(), scanInput());
+}
+
+// The form shown for a check and hidden again when the answer came at once:
+// its activation, arriving late, must not close the scan window that came back.
+void TestCaptureWorkflow::lateActivationOfAHiddenWindowKeepsWaiting()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    QWidget gone;
+    gone.show(); // its activation is queued, and delivered after it is hidden
+    gone.activateWindow();
+    gone.hide();
+    QTest::qWait(50);
+    QVERIFY(m_scan->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), scanInput());
 }
 
 void TestCaptureWorkflow::fullLoop()
