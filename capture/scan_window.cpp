@@ -37,6 +37,11 @@ SmWindow::SmWindow(UiSeams seams) : QMainWindow(nullptr), m_seams(std::move(seam
     init_ui();
 }
 
+SmWindow::~SmWindow()
+{
+    disconnect(lineEdit_sm, nullptr, this, nullptr);
+}
+
 void SmWindow::init_ui()
 {
     setFixedSize(400, 240);

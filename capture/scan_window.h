@@ -19,6 +19,8 @@ class SmWindow final : public QMainWindow
 public:
     // `seams` give the open dialog of Ctrl+O.
     explicit SmWindow(UiSeams seams = UiSeams::system());
+    // The input loses its focus while the window is taken apart: no longer heard.
+    ~SmWindow() override;
 
 public slots:
     // From the main window: wait for a scan; the form enters scan mode.
