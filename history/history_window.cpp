@@ -25,6 +25,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -480,15 +481,39 @@ std::optional<std::pair<QString, QString>> InfoSqlWindow::selectedInvoice()
     return std::make_pair(model->text(row, 0), model->text(row, 1));
 }
 
-void InfoSqlWindow::revokeSelected()
+std::optional<std::pair<QString, QString>> InfoSqlWindow::changeableInvoice()
 {
     const auto invoice = selectedInvoice();
     if (!invoice || searching())
-        return;
+        return std::nullopt;
     if (m_showingRevoked) {
         labelStatus->setText(QStringLiteral("这是已撤销的报销"));
+        return std::nullopt;
+    }
+    return invoice;
+}
+
+void InfoSqlWindow::applyChange(const std::function<int()>& change, const QString& unchanged,
+                                const QString& done)
+{
+    try {
+        if (change() == 0) {
+            labelStatus->setText(unchanged);
+            return;
+        }
+    } catch (const LedgerError& e) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
         return;
     }
+    presssql(); // the changed rows as they are now
+    labelStatus->setText(done);
+}
+
+void InfoSqlWindow::revokeSelected()
+{
+    const auto invoice = changeableInvoice();
+    if (!invoice)
+        return;
     const auto reason = m_seams.askText(
         this, {QStringLiteral("撤销报销"), QStringLiteral("撤销原因（必填）："), QString()});
     if (!reason)
@@ -503,28 +528,16 @@ void InfoSqlWindow::revokeSelected()
                             .arg(invoice->first, invoice->second),
                         platform::NoticeButtons::OkCancel))
         return;
-    try {
-        if (m_ledger.revokeClaim(invoice->first, invoice->second, *reason) == 0) {
-            labelStatus->setText(QStringLiteral("该发票已不在报销记录中"));
-            return;
-        }
-    } catch (const LedgerError& e) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
-        return;
-    }
-    presssql();
-    labelStatus->setText(QStringLiteral("已撤销报销：") + invoice->second);
+    applyChange([&] { return m_ledger.revokeClaim(invoice->first, invoice->second, *reason); },
+                QStringLiteral("该发票已不在报销记录中"),
+                QStringLiteral("已撤销报销：") + invoice->second);
 }
 
 void InfoSqlWindow::correctSelected()
 {
-    const auto invoice = selectedInvoice();
-    if (!invoice || searching())
+    const auto invoice = changeableInvoice();
+    if (!invoice)
         return;
-    if (m_showingRevoked) {
-        labelStatus->setText(QStringLiteral("这是已撤销的报销"));
-        return;
-    }
     const int row = tableWidget->selectionModel()->selectedRows().first().row();
     const std::pair<QString, int> fields[] = {{QStringLiteral("报销人："), 4},
                                               {QStringLiteral("核验人："), 6},
@@ -537,18 +550,12 @@ void InfoSqlWindow::correctSelected()
             return; // cancelled: nothing changes
         answers << *answer;
     }
-    try {
-        if (m_ledger.correctClaim(invoice->first, invoice->second,
-                                  {answers[0], answers[1], answers[2]}) == 0) {
-            labelStatus->setText(QStringLiteral("报销信息没有变化"));
-            return;
-        }
-    } catch (const LedgerError& e) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
-        return;
-    }
-    presssql();
-    labelStatus->setText(QStringLiteral("已修改报销信息：") + invoice->second);
+    applyChange(
+        [&] {
+            return m_ledger.correctClaim(invoice->first, invoice->second,
+                                         {answers[0], answers[1], answers[2]});
+        },
+        QStringLiteral("报销信息没有变化"), QStringLiteral("已修改报销信息：") + invoice->second);
 }
 
 void InfoSqlWindow::showLog()

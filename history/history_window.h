@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -102,6 +103,13 @@ private:
     void searchEnded();
     // The selected row's code and number; the status text asks for a row when none is.
     std::optional<std::pair<QString, QString>> selectedInvoice();
+    // The same, where it may be revoked or corrected: not while a search runs,
+    // nor a revoked claim.
+    std::optional<std::pair<QString, QString>> changeableInvoice();
+    // Runs a revocation or correction: the notice on failure; the status text
+    // `unchanged` when no row changed, else a new search and `done`.
+    void applyChange(const std::function<int()>& change, const QString& unchanged,
+                     const QString& done);
 
     QLabel* labelFpcode = nullptr;
     QLineEdit* lineEditFpcode = nullptr;
