@@ -483,7 +483,7 @@ std::optional<std::pair<QString, QString>> InfoSqlWindow::selectedInvoice()
 
 std::optional<std::pair<QString, QString>> InfoSqlWindow::changeableInvoice()
 {
-    const auto invoice = selectedInvoice();
+    auto invoice = selectedInvoice();
     if (!invoice || searching())
         return std::nullopt;
     if (m_showingRevoked) {
