@@ -142,9 +142,18 @@ void Ledger::insertClaim(const Claim& claim) const
 std::vector<StoredValue> Ledger::insertClaimOnce(const Claim& claim,
                                                  const OriginalFile* original) const
 {
-    if (original && original->bytes.size() > kMaxOriginalBytes)
-        throw LedgerError(QStringLiteral("原件超过 20 MB，未登记：") + original->name);
-    return m_store->insertClaimOnce(claim, original, AuditStamp::now());
+    std::vector<NewClaim> one{{claim, std::nullopt}};
+    if (original)
+        one.front().original = *original;
+    return insertClaimsOnce(one).dates;
+}
+
+Ledger::BatchOutcome Ledger::insertClaimsOnce(const std::vector<NewClaim>& claims) const
+{
+    for (const NewClaim& c : claims)
+        if (c.original && c.original->bytes.size() > kMaxOriginalBytes)
+            throw LedgerError(QStringLiteral("原件超过 20 MB，未登记：") + c.original->name);
+    return m_store->insertClaimsOnce(claims, AuditStamp::now());
 }
 
 int Ledger::revokeClaim(const QString& code, const QString& number, const QString& reason) const

@@ -60,6 +60,23 @@ public:
     // A larger file is refused before anything is stored.
     static constexpr qint64 kMaxOriginalBytes = 20 * 1024 * 1024;
 
+    // One claim of several stored together, with the file it was read from.
+    struct NewClaim
+    {
+        Claim claim;
+        std::optional<OriginalFile> original;
+    };
+    // What storing several claims together came to: all stored, or none
+    // because one of them (`duplicate`, its index) was in the register
+    // already, or twice among them; `dates` are the earlier claim's dates.
+    struct BatchOutcome
+    {
+        std::optional<size_t> duplicate;
+        std::vector<StoredValue> dates;
+
+        bool stored() const { return !duplicate; }
+    };
+
     // A claim's own fields: the only ones a correction may change.
     struct ClaimFields
     {
@@ -158,6 +175,10 @@ public:
     // Returns the earlier claims' dates; empty when the claim was stored now.
     std::vector<StoredValue> insertClaimOnce(const Claim& claim,
                                              const OriginalFile* original = nullptr) const;
+    // Stores every claim with its file in one write, or none of them: the
+    // first invoice the register holds already (or that comes twice) stops
+    // the write, and nothing of it is kept.
+    BatchOutcome insertClaimsOnce(const std::vector<NewClaim>& claims) const;
     // Revokes the invoice's claim: its rows move from FpMain to FpRevoked
     // with when, by whom and why, and the log records it, in one write; the
     // invoice may then be claimed again. Returns how many rows moved (0: the

@@ -31,15 +31,13 @@ public:
     virtual std::vector<StoredValue> findClaimDate(const QString& code,
                                                    const QString& number) const = 0;
     virtual void insertClaim(const Ledger::Claim& claim) const = 0;
-    // Stores the claim unless the register holds the invoice already, the
-    // look-up and the insert as one write, so that two programs racing on
-    // one invoice cannot both store it. Returns the earlier claims' dates;
-    // empty when the claim was stored.
-    // `original`, when given, goes into FpFile in the same write, and the log
-    // records the claim with `stamp`.
-    virtual std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim,
-                                                     const Ledger::OriginalFile* original,
-                                                     const Ledger::AuditStamp& stamp) const = 0;
+    // Stores the claims unless the register holds one of the invoices
+    // already, the look-ups and the inserts as one write, so that two
+    // programs racing on one invoice cannot both store it; all or none.
+    // Each original goes into FpFile in the same write, and the log records
+    // each claim with `stamp`.
+    virtual Ledger::BatchOutcome insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
+                                                  const Ledger::AuditStamp& stamp) const = 0;
     virtual int revokeClaim(const QString& code, const QString& number, const QString& reason,
                             const Ledger::AuditStamp& stamp) const = 0;
     virtual int correctClaim(const QString& code, const QString& number,

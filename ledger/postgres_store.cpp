@@ -378,14 +378,18 @@ std::vector<Ledger::ClaimRecord> PostgresStore::findClaimByInvoice(const QString
 std::vector<StoredValue> PostgresStore::findClaimDate(const QString& code,
                                                       const QString& number) const
 {
-    return onConnection([&](PgConnection& db) {
-        std::vector<StoredValue> dates;
-        for (const auto& r : db.exec("select claimdate from FpMain where fpcode = $1 and "
-                                     "fpnum = $2 order by id",
-                                     {code, number}))
-            dates.push_back(textOrNull(r[0]));
-        return dates;
-    });
+    return onConnection([&](PgConnection& db) { return claimDates(db, code, number); });
+}
+
+std::vector<StoredValue> PostgresStore::claimDates(PgConnection& db, const QString& code,
+                                                   const QString& number)
+{
+    std::vector<StoredValue> dates;
+    for (const auto& r : db.exec("select claimdate from FpMain where fpcode = $1 and "
+                                 "fpnum = $2 order by id",
+                                 {code, number}))
+        dates.push_back(textOrNull(r[0]));
+    return dates;
 }
 
 namespace {
@@ -407,22 +411,27 @@ void PostgresStore::insertClaim(const Ledger::Claim& c) const
     onConnection([&](PgConnection& db) { db.exec(kInsert, claimValues(c)); });
 }
 
-std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c,
-                                                        const Ledger::OriginalFile* original,
-                                                        const Ledger::AuditStamp& stamp) const
+Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
+                                                     const Ledger::AuditStamp& stamp) const
 {
-    // The unique index decides: a row that conflicts is not stored, and the
-    // earlier claim's date is read back.
-    return onConnection([&](PgConnection& db) {
+    // The unique index decides: a row that conflicts is not stored, the
+    // earlier claim's date is read back and the transaction rolled back.
+    return onConnection([&](PgConnection& db) -> Ledger::BatchOutcome {
         PgTransaction transaction(db);
-        const auto inserted =
-            db.exec(sql(QLatin1String(kInsert) +
-                        QStringLiteral(" on conflict (fpcode, fpnum) do nothing returning id"))
-                        .constData(),
-                    claimValues(c));
-        std::vector<StoredValue> dates;
-        if (!inserted.empty()) {
-            if (original)
+        for (size_t i = 0; i < claims.size(); ++i) {
+            const Ledger::Claim& c = claims[i].claim;
+            const auto inserted =
+                db.exec(sql(QLatin1String(kInsert) +
+                            QStringLiteral(" on conflict (fpcode, fpnum) do nothing returning id"))
+                            .constData(),
+                        claimValues(c));
+            if (inserted.empty()) {
+                std::vector<StoredValue> dates = claimDates(db, c.fpcode, c.fpnum);
+                if (dates.empty()) // removed meanwhile: never report it as stored
+                    dates.push_back(StoredValue::fromText(QString()));
+                return {i, std::move(dates)};
+            }
+            if (const auto& original = claims[i].original)
                 db.exec(sql(QStringLiteral("insert into FpFile(%1) values($1, $2, $3, $4, $5, "
                                            "$6, $7)")
                                 .arg(QLatin1String(kFileColumns)))
@@ -434,16 +443,9 @@ std::vector<StoredValue> PostgresStore::insertClaimOnce(const Ledger::Claim& c,
                 db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
                 Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
                 QString());
-            transaction.commit();
-            return dates;
         }
-        for (const auto& r : db.exec("select claimdate from FpMain where fpcode = $1 and "
-                                     "fpnum = $2 order by id",
-                                     {c.fpcode, c.fpnum}))
-            dates.push_back(textOrNull(r[0]));
-        if (dates.empty()) // removed meanwhile: never report it as stored
-            dates.push_back(StoredValue::fromText(QString()));
-        return dates;
+        transaction.commit();
+        return {};
     });
 }
 

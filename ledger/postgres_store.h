@@ -46,9 +46,8 @@ public:
                                            const QString& number) const override;
     // Throws DuplicateClaim when the invoice is in the register already.
     void insertClaim(const Ledger::Claim& claim) const override;
-    std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim,
-                                             const Ledger::OriginalFile* original,
-                                             const Ledger::AuditStamp& stamp) const override;
+    Ledger::BatchOutcome insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
+                                          const Ledger::AuditStamp& stamp) const override;
     int revokeClaim(const QString& code, const QString& number, const QString& reason,
                     const Ledger::AuditStamp& stamp) const override;
     int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,
@@ -96,6 +95,9 @@ private:
     // Runs `work` on the kept connection, made anew when missing or broken.
     template <typename Work> auto onConnection(const Work& work) const;
     std::unique_ptr<PgConnection> connect() const;
+    // The claim dates of the invoice's rows, oldest first.
+    static std::vector<StoredValue> claimDates(PgConnection& db, const QString& code,
+                                               const QString& number);
     void searchTable(const char* table, const Ledger::SearchCriteria& criteria,
                      const std::function<void(const Ledger::SearchRow&)>& visit) const;
     // The kept originals, revoked claims and log of a file ledger, into the

@@ -148,10 +148,9 @@ QString criteriaWhere(const Ledger::SearchCriteria& c)
     QStringList parts;
     int n = 1;
     for (const auto& [value, column] : texts) {
-        parts << (value->isEmpty() ? QStringLiteral("%1 is not null")
-                                   : QStringLiteral("%1 like ?%2"))
-                     .arg(QLatin1String(column))
-                     .arg(n);
+        parts << (value->isEmpty()
+                      ? QStringLiteral("%1 is not null").arg(QLatin1String(column))
+                      : QStringLiteral("%1 like ?%2").arg(QLatin1String(column)).arg(n));
         ++n;
     }
     parts << QStringLiteral("kpdate>=?5 and kpdate<=?6 and claimdate>=?7 and claimdate<=?8");
@@ -326,26 +325,28 @@ void SqliteStore::insertClaim(const Ledger::Claim& c) const
     insert(db, c);
 }
 
-std::vector<StoredValue> SqliteStore::insertClaimOnce(const Ledger::Claim& c,
-                                                      const Ledger::OriginalFile* original,
-                                                      const Ledger::AuditStamp& stamp) const
+Ledger::BatchOutcome SqliteStore::insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
+                                                   const Ledger::AuditStamp& stamp) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     // Clerks sharing the file take turns for the write; a turn is short, but
     // several saving at once may wait a while, as a server's statement may.
     db.setBusyTimeout(kClaimWaitMs);
     WriteTransaction transaction(db);
-    std::vector<StoredValue> dates = claimDates(db, c.fpcode, c.fpnum);
-    if (dates.empty()) {
+    for (size_t i = 0; i < claims.size(); ++i) {
+        const Ledger::Claim& c = claims[i].claim;
+        std::vector<StoredValue> dates = claimDates(db, c.fpcode, c.fpnum);
+        if (!dates.empty())
+            return {i, std::move(dates)}; // rolled back: none of them is stored
         insert(db, c);
-        if (original)
-            insertOriginal(db, c, *original);
+        if (claims[i].original)
+            insertOriginal(db, c, *claims[i].original);
         insertLog(db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
                   Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
                   QString());
     }
     transaction.commit();
-    return dates;
+    return {};
 }
 
 int SqliteStore::revokeClaim(const QString& code, const QString& number, const QString& reason,

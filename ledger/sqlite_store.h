@@ -32,9 +32,8 @@ public:
     void insertClaim(const Ledger::Claim& claim) const override;
     // In one BEGIN IMMEDIATE transaction: programs sharing the file (a
     // shared folder) take turns, and the second finds the first's claim.
-    std::vector<StoredValue> insertClaimOnce(const Ledger::Claim& claim,
-                                             const Ledger::OriginalFile* original,
-                                             const Ledger::AuditStamp& stamp) const override;
+    Ledger::BatchOutcome insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
+                                          const Ledger::AuditStamp& stamp) const override;
     int revokeClaim(const QString& code, const QString& number, const QString& reason,
                     const Ledger::AuditStamp& stamp) const override;
     int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,

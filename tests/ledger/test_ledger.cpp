@@ -96,6 +96,8 @@ private slots:
     void needsCreating();
     void originalKeptWithItsClaim();
     void originalTooLargeStoresNothing();
+    void batchIsAllOrNone_data();
+    void batchIsAllOrNone();
     void revokeCorrectAndTheLog();
     void revokeNeedsAReasonAndAClaim();
     void summaryGroups_data();
@@ -514,6 +516,53 @@ void TestLedger::originalTooLargeStoresNothing()
 
 // Claim, revoke with a reason, claim again, correct: each leaves one log row
 // with when, who and what changed; the revoked claim keeps every column.
+void TestLedger::batchIsAllOrNone_data()
+{
+    QTest::addColumn<QStringList>("numbers"); // the batch's invoices, code 033001
+    QTest::addColumn<int>("duplicate");       // -1: all stored
+
+    QTest::newRow("all new") << QStringList{"11", "12", "13"} << -1;
+    QTest::newRow("one claimed before") << QStringList{"11", "1", "13"} << 1;
+    QTest::newRow("twice in the batch") << QStringList{"11", "12", "11"} << 2;
+    QTest::newRow("the last one claimed") << QStringList{"11", "12", "1"} << 2;
+}
+
+// A batch goes in as one write: one invoice already claimed (by another
+// clerk meanwhile, say) keeps every claim, file and log row of it out.
+void TestLedger::batchIsAllOrNone()
+{
+    QFETCH(QStringList, numbers);
+    QFETCH(int, duplicate);
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+
+    std::vector<Ledger::NewClaim> batch;
+    for (const QString& n : numbers)
+        batch.push_back({claim("033001", n), Ledger::OriginalFile{n + ".xml", n.toUtf8()}});
+    const Ledger::BatchOutcome outcome = m_ledger->insertClaimsOnce(batch);
+
+    const auto stored = [this](const QString& n) {
+        return !m_ledger->findClaimByInvoice("033001", n).empty();
+    };
+    if (duplicate < 0) {
+        QVERIFY(outcome.stored());
+        for (const QString& n : numbers) {
+            QVERIFY(stored(n));
+            QCOMPARE(m_ledger->findOriginal("033001", n)->bytes, n.toUtf8());
+            QCOMPARE(m_ledger->logOf("033001", n).size(), size_t(1));
+        }
+        return;
+    }
+    QVERIFY(!outcome.stored());
+    QCOMPARE(int(*outcome.duplicate), duplicate);
+    QVERIFY(!outcome.dates.empty());
+    QCOMPARE(m_ledger->search(everything()).size(), size_t(1));
+    for (const QString& n : numbers) {
+        QVERIFY(n == "1" || !stored(n));
+        QVERIFY(n == "1" || !m_ledger->findOriginal("033001", n));
+        QCOMPARE(m_ledger->logOf("033001", n).size(), size_t(n == "1" ? 1 : 0));
+    }
+}
+
 void TestLedger::revokeCorrectAndTheLog()
 {
     const QString code = QStringLiteral("033001");
