@@ -74,6 +74,8 @@ void MainWindow::init_ui(const NewsSource& news)
             &MainWindow::scanRequested);
     connect(entryMenu->addAction(QStringLiteral("手动录入")), &QAction::triggered, this,
             &MainWindow::manualEntryRequested);
+    connect(entryMenu->addAction(QStringLiteral("批量报销")), &QAction::triggered, this,
+            &MainWindow::batchRequested);
     pushButton[0]->setMenu(entryMenu);
 
     connect(pushButton[1], &QPushButton::clicked, this, &MainWindow::historyRequested);

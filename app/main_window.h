@@ -50,6 +50,7 @@ public slots:
 signals:
     void scanRequested();
     void manualEntryRequested();
+    void batchRequested();
     void historyRequested();
     // The user confirmed closing: the program ends.
     void quitConfirmed();

@@ -1,5 +1,6 @@
 #include "app/window_set.h"
 
+#include "capture/batch_window.h"
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
 #include "capture/scan_window.h"
@@ -19,17 +20,19 @@ WindowSet::WindowSet(const Config& config)
     m_invoiceForm = new FpInfoWindow(config.ledger, config.seams, config.types, m_mainWindow.get());
     m_historyWindow =
         std::make_unique<InfoSqlWindow>(config.ledger, config.seams, config.corrections);
-    m_capture = std::make_unique<CaptureWorkflow>(
-        *m_invoiceForm, *m_scanWindow,
-        CaptureDecision(config.ledger,
-                        OnlineCheck(config.checkHost, config.checkPort, config.seams.notify),
-                        config.taxnum, config.types),
-        InvoiceFile(config.types), config.seams);
+    const CaptureDecision decision(
+        config.ledger, OnlineCheck(config.checkHost, config.checkPort, config.seams.notify),
+        config.taxnum, config.types);
+    m_capture = std::make_unique<CaptureWorkflow>(*m_invoiceForm, *m_scanWindow, decision,
+                                                  InvoiceFile(config.types), config.seams);
+    m_batchWindow = std::make_unique<BatchWindow>(
+        config.ledger, decision, InvoiceFile(config.types), config.types, config.seams);
     wire();
 }
 
 WindowSet::~WindowSet()
 {
+    m_batchWindow.reset();
     m_capture.reset();
     m_historyWindow.reset();
     m_scanWindow.reset();
@@ -49,8 +52,16 @@ void WindowSet::wire()
                      &InfoSqlWindow::openHistory);
     QObject::connect(scan, &SmWindow::payloadEntered, scan,
                      [capture](const QString& payload) { capture->run(payload); });
+    // One file takes the form; several make a batch.
+    BatchWindow* batch = m_batchWindow.get();
     QObject::connect(scan, &SmWindow::filesChosen, scan,
-                     [capture](const QStringList& paths) { capture->runFiles(paths); });
+                     [capture, batch](const QStringList& paths) {
+                         if (paths.size() > 1)
+                             batch->addFiles(paths);
+                         else
+                             capture->runFiles(paths);
+                     });
+    QObject::connect(main, &MainWindow::batchRequested, batch, &BatchWindow::openBatch);
     QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, scan,
                      [capture] { capture->formLeft(); });
     QObject::connect(m_invoiceForm, &FpInfoWindow::textDuringCheck, scan,

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BatchWindow;
 class CaptureWorkflow;
 class FpInfoWindow;
 class InfoSqlWindow;
@@ -42,6 +43,7 @@ public:
     FpInfoWindow& invoiceForm() const { return *m_invoiceForm; }
     InfoSqlWindow& historyWindow() const { return *m_historyWindow; }
     CaptureWorkflow& capture() const { return *m_capture; }
+    BatchWindow& batchWindow() const { return *m_batchWindow; }
 
 private:
     void wire();
@@ -51,4 +53,5 @@ private:
     std::unique_ptr<SmWindow> m_scanWindow;
     std::unique_ptr<InfoSqlWindow> m_historyWindow;
     std::unique_ptr<CaptureWorkflow> m_capture;
+    std::unique_ptr<BatchWindow> m_batchWindow;
 };

@@ -22,15 +22,31 @@ CaptureDecision::Result CaptureDecision::decide(const QString& payload, bool ask
 CaptureDecision::Result CaptureDecision::first(const QString& payload, bool askCheckService,
                                                const QString& buyerTaxnum) const
 {
-    const auto invoice = QrPayload::parse(payload, m_types);
-    if (!invoice)
-        return {};
-    Result result = lookUp(*invoice, askCheckService);
-    if (result.outcome == Outcome::CheckNeeded && isOtherBuyer(buyerTaxnum)) {
+    Result result = firstQuietly(payload, askCheckService, buyerTaxnum);
+    if (result.outcome == Outcome::NotOwn)
         m_check.otherBuyer();
-        result.outcome = Outcome::NotOwn;
-    }
     return result;
+}
+
+CaptureDecision::Result CaptureDecision::firstQuietly(const QString& payload, bool askCheckService,
+                                                      const QString& buyerTaxnum) const
+{
+    const auto invoice = QrPayload::parse(payload, m_types);
+    if (!invoice) {
+        Result rejected;
+        rejected.failure = QrPayload::refusal(payload, m_types);
+        return rejected;
+    }
+    Result result = lookUp(*invoice, askCheckService);
+    if (result.outcome == Outcome::CheckNeeded && isOtherBuyer(buyerTaxnum))
+        result.outcome = Outcome::NotOwn;
+    return result;
+}
+
+std::vector<OnlineCheck::Finding>
+CaptureDecision::findings(const QrPayload& invoice, const ::Result<std::string>& answer) const
+{
+    return m_check.findings(answer, asked(invoice), m_taxnum);
 }
 
 bool CaptureDecision::isOtherBuyer(const QString& buyerTaxnum) const

@@ -34,7 +34,7 @@ public:
         Outcome outcome = Outcome::Rejected;
         QrPayload invoice;  // every outcome but Rejected
         EarlierClaim claim; // AlreadyClaimed
-        QString failure;    // LedgerFailed: the notice text
+        QString failure;    // LedgerFailed: the notice text; Rejected: why (QrPayload::refusal)
     };
 
     CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum,
@@ -53,6 +53,13 @@ public:
     // only for a file's buyer); CheckNeeded where the service is to be asked.
     Result first(const QString& payload, bool askCheckService,
                  const QString& buyerTaxnum = QString()) const;
+    // The same asking nothing: NotOwn for a file's other buyer comes without
+    // its notice, so it may run beside the UI thread.
+    Result firstQuietly(const QString& payload, bool askCheckService,
+                        const QString& buyerTaxnum = QString()) const;
+    // What the answer says against the claim, asking nothing.
+    std::vector<OnlineCheck::Finding> findings(const QrPayload& invoice,
+                                               const ::Result<std::string>& answer) const;
     // The check service's answer: asks no question, so it may run beside
     // the UI thread.
     ::Result<std::string> fetch(const QrPayload& invoice) const;

@@ -5,6 +5,7 @@
 #include "ledger/ledger_error.h"
 
 const QString ClaimSave::kSavedNotice = QStringLiteral("添加成功！");
+const QString ClaimSave::kNothingToClaim = QStringLiteral("没有可报销的发票");
 
 namespace {
 
@@ -63,7 +64,31 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
     return QString();
 }
 
-ClaimSave::Decision ClaimSave::alreadyClaimed(const std::vector<StoredValue>& dates) const
+ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>& claims) const
+{
+    if (claims.empty())
+        return {Outcome::Refused, kNothingToClaim, std::nullopt, QString(), QString()};
+    for (const Ledger::NewClaim& c : claims)
+        if (const QString refused = refusal(c.claim); !refused.isEmpty())
+            return {Outcome::Refused, refused, std::nullopt, QString(), QString()};
+    try {
+        const Ledger::BatchOutcome stored = m_ledger.insertClaimsOnce(claims);
+        if (stored.stored())
+            return {Outcome::Saved, QString(), std::nullopt, QString(), QString()};
+        const Ledger::Claim& twice = claims.at(*stored.duplicate).claim;
+        const auto earlier = m_ledger.findClaimByInvoice(twice.fpcode, twice.fpnum);
+        const auto shown = [](const StoredValue& v) {
+            return display::text(v, display::NullAs::Empty);
+        };
+        return {Outcome::AlreadyClaimed, alreadyClaimed(stored.dates).notice, stored.duplicate,
+                shown(stored.dates.front()),
+                earlier.empty() ? QString() : shown(earlier.front().claimant)};
+    } catch (const LedgerError& e) {
+        return {Outcome::LedgerFailed, e.noticeText(), std::nullopt, QString(), QString()};
+    }
+}
+
+ClaimSave::Decision ClaimSave::alreadyClaimed(const std::vector<StoredValue>& dates)
 {
     const QString date =
         dates.empty() ? QString() : display::text(dates.front(), display::NullAs::Empty);

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 // Decides what becomes of a claim when the form's 报销录入 is pressed, without
 // any window: test the fields, look the invoice up again and store it. The
 // invoice form collects its texts, asks this class and renders the answer.
@@ -34,14 +37,28 @@ public:
     Decision save(const Ledger::Claim& claim, bool scanMode,
                   const Ledger::OriginalFile* original = nullptr) const;
 
+    // What storing a batch came to.
+    struct BatchDecision
+    {
+        Outcome outcome = Outcome::Refused;
+        QString notice;                  // for every outcome but Saved
+        std::optional<size_t> duplicate; // AlreadyClaimed: the claim the register holds
+        QString claimedOn, claimant;     // AlreadyClaimed: the earlier claim, as stored
+    };
+    // Stores every claim, or none: the same tests of the fields as save(),
+    // then one write; an invoice claimed meanwhile stops it with the same
+    // notice as save() gives.
+    BatchDecision saveAll(const std::vector<Ledger::NewClaim>& claims) const;
+
     static const QString kSavedNotice;
+    static const QString kNothingToClaim; // "没有可报销的发票"
 
 private:
     // The refusal's notice text, or an empty text when the fields may be stored.
     QString refusal(const Ledger::Claim& claim) const;
     bool codeAndNumberComplete(const QString& code, const QString& number) const;
     bool claimFieldHoldsPayload(const Ledger::Claim& claim) const;
-    Decision alreadyClaimed(const std::vector<StoredValue>& dates) const;
+    static Decision alreadyClaimed(const std::vector<StoredValue>& dates);
 
     Ledger m_ledger;
     InvoiceTypes m_types;

@@ -80,13 +80,20 @@ Result<std::string> OnlineCheck::fetch(const Invoice& invoice) const
 OnlineCheck::Outcome OnlineCheck::judge(const Result<std::string>& body, const Invoice& invoice,
                                         const QString& taxnum) const
 {
+    return askAbout(findings(body, invoice, taxnum));
+}
+
+std::vector<OnlineCheck::Finding> OnlineCheck::findings(const Result<std::string>& body,
+                                                        const Invoice& invoice,
+                                                        const QString& taxnum) const
+{
     if (!body) {
         // Advisory: the claim goes ahead, and the line says why unchecked.
         console::line(QStringLiteral("Online check skipped: %1:%2: ").arg(m_host).arg(m_port) +
                       body.error());
-        return Outcome::Proceed;
+        return {};
     }
-    return judge(*body, invoice, taxnum);
+    return findings(*body, invoice, taxnum);
 }
 
 Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
@@ -154,45 +161,41 @@ OnlineCheck::Outcome OnlineCheck::otherBuyer() const
     return Outcome::NotOwn;
 }
 
-OnlineCheck::Outcome OnlineCheck::judge(const std::string& body, const Invoice& invoice,
-                                        const QString& taxnum) const
+std::vector<OnlineCheck::Finding>
+OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QString& taxnum)
 {
     // Parsing rejects ill-formed UTF-8, whatever the headers claimed.
     const json reply = json::parse(body, nullptr, false);
     if (reply.is_discarded() || !reply.is_object())
-        return Outcome::Proceed;
+        return {};
     const auto message = reply.find("message");
     if (message == reply.end() || !message->is_string())
-        return Outcome::Proceed;
+        return {};
     console::line(QStringLiteral("操作结果：") +
                   QString::fromStdString(message->get_ref<const std::string&>()));
 
     const auto data = reply.find("data");
     if (data == reply.end() || !data->is_object())
-        return Outcome::Proceed;
-
-    const auto ask = [this](const char* text, platform::NoticeButtons buttons) {
-        return m_ask({platform::kInfoTitle, text, buttons, true});
-    };
+        return {};
 
     const std::string ourNumber = taxnum.toStdString();
     const std::pair<const char*, const char*> buyers[] = {
         {"gfsbh_dzfp", kNotOwnNotice}, {"gfsbh_pp", "当前发票信息非本企业发票请核对!!"}};
     for (const auto& [key, notice] : buyers) {
         const auto v = data->find(key);
-        if (v != data->end() && !isEmptyValue(*v) && !sameText(*v, ourNumber)) {
-            ask(notice, platform::NoticeButtons::Ok);
-            return Outcome::NotOwn;
-        }
+        if (v != data->end() && !isEmptyValue(*v) && !sameText(*v, ourNumber))
+            return {{Finding::Kind::OtherBuyer, QString::fromUtf8(notice), QString()}};
     }
 
+    std::vector<Finding> found;
     const std::string amount = invoice.amount.toStdString();
     for (const char* key : {"je_dzfp", "je_pp"}) {
         const auto v = data->find(key);
-        if (v != data->end() && !sameText(*v, amount) &&
-            !ask("提示信息：检测到发票金额可能有误！是否仍要进行报销操作",
-                 platform::NoticeButtons::OkCancel))
-            return Outcome::Abandon;
+        if (v != data->end() && !sameText(*v, amount))
+            found.push_back(
+                {Finding::Kind::OtherAmount,
+                 QStringLiteral("提示信息：检测到发票金额可能有误！是否仍要进行报销操作"),
+                 QString()});
     }
 
     const auto remark = data->find("message");
@@ -200,8 +203,30 @@ OnlineCheck::Outcome OnlineCheck::judge(const std::string& body, const Invoice& 
         const std::string& text = remark->get_ref<const std::string&>();
         const bool tooOften =
             text.find("超过") != std::string::npos && text.find("次数") != std::string::npos;
-        if (!tooOften && !ask("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作",
-                              platform::NoticeButtons::OkCancel))
+        if (!tooOften)
+            found.push_back(
+                {Finding::Kind::Anomaly,
+                 QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作"),
+                 QString::fromStdString(text)});
+    }
+    return found;
+}
+
+OnlineCheck::Outcome OnlineCheck::judge(const std::string& body, const Invoice& invoice,
+                                        const QString& taxnum) const
+{
+    return askAbout(findings(body, invoice, taxnum));
+}
+
+OnlineCheck::Outcome OnlineCheck::askAbout(const std::vector<Finding>& found) const
+{
+    for (const Finding& f : found) {
+        const std::string notice = f.notice.toStdString();
+        if (f.kind == Finding::Kind::OtherBuyer) {
+            m_ask({platform::kInfoTitle, notice, platform::NoticeButtons::Ok, true});
+            return Outcome::NotOwn;
+        }
+        if (!m_ask({platform::kInfoTitle, notice, platform::NoticeButtons::OkCancel, true}))
             return Outcome::Abandon;
     }
     return Outcome::Proceed;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What one request may cost: 3 s to connect and 3 s for each wait for
 // data, at most 10 s in all and 1 MiB of body. Past any of them the
@@ -61,12 +62,37 @@ public:
     // asking (an e-invoice file's data): the same notice, then NotOwn.
     Outcome otherBuyer() const;
 
+    // What an answer says against a claim, in the order the user is asked.
+    struct Finding
+    {
+        enum class Kind
+        {
+            OtherBuyer,  // issued to another company: the last finding
+            OtherAmount, // the service names another amount
+            Anomaly,     // the service remarks on the invoice
+        };
+        Kind kind;
+        QString notice;  // the question (or, for OtherBuyer, the notice) the user sees
+        QString message; // Anomaly: the service's remark
+    };
+    // The findings of a response body, asking nothing, so several invoices
+    // can be judged at once beside the UI thread; none for an answer in an
+    // unexpected form.
+    static std::vector<Finding> findings(const std::string& body, const Invoice& invoice,
+                                         const QString& taxnum);
+    // The same for what fetch() gave: none where no answer came, with a
+    // diagnostic line saying why.
+    std::vector<Finding> findings(const Result<std::string>& answer, const Invoice& invoice,
+                                  const QString& taxnum) const;
+
     // The request's path and query, every value percent-encoded.
     static std::string requestTarget(const Invoice& invoice);
     // Judges a response body, asking the user where the answer calls for it.
     Outcome judge(const std::string& body, const Invoice& invoice, const QString& taxnum) const;
 
 private:
+    // Asks the user about each finding in turn, as judge() does.
+    Outcome askAbout(const std::vector<Finding>& found) const;
     // The response body, or why the request failed or ran past a limit.
     Result<std::string> fetchTarget(const std::string& target) const;
 

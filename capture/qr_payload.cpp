@@ -7,8 +7,29 @@ std::optional<QString> QrPayload::FpType(const QString& typeCode)
     return InvoiceTypes().name(typeCode);
 }
 
+const QString QrPayload::kNotPayload = QStringLiteral("不是发票二维码");
+const QString QrPayload::kTypeNotEnabled = QStringLiteral("未启用的发票类型：");
+
 std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceTypes& types)
 {
+    return parse(payload, types, nullptr);
+}
+
+QString QrPayload::refusal(const QString& payload, const InvoiceTypes& types)
+{
+    QString why;
+    parse(payload, types, &why);
+    return why;
+}
+
+std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceTypes& types,
+                                          QString* why)
+{
+    const auto refused = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
     constexpr int kSeparators = 8;
     constexpr int kFullyDigitalSeparators = 7;
     // Both separators lie in the Basic Multilingual Plane, so cutting at
@@ -21,14 +42,14 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
             at.push_back(i);
     }
     if (at.size() < kFullyDigitalSeparators)
-        return std::nullopt;
+        return refused(kNotPayload);
 
     const auto field = [&](int k) { return payload.mid(at[k - 1] + 1, at[k] - at[k - 1] - 1); };
     const QString typeCode = field(1);
-    if (at.size() < kSeparators && !types.isFullyDigital(typeCode))
-        return std::nullopt;
     const auto typeName = types.name(typeCode);
     if (!typeName)
-        return std::nullopt;
+        return refused(kTypeNotEnabled + typeCode);
+    if (at.size() < kSeparators && !types.isFullyDigital(typeCode))
+        return refused(kNotPayload);
     return QrPayload{*typeName, field(2), field(3), field(4), field(5), field(6)};
 }

@@ -22,6 +22,16 @@ struct QrPayload
     // that is not accepted.
     static std::optional<QrPayload> parse(const QString& payload,
                                           const InvoiceTypes& types = InvoiceTypes());
+    // Why `payload` is rejected, as the user is told: kNotPayload, or
+    // kTypeNotEnabled and the type code; empty when it is accepted.
+    static QString refusal(const QString& payload, const InvoiceTypes& types = InvoiceTypes());
+    static const QString kNotPayload;     // "不是发票二维码"
+    static const QString kTypeNotEnabled; // "未启用的发票类型："
+
     // The type name of one of the three original types, exactly as the table holds it.
     static std::optional<QString> FpType(const QString& typeCode);
+
+private:
+    static std::optional<QrPayload> parse(const QString& payload, const InvoiceTypes& types,
+                                          QString* why);
 };

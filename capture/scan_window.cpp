@@ -1,36 +1,15 @@
 #include "capture/scan_window.h"
 
+#include "capture/einvoice_paths.h"
 #include "capture/my_line_edit.h"
-#include "platform/paths.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMimeData>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
-
-namespace {
-
-// The local e-invoice files (PDF, OFD, XML) among dropped URLs, in their order.
-QStringList invoiceFiles(const QMimeData* data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls()) {
-        const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
-        if (url.isLocalFile() && (suffix == QLatin1String("pdf") ||
-                                  suffix == QLatin1String("ofd") || suffix == QLatin1String("xml")))
-            paths << url.toLocalFile();
-    }
-    return paths;
-}
-
-} // namespace
 
 SmWindow::SmWindow(UiSeams seams) : QMainWindow(nullptr), m_seams(std::move(seams))
 {
@@ -76,22 +55,20 @@ void SmWindow::init_ui()
 
 void SmWindow::openFiles()
 {
-    const QStringList paths = m_seams.askOpenPaths(
-        this, {QStringLiteral("打开电子发票"), paths::inWorkingFolder(QString()),
-               QStringLiteral("电子发票 (*.pdf *.ofd *.xml)")});
+    const QStringList paths = m_seams.askOpenPaths(this, einvoice_paths::openRequest());
     if (!paths.isEmpty())
         emit filesChosen(paths);
 }
 
 void SmWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!invoiceFiles(event->mimeData()).isEmpty())
+    if (!einvoice_paths::dropped(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void SmWindow::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = invoiceFiles(event->mimeData());
+    const QStringList paths = einvoice_paths::dropped(event->mimeData());
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();

@@ -1,4 +1,5 @@
 #include "app/window_set.h"
+#include "capture/batch_window.h"
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
 #include "capture/invoice_types.h"
@@ -68,6 +69,7 @@ private slots:
     void droppedFileWithoutCode();
     void threeFormsKeptWithTheirClaims();
     void fileOfAnotherBuyerAsksNoService();
+    void severalFilesMakeABatch();
 
 private:
     // Builds the program's windows, wired as the program wires them, with the
@@ -141,10 +143,8 @@ void TestCaptureWorkflow::type(const QString& keys)
             QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
         else if (c == QLatin1Char('\t'))
             QTest::keyClick(target, Qt::Key_Tab);
-        else if (c.unicode() < 0x80)
-            QTest::keyClicks(target, QString(c));
-        else // typed through an input method: a key event carrying the text
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        else
+            testing_support::typeText(target, QString(c));
     }
 }
 
@@ -506,8 +506,9 @@ void TestCaptureWorkflow::fullyDigitalInvoice()
     QCOMPARE(service.seen().size(), size_t(1));
 }
 
-// Ctrl+O in the scan window, two files chosen: two claims, in the order chosen,
-// the second after the first form was saved; a file without a code is named.
+// Ctrl+O in the scan window, one file chosen, two more queued while its form
+// is open: the claims in that order, each after the form before was saved; a
+// file without a code is named.
 void TestCaptureWorkflow::invoiceFilesInOrder()
 {
     testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
@@ -519,7 +520,7 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     testing_support::writeInvoicePdf(empty, {QString()});
     testing_support::writeInvoicePdf(
         second, {QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B")});
-    m_ui->openDialogs.answer = QStringList{first, empty, second};
+    m_ui->openDialogs.answer = QStringList{first};
 
     QVERIFY(QTest::qWaitForWindowActive(m_scan));
     QTest::keySequence(m_scan, QKeySequence::Open);
@@ -528,6 +529,7 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     QCOMPARE(m_ui->openDialogs.requests[0].filter, QStringLiteral("电子发票 (*.pdf *.ofd *.xml)"));
 
     QTRY_VERIFY(m_form->isVisible()); // read beside the UI thread
+    m_windows->capture().runFiles({empty, second});
     QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     QTRY_VERIFY(!m_windows->capture().checking());
@@ -575,8 +577,8 @@ void TestCaptureWorkflow::droppedFileWithoutCode()
     QVERIFY(m_scan->isVisible());
 }
 
-// An XML, an OFD and a PDF in one Ctrl+O: three claims, each with the file
-// it was read from, byte for byte.
+// An XML, an OFD and a PDF one after the other: three claims, each with the
+// file it was read from, byte for byte.
 void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
 {
     testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
@@ -593,10 +595,8 @@ void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
                   {"Doc_0/Res/image_8.png",
                    testing_support::png(testing_support::qrImage(ofdPayload, 3))}}));
     testing_support::writeInvoicePdf(pdf, {pdfPayload});
-    m_ui->openDialogs.answer = QStringList{xml, ofd, pdf};
-
     QVERIFY(QTest::qWaitForWindowActive(m_scan));
-    QTest::keySequence(m_scan, QKeySequence::Open);
+    m_windows->capture().runFiles({xml, ofd, pdf});
     const QStringList numbers{"24322000000489101796", "26612000001370829031",
                               "26612000001370829032"};
     for (const QString& number : numbers) {
@@ -646,6 +646,25 @@ void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
     QVERIFY(service.seen().empty());
     QVERIFY(ledger().findClaimByInvoice(QString(""), other.number).empty());
     QVERIFY(m_scan->isVisible());
+}
+
+// Several files chosen in the scan window open the batch, not a form each.
+void TestCaptureWorkflow::severalFilesMakeABatch()
+{
+    const QString first = m_folder->file(QStringLiteral("first.pdf"));
+    const QString second = m_folder->file(QStringLiteral("second.pdf"));
+    testing_support::writeInvoicePdf(first, {kPayload});
+    testing_support::writeInvoicePdf(second, {QString()});
+    m_ui->openDialogs.answer = QStringList{first, second};
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    QTest::keySequence(m_scan, QKeySequence::Open);
+
+    BatchWindow& batch = m_windows->batchWindow();
+    QVERIFY(batch.isVisible());
+    QCOMPARE(batch.windowTitle(), QStringLiteral("批量报销"));
+    QCOMPARE(batch.batch().size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!batch.batch().checking(), 15000);
+    QVERIFY(!m_form->isVisible());
 }
 
 QTEST_MAIN(TestCaptureWorkflow)

@@ -12,6 +12,8 @@ private slots:
     void parse();
     void enabledTypes_data();
     void enabledTypes();
+    void refusalSaysWhy_data();
+    void refusalSaysWhy();
     void setting_data();
     void setting();
 };
@@ -134,6 +136,46 @@ void TestQrPayload::enabledTypes()
         QCOMPARE(
             QStringList({p->typeName, p->code, p->number, p->amount, p->issueDate, p->checkCode}),
             fields);
+}
+
+void TestQrPayload::refusalSaysWhy_data()
+{
+    QTest::addColumn<QString>("types");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+
+    QTest::newRow("accepted") << ""
+                              << "01,10,033001,1,100.00,20210316,1,A,"
+                              << "";
+    QTest::newRow("garbled") << ""
+                             << "01,10,0330"
+                             << "不是发票二维码";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "不是发票二维码";
+    QTest::newRow("type 11 not enabled") << ""
+                                         << "01,11,033001,1,100.00,20210316,1,A,"
+                                         << "未启用的发票类型：11";
+    QTest::newRow("31 not enabled, seven separators")
+        << ""
+        << "01,31,,26612000001370829032,10.00,20260711,,X"
+        << "未启用的发票类型：31";
+    QTest::newRow("08 enabled, seven separators")
+        << "08"
+        << "01,08,044001900311,12345678,5.00,20210316,99,A"
+        << "不是发票二维码";
+}
+
+// The scan window and the batch say why a text was not taken.
+void TestQrPayload::refusalSaysWhy()
+{
+    QFETCH(QString, types);
+    QFETCH(QString, payload);
+    QFETCH(QString, refusal);
+    const InvoiceTypes enabled =
+        types.isEmpty() ? InvoiceTypes() : InvoiceTypes::fromSetting(types, "user.ini");
+    QCOMPARE(QrPayload::refusal(payload, enabled), refusal);
+    QCOMPARE(QrPayload::parse(payload, enabled).has_value(), refusal.isEmpty());
 }
 
 void TestQrPayload::setting_data()

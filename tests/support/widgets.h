@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPushButton>
 #include <QString>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -40,6 +41,18 @@ inline QPushButton* claimButton(const QObject* form)
 inline QPushButton* exitButton(const QObject* form)
 {
     return child<QPushButton>(form, QStringLiteral("btnExit"));
+}
+
+// Text typed into `target`: ASCII as keys, anything else as an input method
+// delivers it, a key event carrying the text.
+inline void typeText(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClicks(target, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 } // namespace testing_support

@@ -1,0 +1,127 @@
+#include "capture/batch_check.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+namespace {
+
+using Status = ClaimBatch::Status;
+
+QString remarkOf(const std::vector<OnlineCheck::Finding>& found)
+{
+    QStringList remarks;
+    for (const OnlineCheck::Finding& f : found) {
+        if (f.kind == OnlineCheck::Finding::Kind::OtherAmount)
+            remarks << QStringLiteral("金额可能有误");
+        else if (f.kind == OnlineCheck::Finding::Kind::Anomaly)
+            remarks << QStringLiteral("可能存在异常：") + f.message;
+    }
+    remarks.removeDuplicates();
+    return remarks.join(QStringLiteral("；"));
+}
+
+} // namespace
+
+BatchCheck::BatchCheck(CaptureDecision decision, InvoiceFile reader, QObject* context,
+                       Settled settled)
+    : m_decision(std::move(decision)), m_reader(std::move(reader)), m_context(context),
+      m_settled(std::move(settled)), m_generation(std::make_shared<std::atomic<int>>(0))
+{
+    m_pool.setMaxThreadCount(kAtOnce);
+}
+
+BatchCheck::~BatchCheck()
+{
+    dropAll();
+    m_pool.waitForDone();
+}
+
+void BatchCheck::dropAll()
+{
+    m_pool.clear();
+    ++*m_generation;
+}
+
+void BatchCheck::checkPayload(int id, const QString& payload)
+{
+    const CaptureDecision decision = m_decision;
+    start(id, [decision, payload] { return decide(decision, payload); });
+}
+
+void BatchCheck::checkFile(int id, const QString& path)
+{
+    const CaptureDecision decision = m_decision;
+    const InvoiceFile reader = m_reader;
+    start(id, [decision, reader, path] {
+        const InvoiceFile::Read read = reader.read(path);
+        if (!read.ok()) {
+            ClaimBatch::Checked failed;
+            failed.reason = read.error();
+            return failed;
+        }
+        return decide(decision, read->payload, read->buyerTaxnum,
+                      Ledger::OriginalFile{read->fileName, read->bytes});
+    });
+}
+
+void BatchCheck::start(int id, const std::function<ClaimBatch::Checked()>& work)
+{
+    const auto generation = m_generation;
+    const int mine = generation->load();
+    QObject* context = m_context;
+    const Settled settled = m_settled;
+    m_pool.start([=] {
+        ClaimBatch::Checked checked;
+        try {
+            checked = work();
+        } catch (const std::exception& e) {
+            checked.reason = QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(
+            context,
+            [=] {
+                if (generation->load() == mine)
+                    settled(id, checked);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+ClaimBatch::Checked BatchCheck::decide(const CaptureDecision& decision, const QString& payload,
+                                       const QString& buyerTaxnum,
+                                       std::optional<Ledger::OriginalFile> original)
+{
+    using O = CaptureDecision::Outcome;
+    const CaptureDecision::Result r = decision.firstQuietly(payload, true, buyerTaxnum);
+    ClaimBatch::Checked c;
+    if (r.outcome == O::Rejected) {
+        c.reason = r.failure;
+        return c;
+    }
+    c.invoice = r.invoice;
+    switch (r.outcome) {
+    case O::NotOwn:
+        c.status = Status::NotOwn;
+        break;
+    case O::AlreadyClaimed:
+        c.status = Status::Claimed;
+        c.claimedOn = r.claim.claimdate;
+        c.claimant = r.claim.claimant;
+        break;
+    case O::LedgerFailed:
+        c.status = Status::Unreadable;
+        c.reason = r.failure;
+        break;
+    default: {
+        const auto found = decision.findings(r.invoice, decision.fetch(r.invoice));
+        const bool otherBuyer = std::any_of(found.begin(), found.end(), [](const auto& f) {
+            return f.kind == OnlineCheck::Finding::Kind::OtherBuyer;
+        });
+        c.status = otherBuyer ? Status::NotOwn : Status::Claimable;
+        c.reason = otherBuyer ? QString() : remarkOf(found);
+        c.original = std::move(original);
+        break;
+    }
+    }
+    return c;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "capture/capture_decision.h"
+#include "capture/claim_batch.h"
+#include "capture/invoice_file.h"
+
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+// Checks the lines of a batch beside the UI thread, a few at a time: a
+// file is read, then every line takes the road of a single claim (parse,
+// enabled types, register look-up, the check service within its limits)
+// without asking anything. Each outcome is handed to `settled` on the
+// thread of `context`; outcomes of lines dropped meanwhile are not.
+class BatchCheck
+{
+public:
+    using Settled = std::function<void(int id, ClaimBatch::Checked checked)>;
+
+    static constexpr int kAtOnce = 3;
+
+    BatchCheck(CaptureDecision decision, InvoiceFile reader, QObject* context, Settled settled);
+    // Waits for the checks running (each bounded by the check's limits).
+    ~BatchCheck();
+    BatchCheck(const BatchCheck&) = delete;
+    BatchCheck& operator=(const BatchCheck&) = delete;
+
+    void checkPayload(int id, const QString& payload);
+    void checkFile(int id, const QString& path);
+    // Checks not yet started are dropped; running ones end unheard.
+    void dropAll();
+
+    // The whole check of one payload, in this thread.
+    static ClaimBatch::Checked decide(const CaptureDecision& decision, const QString& payload,
+                                      const QString& buyerTaxnum = QString(),
+                                      std::optional<Ledger::OriginalFile> original = std::nullopt);
+
+private:
+    void start(int id, const std::function<ClaimBatch::Checked()>& work);
+
+    CaptureDecision m_decision;
+    InvoiceFile m_reader;
+    QObject* m_context;
+    Settled m_settled;
+    // Raised by dropAll(): a check started before hands nothing back.
+    std::shared_ptr<std::atomic<int>> m_generation;
+    QThreadPool m_pool;
+};

@@ -1,0 +1,51 @@
+#include "capture/batch_sheet.h"
+
+const QStringList BatchSheet::kCaptions = {QStringLiteral("发票类型"), QStringLiteral("发票代码"),
+                                           QStringLiteral("发票号码"), QStringLiteral("金额"),
+                                           QStringLiteral("开票日期"), QStringLiteral("来源"),
+                                           QStringLiteral("状态")};
+
+const QString BatchSheet::kScanned = QStringLiteral("扫描");
+
+QString BatchSheet::lineText(const ClaimBatch& batch, int row, int column)
+{
+    const ClaimBatch::Line& line = batch.line(row);
+    if (column == ColumnSource)
+        return line.source.isEmpty() ? kScanned : line.source;
+    if (column == ColumnStatus)
+        return batch.statusText(row);
+    const auto& invoice = line.checked.invoice;
+    if (!invoice)
+        return QString();
+    switch (column) {
+    case ColumnType:
+        return invoice->typeName;
+    case ColumnCode:
+        return invoice->code;
+    case ColumnNumber:
+        return invoice->number;
+    case ColumnAmount:
+        return invoice->amount;
+    case ColumnIssueDate:
+        return invoice->issueDate;
+    default:
+        return QString();
+    }
+}
+
+QString BatchSheet::text(int row, int column) const
+{
+    if (row < m_batch.size())
+        return lineText(m_batch, row, column);
+    // The totals row: the claimable (or claimed) amount under the amounts.
+    switch (column) {
+    case ColumnType:
+        return QStringLiteral("合计");
+    case ColumnAmount:
+        return m_batch.totals().amount;
+    case ColumnStatus:
+        return m_batch.totalsText();
+    default:
+        return QString();
+    }
+}

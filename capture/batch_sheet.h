@@ -1,0 +1,39 @@
+#pragma once
+
+#include "capture/claim_batch.h"
+#include "history/text_table.h"
+
+#include <QStringList>
+
+// A batch as the workbook's cover sheet of the claim: one row for each line,
+// every cell a text, and the totals on a last row.
+class BatchSheet final : public TextTable
+{
+public:
+    static const QStringList kCaptions;
+    // The columns, also the batch window's.
+    enum Column
+    {
+        ColumnType,
+        ColumnCode,
+        ColumnNumber,
+        ColumnAmount,
+        ColumnIssueDate,
+        ColumnSource,
+        ColumnStatus,
+        kColumns
+    };
+
+    explicit BatchSheet(const ClaimBatch& batch) : m_batch(batch) {}
+
+    int rows() const override { return m_batch.size() + 1; }
+    int columns() const override { return kColumns; }
+    QString text(int row, int column) const override;
+    // A line's cell, as the window shows it.
+    static QString lineText(const ClaimBatch& batch, int row, int column);
+
+    static const QString kScanned; // the source of a scanned line: "扫描"
+
+private:
+    const ClaimBatch& m_batch;
+};

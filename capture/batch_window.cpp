@@ -1,0 +1,317 @@
+#include "capture/batch_window.h"
+
+#include "capture/batch_sheet.h"
+#include "capture/einvoice_paths.h"
+#include "history/workbook_export.h"
+#include "ledger/compact_date.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace {
+
+const QString kTitle = QStringLiteral("批量报销");
+
+} // namespace
+
+BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader,
+                         InvoiceTypes types, UiSeams seams)
+    : QWidget(nullptr), m_ledger(ledger), m_types(types), m_seams(std::move(seams)),
+      m_save(std::move(ledger), std::move(types))
+{
+    m_check = std::make_unique<BatchCheck>(
+        std::move(decision), std::move(reader), this,
+        [this](int id, ClaimBatch::Checked checked) { settled(id, std::move(checked)); });
+    init_ui();
+}
+
+BatchWindow::~BatchWindow()
+{
+    m_check.reset(); // waits for the checks still running
+}
+
+void BatchWindow::init_ui()
+{
+    setWindowTitle(kTitle);
+    resize(860, 520);
+    auto* layout = new QVBoxLayout(this);
+
+    labelHint = new QLabel(
+        QStringLiteral(
+            "扫描发票二维码，或将电子发票文件拖到此处、按 Ctrl+O 打开；Delete 删除所选行"),
+        this);
+    labelHint->setObjectName(QStringLiteral("labelHint"));
+    layout->addWidget(labelHint);
+
+    lineEdit_scan = new QLineEdit(this);
+    lineEdit_scan->setObjectName(QStringLiteral("lineEdit_scan"));
+    lineEdit_scan->setPlaceholderText(QStringLiteral("扫描输入，回车添加"));
+    lineEdit_scan->setAccessibleName(QStringLiteral("扫描输入"));
+    lineEdit_scan->setAttribute(Qt::WA_InputMethodEnabled, false);
+    layout->addWidget(lineEdit_scan);
+    connect(lineEdit_scan, &QLineEdit::returnPressed, this, [this] {
+        const QString payload = lineEdit_scan->text();
+        lineEdit_scan->clear();
+        if (!payload.isEmpty())
+            addPayload(payload);
+    });
+
+    batchTable = new QTableWidget(0, BatchSheet::kColumns, this);
+    batchTable->setObjectName(QStringLiteral("batchTable"));
+    batchTable->setHorizontalHeaderLabels(BatchSheet::kCaptions);
+    batchTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    batchTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    batchTable->setTabKeyNavigation(false);
+    batchTable->horizontalHeader()->setStretchLastSection(true);
+    batchTable->verticalHeader()->setVisible(false);
+    layout->addWidget(batchTable, 1);
+    auto* remove =
+        new QShortcut(QKeySequence::Delete, batchTable, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, &BatchWindow::removeChosen);
+
+    labelTotals = new QLabel(this);
+    labelTotals->setObjectName(QStringLiteral("labelTotals"));
+    layout->addWidget(labelTotals);
+
+    auto* fields = new QHBoxLayout();
+    const auto field = [this, fields](const QString& caption, const QString& name) {
+        auto* label = new QLabel(caption, this);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        label->setBuddy(edit);
+        fields->addWidget(label);
+        fields->addWidget(edit, 1);
+        return edit;
+    };
+    lineEdit_claimant = field(QStringLiteral("报销人"), QStringLiteral("lineEdit_claimant"));
+    lineEdit_chker = field(QStringLiteral("核验人"), QStringLiteral("lineEdit_chker"));
+    lineEdit_remark = field(QStringLiteral("备注"), QStringLiteral("lineEdit_remark"));
+    layout->addLayout(fields);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    const auto button = [this, buttons](const QString& caption, const QString& name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(true); // Enter on the focused button presses it
+        buttons->addWidget(b);
+        return b;
+    };
+    claimButton = button(QStringLiteral("全部报销"), QStringLiteral("claimAll"));
+    exportButton = button(QStringLiteral("导出"), QStringLiteral("exportBatch"));
+    closeButton = button(QStringLiteral("关闭"), QStringLiteral("closeBatch"));
+    layout->addLayout(buttons);
+    connect(claimButton, &QPushButton::clicked, this, &BatchWindow::claimAll);
+    connect(exportButton, &QPushButton::clicked, this, &BatchWindow::exportBatch);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+
+    // Enter in a field goes on to the next, the last one to 全部报销.
+    const std::pair<QLineEdit*, QWidget*> next[] = {{lineEdit_claimant, lineEdit_chker},
+                                                    {lineEdit_chker, lineEdit_remark},
+                                                    {lineEdit_remark, claimButton}};
+    for (const auto& [from, to] : next) {
+        QWidget* target = to;
+        connect(from, &QLineEdit::returnPressed, target, [target] { target->setFocus(); });
+    }
+
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, &BatchWindow::openFiles);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    setAcceptDrops(true);
+    setKeyOrder();
+    render();
+}
+
+// The scan line, the three fields, the buttons, then the lines.
+void BatchWindow::setKeyOrder()
+{
+    QWidget* const order[] = {lineEdit_scan, lineEdit_claimant, lineEdit_chker, lineEdit_remark,
+                              claimButton,   exportButton,      closeButton,    batchTable};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void BatchWindow::openBatch()
+{
+    show();
+    raise();
+    activateWindow();
+    lineEdit_scan->setFocus();
+}
+
+void BatchWindow::startAnewIfStored()
+{
+    if (m_batch.totals().stored)
+        m_batch.clear();
+}
+
+void BatchWindow::addFiles(const QStringList& paths)
+{
+    startAnewIfStored();
+    for (const QString& path : paths)
+        m_check->checkFile(m_batch.add(QFileInfo(path).fileName()), path);
+    render();
+    openBatch();
+}
+
+void BatchWindow::addPayload(const QString& payload)
+{
+    startAnewIfStored();
+    m_check->checkPayload(m_batch.add(QString(), QrPayload::parse(payload, m_types)), payload);
+    render();
+    batchTable->scrollToBottom();
+}
+
+void BatchWindow::openFiles()
+{
+    const QStringList paths = m_seams.askOpenPaths(this, einvoice_paths::openRequest());
+    if (!paths.isEmpty())
+        addFiles(paths);
+}
+
+void BatchWindow::settled(int id, ClaimBatch::Checked checked)
+{
+    m_batch.settle(id, std::move(checked));
+    render();
+}
+
+void BatchWindow::removeChosen()
+{
+    std::set<int> rows;
+    for (const QModelIndex& index : batchTable->selectionModel()->selectedRows())
+        rows.insert(index.row());
+    if (rows.empty() && batchTable->currentRow() >= 0)
+        rows.insert(batchTable->currentRow());
+    if (rows.empty())
+        return;
+    const int next = *rows.begin();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        m_batch.remove(*row);
+    render();
+    if (m_batch.size() > 0)
+        batchTable->selectRow(std::min(next, m_batch.size() - 1));
+}
+
+void BatchWindow::render()
+{
+    batchTable->setRowCount(m_batch.size());
+    for (int row = 0; row < m_batch.size(); ++row)
+        for (int column = 0; column < BatchSheet::kColumns; ++column) {
+            const QString text = BatchSheet::lineText(m_batch, row, column);
+            QTableWidgetItem* item = batchTable->item(row, column);
+            if (!item)
+                batchTable->setItem(row, column, new QTableWidgetItem(text));
+            else if (item->text() != text)
+                item->setText(text);
+        }
+    labelTotals->setText(m_batch.totalsText());
+    claimButton->setEnabled(!m_batch.totals().stored);
+}
+
+bool BatchWindow::notice(const QString& text, platform::NoticeButtons buttons) const
+{
+    return m_seams.notice(QString::fromUtf8(platform::kInfoTitle), text, buttons);
+}
+
+void BatchWindow::claimAll()
+{
+    if (m_batch.checking()) {
+        notice(QStringLiteral("仍有发票正在核验，请稍候再报销"));
+        return;
+    }
+    std::vector<int> rows;
+    const std::vector<Ledger::NewClaim> claims =
+        m_batch.claims({lineEdit_claimant->text(), lineEdit_chker->text(), lineEdit_remark->text()},
+                       compact_date::of(m_seams.today()), &rows);
+    if (claims.empty()) {
+        notice(ClaimSave::kNothingToClaim);
+        return;
+    }
+    if (const int remarked = m_batch.remarked();
+        remarked > 0 &&
+        !notice(QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？").arg(remarked),
+                platform::NoticeButtons::OkCancel))
+        return;
+
+    const ClaimSave::BatchDecision decision = m_save.saveAll(claims);
+    switch (decision.outcome) {
+    case ClaimSave::Outcome::Saved: {
+        m_batch.markStored(rows);
+        render();
+        const ClaimBatch::Totals t = m_batch.totals();
+        notice(QStringLiteral("已报销 %1 张，金额合计 %2 元").arg(t.counted).arg(t.amount));
+        return;
+    }
+    case ClaimSave::Outcome::AlreadyClaimed: {
+        const int row = rows.at(*decision.duplicate);
+        m_batch.markClaimed(row, decision.claimedOn, decision.claimant);
+        render();
+        batchTable->selectRow(row);
+        notice(decision.notice + QStringLiteral("\n本批次未报销任何发票。"));
+        return;
+    }
+    case ClaimSave::Outcome::Refused:
+    case ClaimSave::Outcome::LedgerFailed:
+        notice(decision.notice);
+        return;
+    }
+}
+
+void BatchWindow::exportBatch()
+{
+    if (m_batch.size() == 0) {
+        notice(QStringLiteral("批次中没有发票"));
+        return;
+    }
+    const BatchSheet sheet(m_batch);
+    workbook_export::run(this, m_seams, m_ledger, BatchSheet::kCaptions, sheet,
+                         QStringLiteral("批量报销清单已导出至："));
+}
+
+void BatchWindow::closeEvent(QCloseEvent* event)
+{
+    const ClaimBatch::Totals t = m_batch.totals();
+    if (!t.stored && t.counted > 0 &&
+        !notice(QStringLiteral("本批次还有 %1 张可报销的发票未报销，确定关闭吗？").arg(t.counted),
+                platform::NoticeButtons::OkCancel)) {
+        event->ignore();
+        return;
+    }
+    // Closed, the batch is over: its checks still running are not heard.
+    m_check->dropAll();
+    m_batch.clear();
+    lineEdit_claimant->clear();
+    lineEdit_chker->clear();
+    lineEdit_remark->clear();
+    render();
+    event->accept();
+}
+
+void BatchWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!einvoice_paths::dropped(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void BatchWindow::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = einvoice_paths::dropped(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    addFiles(paths);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "capture/batch_check.h"
+#include "capture/claim_batch.h"
+#include "capture/claim_save.h"
+#include "platform/ui_seams.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// 批量报销: an employee's stack of invoices, scanned into its input line or
+// added as files, checked beside the UI thread, claimed together with one
+// claimant, checker and remark, and exported as the claim's cover sheet.
+// Keyboard: scan, Tab to the three fields, Enter on 全部报销; Delete removes
+// the chosen lines, Ctrl+O adds files, Esc closes.
+class BatchWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader, InvoiceTypes types,
+                UiSeams seams);
+    ~BatchWindow() override;
+
+    const ClaimBatch& batch() const { return m_batch; }
+
+public slots:
+    // Shown and raised, the focus in the scan line.
+    void openBatch();
+    // Adds a line for each file; the window opens.
+    void addFiles(const QStringList& paths);
+    // Adds a line for a scanned or typed payload.
+    void addPayload(const QString& payload);
+    // 全部报销: every claimable line in one write, or none.
+    void claimAll();
+    // Writes the lines and the totals to a workbook.
+    void exportBatch();
+    // Removes the chosen lines.
+    void removeChosen();
+    void openFiles();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void init_ui();
+    void setKeyOrder();
+    // A batch already claimed gives way to the next one.
+    void startAnewIfStored();
+    void settled(int id, ClaimBatch::Checked checked);
+    void render();
+    bool notice(const QString& text,
+                platform::NoticeButtons buttons = platform::NoticeButtons::Ok) const;
+
+    QLabel* labelHint = nullptr;
+    QLineEdit* lineEdit_scan = nullptr;
+    QTableWidget* batchTable = nullptr;
+    QLabel* labelTotals = nullptr;
+    QLineEdit* lineEdit_claimant = nullptr;
+    QLineEdit* lineEdit_chker = nullptr;
+    QLineEdit* lineEdit_remark = nullptr;
+    QPushButton* claimButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* closeButton = nullptr;
+
+    Ledger m_ledger;
+    InvoiceTypes m_types;
+    UiSeams m_seams;
+    ClaimSave m_save;
+    ClaimBatch m_batch;
+    std::unique_ptr<BatchCheck> m_check;
+};

@@ -1,0 +1,180 @@
+#include "capture/claim_batch.h"
+
+#include "capture/invoice_data.h"
+
+#include <algorithm>
+
+const QString ClaimBatch::kChecking = QStringLiteral("核验中…");
+const QString ClaimBatch::kClaimable = QStringLiteral("可报销");
+const QString ClaimBatch::kRepeated = QStringLiteral("本批次重复");
+const QString ClaimBatch::kNotOwn = QStringLiteral("非本单位");
+const QString ClaimBatch::kStored = QStringLiteral("本批次已报销");
+
+int ClaimBatch::add(const QString& source, const std::optional<QrPayload>& invoice)
+{
+    Line line;
+    line.id = m_nextId++;
+    line.source = source;
+    line.checked.invoice = invoice;
+    m_lines.push_back(std::move(line));
+    return m_lines.back().id;
+}
+
+int ClaimBatch::indexOf(int id) const
+{
+    const auto at =
+        std::find_if(m_lines.begin(), m_lines.end(), [id](const Line& l) { return l.id == id; });
+    return at == m_lines.end() ? -1 : int(at - m_lines.begin());
+}
+
+void ClaimBatch::settle(int id, Checked checked)
+{
+    const int row = indexOf(id);
+    if (row >= 0)
+        m_lines[size_t(row)].checked = std::move(checked);
+}
+
+void ClaimBatch::remove(int row)
+{
+    if (row >= 0 && row < size())
+        m_lines.erase(m_lines.begin() + row);
+}
+
+void ClaimBatch::clear()
+{
+    m_lines.clear();
+}
+
+bool ClaimBatch::repeated(int row) const
+{
+    const auto& mine = line(row).checked.invoice;
+    if (!mine)
+        return false;
+    for (int i = 0; i < row; ++i) {
+        const auto& other = line(i).checked.invoice;
+        if (other && other->code == mine->code && other->number == mine->number)
+            return true;
+    }
+    return false;
+}
+
+ClaimBatch::Status ClaimBatch::status(int row) const
+{
+    const Status own = line(row).checked.status;
+    return own != Status::Stored && repeated(row) ? Status::Repeated : own;
+}
+
+QString ClaimBatch::statusText(int row) const
+{
+    const Checked& c = line(row).checked;
+    switch (status(row)) {
+    case Status::Checking:
+        return kChecking;
+    case Status::Claimable:
+        return c.reason.isEmpty()
+                   ? kClaimable
+                   : kClaimable + QStringLiteral("（") + c.reason + QStringLiteral("）");
+    case Status::Claimed:
+        return QStringLiteral("已于 %1 报销").arg(shownDate(c.claimedOn)) +
+               (c.claimant.isEmpty() ? QString()
+                                     : QStringLiteral("（") + c.claimant + QStringLiteral("）"));
+    case Status::NotOwn:
+        return kNotOwn;
+    case Status::Unreadable:
+        return QStringLiteral("未能读取（%1）").arg(c.reason);
+    case Status::Stored:
+        return kStored;
+    case Status::Repeated:
+        return kRepeated;
+    }
+    return QString();
+}
+
+bool ClaimBatch::checking() const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [](const Line& l) { return l.checked.status == Status::Checking; });
+}
+
+ClaimBatch::Totals ClaimBatch::totals() const
+{
+    Totals t;
+    t.lines = size();
+    t.stored = std::any_of(m_lines.begin(), m_lines.end(),
+                           [](const Line& l) { return l.checked.status == Status::Stored; });
+    const Status counted = t.stored ? Status::Stored : Status::Claimable;
+    QString sum = QStringLiteral("0.00");
+    for (int row = 0; row < size(); ++row) {
+        if (status(row) != counted)
+            continue;
+        ++t.counted;
+        // Amounts that are not plain decimals (never so in a QR code) add nothing.
+        if (const auto added = InvoiceData::sum(sum, line(row).checked.invoice->amount))
+            sum = *added;
+    }
+    t.amount = sum;
+    return t;
+}
+
+QString ClaimBatch::totalsText() const
+{
+    const Totals t = totals();
+    return QStringLiteral("共 %1 张，%2 %3 张，金额合计 %4 元")
+        .arg(t.lines)
+        .arg(t.stored ? QStringLiteral("已报销") : kClaimable)
+        .arg(t.counted)
+        .arg(t.amount);
+}
+
+std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fields,
+                                                 const QString& claimDate,
+                                                 std::vector<int>* rows) const
+{
+    std::vector<Ledger::NewClaim> out;
+    for (int row = 0; row < size(); ++row) {
+        const Checked& c = line(row).checked;
+        if (status(row) != Status::Claimable)
+            continue;
+        const QrPayload& i = *c.invoice;
+        out.push_back({{i.code, i.number, i.amount, i.issueDate, i.checkCode, fields.claimant,
+                        claimDate, fields.chker, fields.remark, i.typeName},
+                       c.original});
+        if (rows)
+            rows->push_back(row);
+    }
+    return out;
+}
+
+int ClaimBatch::remarked() const
+{
+    int n = 0;
+    for (int row = 0; row < size(); ++row)
+        if (status(row) == Status::Claimable && !line(row).checked.reason.isEmpty())
+            ++n;
+    return n;
+}
+
+void ClaimBatch::markStored(const std::vector<int>& rows)
+{
+    for (const int row : rows) {
+        Checked& c = m_lines.at(size_t(row)).checked;
+        c.status = Status::Stored;
+        c.original.reset(); // in the register now
+    }
+}
+
+void ClaimBatch::markClaimed(int row, const QString& date, const QString& claimant)
+{
+    Checked& c = m_lines.at(size_t(row)).checked;
+    c.status = Status::Claimed;
+    c.claimedOn = date;
+    c.claimant = claimant;
+}
+
+QString ClaimBatch::shownDate(const QString& compact)
+{
+    if (compact.size() != 8)
+        return compact;
+    return compact.left(4) + QLatin1Char('-') + compact.mid(4, 2) + QLatin1Char('-') +
+           compact.mid(6, 2);
+}

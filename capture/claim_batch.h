@@ -1,0 +1,104 @@
+#pragma once
+
+#include "capture/qr_payload.h"
+#include "ledger/ledger.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// An employee's stack of invoices claimed in one go: one line for each file
+// or scan, its status decided by the rules of a single claim, the totals,
+// and the claims of the lines that may be claimed. No window: the batch
+// window renders it, and the checks are made beside the UI thread
+// (BatchCheck) and settled here.
+class ClaimBatch
+{
+public:
+    enum class Status
+    {
+        Checking,  // its check has not ended yet
+        Claimable, // new, and ours as far as the check tells
+        Claimed,   // in the register already
+        NotOwn,    // the check service's or the file's buyer is another company
+        Unreadable,
+        Stored,   // claimed with this batch
+        Repeated, // as shown only: the invoice of a line above
+    };
+
+    // What checking a line came to, made beside the UI thread.
+    struct Checked
+    {
+        Status status = Status::Unreadable;
+        std::optional<QrPayload> invoice; // every status but Unreadable
+        QString reason;                   // Unreadable: why; Claimable: what the check remarks
+        QString claimedOn, claimant;      // Claimed: the earlier claim
+        std::optional<Ledger::OriginalFile> original;
+    };
+
+    struct Line
+    {
+        int id = 0;
+        QString source; // the file's name; empty for a scan
+        Checked checked{Status::Checking, std::nullopt, QString(),
+                        QString(),        QString(),    std::nullopt};
+    };
+
+    struct Totals
+    {
+        int lines = 0;
+        int counted = 0;     // claimable lines, or once stored the stored ones
+        QString amount;      // their amounts added up, two places
+        bool stored = false; // the batch was claimed
+    };
+
+    // The status texts.
+    static const QString kChecking;  // "核验中…"
+    static const QString kClaimable; // "可报销"
+    static const QString kRepeated;  // "本批次重复"
+    static const QString kNotOwn;    // "非本单位"
+    static const QString kStored;    // "本批次已报销"
+
+    // A new line, checking until settled; returns its id. A scan's invoice
+    // is known at once, so that a repeated one shows as such meanwhile.
+    int add(const QString& source, const std::optional<QrPayload>& invoice = std::nullopt);
+    // The check of line `id` ended; ignored when the line was removed.
+    void settle(int id, Checked checked);
+    void remove(int row);
+    void clear();
+
+    int size() const { return int(m_lines.size()); }
+    const Line& line(int row) const { return m_lines.at(size_t(row)); }
+    // The status as shown: a line holding the invoice of a line above it is
+    // Repeated, whatever its own check said, unless stored.
+    Status status(int row) const;
+    bool repeated(int row) const;
+    QString statusText(int row) const;
+    // Whether any line is still being checked.
+    bool checking() const;
+
+    Totals totals() const;
+    // "共 N 张，可报销 M 张，金额合计 X 元" (已报销 once stored).
+    QString totalsText() const;
+
+    // The claims of the claimable lines with the batch's own fields and
+    // claim date, in line order; `rows` gets the row of each.
+    std::vector<Ledger::NewClaim> claims(const Ledger::ClaimFields& fields,
+                                         const QString& claimDate, std::vector<int>* rows) const;
+    // How many claimable lines carry a remark of the check service.
+    int remarked() const;
+    // The claims were stored: their lines say so.
+    void markStored(const std::vector<int>& rows);
+    // Line `row` was claimed elsewhere meanwhile, on `date` (as stored) by `claimant`.
+    void markClaimed(int row, const QString& date, const QString& claimant);
+
+    // yyyy-MM-dd from a stored yyyyMMdd date; other texts unchanged.
+    static QString shownDate(const QString& compact);
+
+private:
+    int indexOf(int id) const;
+
+    std::vector<Line> m_lines;
+    int m_nextId = 1;
+};

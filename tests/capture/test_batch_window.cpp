@@ -1,0 +1,335 @@
+#include "capture/batch_sheet.h"
+#include "capture/batch_window.h"
+#include "capture/claim_batch.h"
+#include "ledger/display_rule.h"
+#include "ledger/ledger.h"
+#include "support/check_service_double.h"
+#include "support/einvoice_files.h"
+#include "support/invoice_pdf.h"
+#include "support/sample_invoice.h"
+#include "support/test_support.h"
+#include "support/widgets.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <freexl.h>
+
+#include <memory>
+
+using testing_support::child;
+
+namespace {
+
+const QString& kPaperPayload = testing_support::kSamplePayload; // 033001900211 12345678, 100.00
+const QString& kTaxnum = testing_support::kSampleTaxnum;
+const QString kNewPayload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
+const QString kClaimedPayload = QStringLiteral("01,32,,26612000001370829032,120.00,20260711,,4D8C");
+
+Ledger::Claim earlierClaim(const QString& code, const QString& number, const QString& claimant)
+{
+    return {code,      number,   QStringLiteral("120.00"),   QStringLiteral("20260711"),
+            QString(), claimant, QStringLiteral("20261201"), QStringLiteral("赵六"),
+            QString(), QString()};
+}
+
+} // namespace
+
+class TestBatchWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void statusesOfAStack();
+    void claimedFromTheKeyboard();
+    void racingClaimStoresNothing();
+    void remarkedLinesAskOnce_data();
+    void remarkedLinesAskOnce();
+    void deleteRemovesLinesAndTheirRepeat();
+    void exportEndsWithTheTotals();
+    void closingAsksWhileClaimableLinesWait_data();
+    void closingAsksWhileClaimableLinesWait();
+
+private:
+    void build(const std::string& answer = R"({"message":"ok","data":{}})");
+    // A stack: three new invoices (XML, PDF, a scanned paper one), one
+    // already claimed, one twice, another company's and an unreadable file.
+    void addStack();
+    void waitForChecks() const { QTRY_VERIFY_WITH_TIMEOUT(!batch().checking(), 15000); }
+    const ClaimBatch& batch() const { return m_window->batch(); }
+    QStringList statuses() const;
+    QString totals() const { return child<QLabel>(m_window.get(), "labelTotals")->text(); }
+    QLineEdit* field(const char* name) const { return child<QLineEdit>(m_window.get(), name); }
+    Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
+    QString writeFile(const QString& name, const QByteArray& bytes) const;
+    QString writePdf(const QString& name, const QString& payload) const;
+
+    std::unique_ptr<testing_support::TempFolder> m_folder;
+    std::unique_ptr<testing_support::ScriptedUi> m_ui;
+    std::unique_ptr<testing_support::CheckServiceDouble> m_service;
+    std::unique_ptr<BatchWindow> m_window;
+};
+
+void TestBatchWindow::init()
+{
+    m_folder = std::make_unique<testing_support::TempFolder>();
+    ledger().create();
+    m_ui = std::make_unique<testing_support::ScriptedUi>();
+}
+
+void TestBatchWindow::cleanup()
+{
+    m_window.reset();
+    m_service.reset();
+    m_ui.reset();
+    m_folder.reset();
+}
+
+void TestBatchWindow::build(const std::string& answer)
+{
+    m_service = std::make_unique<testing_support::CheckServiceDouble>(answer);
+    const InvoiceTypes types = InvoiceTypes::fromSetting("31,32", "user.ini");
+    const OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(m_service->port),
+                            m_ui->notices.asker());
+    m_window =
+        std::make_unique<BatchWindow>(ledger(), CaptureDecision(ledger(), check, kTaxnum, types),
+                                      InvoiceFile(types), types, m_ui->seams());
+    m_window->openBatch();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+QString TestBatchWindow::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = m_folder->file(name);
+    testing_support::writeBytes(path, bytes);
+    return path;
+}
+
+QString TestBatchWindow::writePdf(const QString& name, const QString& payload) const
+{
+    const QString path = m_folder->file(name);
+    testing_support::writeInvoicePdf(path, {payload});
+    return path;
+}
+
+void TestBatchWindow::addStack()
+{
+    QVERIFY(ledger().insertClaimOnce(earlierClaim("", "26612000001370829032", "王五")).empty());
+    testing_support::XmlSample other;
+    other.number = QStringLiteral("24322000000489101799");
+    other.buyerIdNum = QStringLiteral("91110000000000000X");
+    m_window->addFiles({writeFile("a.xml", testing_support::XmlSample().bytes()),
+                        writePdf("b.pdf", kNewPayload), writePdf("c.pdf", kClaimedPayload),
+                        writePdf("d.pdf", kNewPayload), writeFile("e.xml", other.bytes()),
+                        writePdf("f.pdf", QString())});
+    QTest::keyClicks(field("lineEdit_scan"), kPaperPayload);
+    QTest::keyClick(field("lineEdit_scan"), Qt::Key_Return);
+    QTest::keyClicks(field("lineEdit_scan"), QStringLiteral("01,10,0330"));
+    QTest::keyClick(field("lineEdit_scan"), Qt::Key_Return);
+    waitForChecks();
+}
+
+QStringList TestBatchWindow::statuses() const
+{
+    auto* table = child<QTableWidget>(m_window.get(), "batchTable");
+    QStringList s;
+    for (int row = 0; row < table->rowCount(); ++row)
+        s << table->item(row, BatchSheet::ColumnStatus)->text();
+    return s;
+}
+
+// Each line gets the status a single claim would give it; the totals count
+// the claimable ones, and the service is not asked for another company's file.
+void TestBatchWindow::statusesOfAStack()
+{
+    build();
+    addStack();
+    QCOMPARE(statuses(), (QStringList{"可报销", "可报销", "已于 2026-12-01 报销（王五）",
+                                      "本批次重复", "非本单位", "未能读取（文件中没有二维码）",
+                                      "可报销", "未能读取（不是发票二维码）"}));
+    QCOMPARE(totals(), QStringLiteral("共 8 张，可报销 3 张，金额合计 24199.00 元"));
+    auto* table = child<QTableWidget>(m_window.get(), "batchTable");
+    QCOMPARE(table->item(0, BatchSheet::ColumnType)->text(),
+             QStringLiteral("电子发票（增值税专用发票）"));
+    QCOMPARE(table->item(6, BatchSheet::ColumnSource)->text(), QStringLiteral("扫描"));
+    QCOMPARE(table->item(1, BatchSheet::ColumnSource)->text(), QStringLiteral("b.pdf"));
+    for (const auto& seen : m_service->seen())
+        QVERIFY(seen.params.find("fphm")->second != "24322000000489101799");
+    QVERIFY(m_ui->notices.notices.empty()); // nothing asked while checking
+}
+
+// Scan, Tab to the three fields, Enter on 全部报销: the claimable lines are
+// stored with the batch's names and today's date, the files with them.
+void TestBatchWindow::claimedFromTheKeyboard()
+{
+    build();
+    addStack();
+    QTest::keyClick(field("lineEdit_scan"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), field("lineEdit_claimant"));
+    testing_support::typeText(field("lineEdit_claimant"), QStringLiteral("张三"));
+    QTest::keyClick(field("lineEdit_claimant"), Qt::Key_Tab);
+    testing_support::typeText(field("lineEdit_chker"), QStringLiteral("李四"));
+    QTest::keyClick(field("lineEdit_chker"), Qt::Key_Return); // Enter goes on as Tab does
+    testing_support::typeText(field("lineEdit_remark"), QStringLiteral("出差"));
+    QTest::keyClick(field("lineEdit_remark"), Qt::Key_Tab);
+    auto* claim = child<QPushButton>(m_window.get(), "claimAll");
+    QCOMPARE(QApplication::focusWidget(), claim);
+    QTest::keyClick(claim, Qt::Key_Return);
+
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("已报销 3 张，金额合计 24199.00 元"));
+    QCOMPARE(totals(), QStringLiteral("共 8 张，已报销 3 张，金额合计 24199.00 元"));
+    QCOMPARE(statuses().count(QStringLiteral("本批次已报销")), 3);
+    QVERIFY(!claim->isEnabled());
+    for (const auto& [code, number] : {std::pair<QString, QString>{"", "24322000000489101796"},
+                                       {"", "26612000001370829031"},
+                                       {"033001900211", "12345678"}}) {
+        const auto stored = ledger().findClaimByInvoice(code, number);
+        QCOMPARE(stored.size(), size_t(1));
+        QCOMPARE(display::text(stored[0].claimant, display::NullAs::Empty), QStringLiteral("张三"));
+        QCOMPARE(display::text(stored[0].chker, display::NullAs::Empty), QStringLiteral("李四"));
+        QCOMPARE(display::text(stored[0].remark, display::NullAs::Empty), QStringLiteral("出差"));
+        QCOMPARE(display::text(stored[0].claimdate, display::NullAs::Empty),
+                 testing_support::fixedCompactToday());
+    }
+    QCOMPARE(ledger().findOriginal("", "24322000000489101796")->name, QStringLiteral("a.xml"));
+    QCOMPARE(ledger().findOriginal("", "26612000001370829031")->name, QStringLiteral("b.pdf"));
+    QVERIFY(!ledger().findOriginal("033001900211", "12345678")); // scanned: no file
+
+    // The next scan starts the next batch.
+    QTest::keyClicks(field("lineEdit_scan"), kClaimedPayload);
+    QTest::keyClick(field("lineEdit_scan"), Qt::Key_Return);
+    QCOMPARE(batch().size(), 1);
+}
+
+// Another clerk claims one of the lines after it was checked: the batch
+// stores nothing, says which, and marks that line.
+void TestBatchWindow::racingClaimStoresNothing()
+{
+    build();
+    m_window->addFiles({writePdf("b.pdf", kNewPayload), writePdf("c.pdf", kClaimedPayload)});
+    m_window->addPayload(kPaperPayload);
+    waitForChecks();
+    QCOMPARE(statuses(), (QStringList{"可报销", "可报销", "可报销"}));
+
+    QVERIFY(ledger().insertClaimOnce(earlierClaim("", "26612000001370829032", "王五")).empty());
+    field("lineEdit_claimant")->setText(QStringLiteral("张三"));
+    m_window->claimAll();
+
+    QCOMPARE(m_ui->notices.lastText(),
+             QStringLiteral("该发票已于20261201完成报销！\n本批次未报销任何发票。"));
+    QCOMPARE(statuses(), (QStringList{"可报销", "已于 2026-12-01 报销（王五）", "可报销"}));
+    QCOMPARE(
+        ledger().search({{}, {}, {}, {}, "20000101", "20991231", "20000101", "20991231"}).size(),
+        size_t(1));
+    QVERIFY(!ledger().findOriginal("", "26612000001370829031"));
+    QVERIFY(ledger().logOf("", "26612000001370829031").empty());
+    QCOMPARE(totals(), QStringLiteral("共 3 张，可报销 2 张，金额合计 4199.00 元"));
+}
+
+void TestBatchWindow::remarkedLinesAskOnce_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("OK stores all") << true;
+    QTest::newRow("Cancel stores none") << false;
+}
+
+// An answer the single claim would ask about is asked once for the batch.
+void TestBatchWindow::remarkedLinesAskOnce()
+{
+    QFETCH(bool, goOn);
+    build(R"({"message":"ok","data":{"message":"该发票已被红冲"}})");
+    m_window->addPayload(kPaperPayload);
+    m_window->addPayload(kNewPayload);
+    waitForChecks();
+    QCOMPARE(statuses().first(), QStringLiteral("可报销（可能存在异常：该发票已被红冲）"));
+    m_ui->notices.answers = {goOn};
+    m_window->claimAll();
+    QCOMPARE(m_ui->notices.texts().first(),
+             QStringLiteral("其中 2 张发票核验时提示异常，是否仍要全部报销？"));
+    QCOMPARE(ledger().findClaimByInvoice("033001900211", "12345678").size(), size_t(goOn));
+    QCOMPARE(ledger().findClaimByInvoice("", "26612000001370829031").size(), size_t(goOn));
+}
+
+// Delete removes the chosen line; the line that repeated it is its own again.
+void TestBatchWindow::deleteRemovesLinesAndTheirRepeat()
+{
+    build();
+    m_window->addPayload(kNewPayload);
+    m_window->addPayload(kPaperPayload);
+    m_window->addPayload(kNewPayload);
+    waitForChecks();
+    QCOMPARE(statuses(), (QStringList{"可报销", "可报销", "本批次重复"}));
+    auto* table = child<QTableWidget>(m_window.get(), "batchTable");
+    table->setFocus();
+    table->selectRow(0);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(statuses(), (QStringList{"可报销", "可报销"}));
+    QCOMPARE(table->item(1, BatchSheet::ColumnNumber)->text(),
+             QStringLiteral("26612000001370829031"));
+    QCOMPARE(totals(), QStringLiteral("共 2 张，可报销 2 张，金额合计 4199.00 元"));
+}
+
+// The workbook holds every line as text and the totals on its last row.
+void TestBatchWindow::exportEndsWithTheTotals()
+{
+    build();
+    addStack();
+    m_ui->dialogs.answer = m_folder->file(QStringLiteral("batch.xls"));
+    m_window->exportBatch();
+    QCOMPARE(m_ui->notices.lastText(),
+             QStringLiteral("批量报销清单已导出至：") + *m_ui->dialogs.answer);
+
+    const void* h = nullptr;
+    QCOMPARE(freexl_open(m_ui->dialogs.answer->toUtf8().constData(), &h), FREEXL_OK);
+    freexl_select_active_worksheet(h, 0);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    freexl_worksheet_dimensions(h, &rows, &columns);
+    QCOMPARE(int(rows), 1 + 8 + 1);
+    const auto text = [h](unsigned int row, unsigned short column) {
+        FreeXL_CellValue v;
+        freexl_get_cell_value(h, row, column, &v);
+        return v.type == FREEXL_CELL_SST_TEXT ? QString::fromUtf8(v.value.text_value)
+                                              : QStringLiteral("<not text>");
+    };
+    QCOMPARE(text(0, 0), QStringLiteral("发票类型"));
+    QCOMPARE(text(7, BatchSheet::ColumnCode), QStringLiteral("033001900211"));
+    QCOMPARE(text(7, BatchSheet::ColumnAmount), QStringLiteral("100.00"));
+    QCOMPARE(text(9, 0), QStringLiteral("合计"));
+    QCOMPARE(text(9, BatchSheet::ColumnAmount), QStringLiteral("24199.00"));
+    QCOMPARE(text(9, BatchSheet::ColumnStatus),
+             QStringLiteral("共 8 张，可报销 3 张，金额合计 24199.00 元"));
+    freexl_close(h);
+}
+
+void TestBatchWindow::closingAsksWhileClaimableLinesWait_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("closed, the batch dropped") << true;
+    QTest::newRow("kept open") << false;
+}
+
+void TestBatchWindow::closingAsksWhileClaimableLinesWait()
+{
+    QFETCH(bool, goOn);
+    build();
+    m_window->addPayload(kPaperPayload);
+    waitForChecks();
+    m_ui->notices.answers = {goOn};
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_ui->notices.lastText(),
+             QStringLiteral("本批次还有 1 张可报销的发票未报销，确定关闭吗？"));
+    QCOMPARE(m_window->isVisible(), !goOn);
+    QCOMPARE(batch().size(), goOn ? 0 : 1);
+    QVERIFY(ledger().findClaimByInvoice("033001900211", "12345678").empty());
+}
+
+QTEST_MAIN(TestBatchWindow)
+#include "test_batch_window.moc"
