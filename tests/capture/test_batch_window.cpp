@@ -107,14 +107,14 @@ void TestBatchWindow::build(const std::string& answer)
 
 QString TestBatchWindow::writeFile(const QString& name, const QByteArray& bytes) const
 {
-    const QString path = m_folder->file(name);
+    QString path = m_folder->file(name);
     testing_support::writeBytes(path, bytes);
     return path;
 }
 
 QString TestBatchWindow::writePdf(const QString& name, const QString& payload) const
 {
-    const QString path = m_folder->file(name);
+    QString path = m_folder->file(name);
     testing_support::writeInvoicePdf(path, {payload});
     return path;
 }
