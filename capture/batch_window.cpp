@@ -46,7 +46,7 @@ BatchWindow::~BatchWindow()
 void BatchWindow::init_ui()
 {
     setWindowTitle(kTitle);
-    resize(860, 520);
+    resize(1000, 520);
     auto* layout = new QVBoxLayout(this);
 
     labelHint = new QLabel(
@@ -218,6 +218,10 @@ void BatchWindow::render()
             else if (item->text() != text)
                 item->setText(text);
         }
+    // Codes and 20-digit numbers are read whole; sizing ends the last column's stretch.
+    batchTable->resizeColumnsToContents();
+    batchTable->horizontalHeader()->setStretchLastSection(false);
+    batchTable->horizontalHeader()->setStretchLastSection(true);
     labelTotals->setText(m_batch.totalsText());
     claimButton->setEnabled(!m_batch.totals().stored);
 }
@@ -254,6 +258,7 @@ void BatchWindow::claimAll()
         render();
         const ClaimBatch::Totals t = m_batch.totals();
         notice(QStringLiteral("已报销 %1 张，金额合计 %2 元").arg(t.counted).arg(t.amount));
+        exportButton->setFocus(); // the cover sheet is what comes next
         return;
     }
     case ClaimSave::Outcome::AlreadyClaimed: {

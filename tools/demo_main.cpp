@@ -1,5 +1,6 @@
 // make demo: the sample services on local ports and the program in run-demo/
 // configured against them. The demo ends when the program ends.
+#include "tools/demo_invoices.h"
 #include "tools/demo_services.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < DemoServices::kSampleCount; ++i)
         std::printf("  %s\n      %s\n", DemoServices::kSamples[i].payload,
                     DemoServices::kSamples[i].shows);
+    const QStringList files = demo_invoices::write(folder);
+    if (!files.isEmpty())
+        std::printf("Sample e-invoice files (Ctrl+O in the scan window, or 批量报销):\n  %s\n",
+                    qPrintable(QDir::toNativeSeparators(files.join(QStringLiteral("\n  ")))));
     std::fflush(stdout);
 
     QProcess kovira;

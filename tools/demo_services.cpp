@@ -44,7 +44,7 @@ std::string checkAnswer(const std::string& number)
         data["message"] = "该发票已被红冲";
     else if (number == "26612000001370829031")
         data["je_dzfp"] = "4099.00";
-    else
+    else if (number.rfind("266120000013708291", 0) != 0) // not a sample file's invoice
         return json{{"message", "查无此票"}}.dump();
     return json{{"message", "查验成功"}, {"data", data}}.dump();
 }

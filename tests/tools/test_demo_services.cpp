@@ -1,9 +1,11 @@
 // The demo's services answer the program's own clients as the program expects.
 #include "app/news_items.h"
+#include "capture/invoice_file.h"
 #include "capture/online_check.h"
 #include "capture/qr_payload.h"
 #include "service/service_client.h"
 #include "support/test_support.h"
+#include "tools/demo_invoices.h"
 #include "tools/demo_services.h"
 
 #include <QtTest>
@@ -19,6 +21,7 @@ private slots:
     void hostAnswersVersionAndNews();
     void checkAnswers_data();
     void checkAnswers();
+    void sampleFilesAreInvoices();
 };
 
 void TestDemoServices::hostAnswersVersionAndNews()
@@ -66,6 +69,26 @@ void TestDemoServices::checkAnswers()
                                      invoice->issueDate, invoice->checkCode};
     QCOMPARE(check.check(asked, QString::fromUtf8(DemoServices::kTaxnum)), outcome);
     QCOMPARE(notices.texts(), notice.isEmpty() ? QStringList() : QStringList{notice});
+}
+
+// The sample e-invoice files read as invoices of the company, but one of
+// another buyer; one repeats another, as a batch may.
+void TestDemoServices::sampleFilesAreInvoices()
+{
+    const testing_support::TempFolder folder;
+    const QStringList files = demo_invoices::write(QDir(folder.path()));
+    QCOMPARE(files.size(), 5);
+    const InvoiceFile reader(InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini"));
+    QSet<QString> payloads;
+    int others = 0;
+    for (const QString& path : files) {
+        const InvoiceFile::Read read = reader.read(path);
+        QVERIFY2(read.ok(), qPrintable(path));
+        payloads.insert(read->payload);
+        others += read->buyerTaxnum != QString::fromUtf8(DemoServices::kTaxnum);
+    }
+    QCOMPARE(payloads.size(), 4);
+    QCOMPARE(others, 1);
 }
 
 QTEST_GUILESS_MAIN(TestDemoServices)
