@@ -112,6 +112,8 @@ void Application::buildWindows(const ServiceClient& service)
         m_settings.checkPort,
         m_profile.taxnum,
         InvoiceTypes::load(paths::userIni())};
-    config.corrections = ClaimSettings::load(paths::userIni()).corrections;
+    const ClaimSettings claims = ClaimSettings::load(paths::userIni());
+    config.corrections = claims.corrections;
+    config.habits = {claims.remember, claims.confirmSaves};
     m_windows = std::make_unique<WindowSet>(config);
 }

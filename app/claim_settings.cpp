@@ -8,8 +8,12 @@ ClaimSettings ClaimSettings::load(const QString& path)
     const auto ini = IniFile::load(path, IniFile::Encoding::Locale);
     if (!ini)
         return settings;
-    if (const auto v = ini->value(QStringLiteral("Claims"), QStringLiteral("corrections")))
-        settings.corrections = isOn(*v);
+    const std::pair<const char*, bool*> choices[] = {{"corrections", &settings.corrections},
+                                                     {"remember", &settings.remember},
+                                                     {"confirm_saves", &settings.confirmSaves}};
+    for (const auto& [key, choice] : choices)
+        if (const auto v = ini->value(QStringLiteral("Claims"), QString::fromLatin1(key)))
+            *choice = isOn(*v);
     return settings;
 }
 

@@ -17,7 +17,8 @@ WindowSet::WindowSet(const Config& config)
 
     // Built after the main window is shown, all hidden: scan window, invoice form, history.
     m_scanWindow = std::make_unique<SmWindow>(config.seams);
-    m_invoiceForm = new FpInfoWindow(config.ledger, config.seams, config.types, m_mainWindow.get());
+    m_invoiceForm = new FpInfoWindow(config.ledger, config.seams, config.types, m_mainWindow.get(),
+                                     config.habits);
     m_historyWindow =
         std::make_unique<InfoSqlWindow>(config.ledger, config.seams, config.corrections);
     const CaptureDecision decision(
@@ -66,5 +67,10 @@ void WindowSet::wire()
                      [capture] { capture->formLeft(); });
     QObject::connect(m_invoiceForm, &FpInfoWindow::textDuringCheck, scan,
                      [capture] { capture->refuseWhileChecking(); });
+    QObject::connect(
+        m_invoiceForm, &FpInfoWindow::savedQuietly, scan,
+        [capture](const QString& number, const QString& claimant, const QString& amount) {
+            capture->savedQuietly(number, claimant, amount);
+        });
     QObject::connect(main, &MainWindow::quitConfirmed, main, [] { QCoreApplication::exit(0); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "capture/invoice_form.h"
 #include "capture/invoice_types.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
@@ -31,8 +32,9 @@ public:
         quint16 checkPort = 0;
         QString taxnum;
         InvoiceTypes types;
-        bool showMainWindow = true; // shown before the other windows are built
-        bool corrections = false;   // the history window may revoke and correct
+        bool showMainWindow = true;       // shown before the other windows are built
+        bool corrections = false;         // the history window may revoke and correct
+        FormHabits habits = FormHabits(); // how the form helps a busy clerk
     };
 
     explicit WindowSet(const Config& config);

@@ -2,6 +2,7 @@
 
 #include "capture/invoice_form.h"
 #include "capture/scan_window.h"
+#include "ledger/compact_date.h"
 #include "platform/console.h"
 
 #include <QFileInfo>
@@ -69,7 +70,17 @@ void CaptureWorkflow::run(const QString& payload)
 
 void CaptureWorkflow::refuseWhileChecking()
 {
-    m_seams.notice(QString::fromUtf8(platform::kInfoTitle), kBusyNotice);
+    m_scanWindow.showStatus(kBusyNotice);
+    m_form.showStatus(kBusyNotice);
+}
+
+void CaptureWorkflow::savedQuietly(const QString& number, const QString& claimant,
+                                   const QString& amount)
+{
+    ++m_savedQuietly;
+    m_scanWindow.showStatus(QStringLiteral("已登记：%1 %2 %3（本次第 %4 张）")
+                                .arg(number, claimant, amount)
+                                .arg(m_savedQuietly));
 }
 
 void CaptureWorkflow::formLeft()
@@ -157,6 +168,8 @@ bool CaptureWorkflow::capture(const QString& payload, const QString& buyerTaxnum
     try {
         const CaptureDecision::Result result =
             m_decision.first(payload, m_form.mode() == F::ScanMode, buyerTaxnum);
+        if (result.outcome != Outcome::Rejected)
+            m_scanWindow.showStatus(QString()); // taken: an older word no longer holds
         if (result.outcome != Outcome::CheckNeeded)
             return render(result);
         startCheck(result);
@@ -202,6 +215,7 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
 {
     switch (result.outcome) {
     case Outcome::Rejected:
+        m_scanWindow.showStatus(result.failure); // why it was not taken, without a box
         return false;
     case Outcome::LedgerFailed:
         m_form.setInvoice(result.invoice);
@@ -219,6 +233,13 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
         return true;
     case Outcome::AlreadyClaimed:
         m_form.showClaimed(result.invoice, result.claim);
+        if (m_form.mode() == F::ScanMode)
+            // Stops a clerk typing on: a sound, and a box Enter does not close.
+            m_seams.notice(
+                QString::fromUtf8(platform::kInfoTitle),
+                QStringLiteral("该发票已于 %1 由 %2 完成报销！")
+                    .arg(compact_date::shown(result.claim.claimdate), result.claim.claimant),
+                platform::NoticeButtons::Acknowledge);
         return true;
     case Outcome::CheckNeeded:
         break; // started by capture()

@@ -45,6 +45,9 @@ public:
     // A scan reached the form while the check runs: refused with a notice.
     void refuseWhileChecking();
 
+    // A claim stored in scan mode without its notice: the scan window says so.
+    void savedQuietly(const QString& number, const QString& claimant, const QString& amount);
+
     // Reads the files in this order; each waits until the form of the one
     // before was left, or its payload was refused.
     void runFiles(const QStringList& paths);
@@ -78,6 +81,7 @@ private:
     UiSeams m_seams;
     QStringList m_files;
 
+    int m_savedQuietly = 0; // claims the scan window has reported
     bool m_checking = false;
     CaptureDecision::Result m_checked; // the invoice being checked
     std::unique_ptr<QFutureWatcher<::Result<std::string>>> m_check;

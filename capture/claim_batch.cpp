@@ -1,6 +1,7 @@
 #include "capture/claim_batch.h"
 
 #include "capture/invoice_data.h"
+#include "ledger/compact_date.h"
 
 #include <algorithm>
 
@@ -75,7 +76,7 @@ QString ClaimBatch::statusText(int row) const
                    ? kClaimable
                    : kClaimable + QStringLiteral("（") + c.reason + QStringLiteral("）");
     case Status::Claimed:
-        return QStringLiteral("已于 %1 报销").arg(shownDate(c.claimedOn)) +
+        return QStringLiteral("已于 %1 报销").arg(compact_date::shown(c.claimedOn)) +
                (c.claimant.isEmpty() ? QString()
                                      : QStringLiteral("（") + c.claimant + QStringLiteral("）"));
     case Status::NotOwn:
@@ -169,12 +170,4 @@ void ClaimBatch::markClaimed(int row, const QString& date, const QString& claima
     c.status = Status::Claimed;
     c.claimedOn = date;
     c.claimant = claimant;
-}
-
-QString ClaimBatch::shownDate(const QString& compact)
-{
-    if (compact.size() != 8)
-        return compact;
-    return compact.left(4) + QLatin1Char('-') + compact.mid(4, 2) + QLatin1Char('-') +
-           compact.mid(6, 2);
 }

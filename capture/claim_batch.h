@@ -93,9 +93,6 @@ public:
     // Line `row` was claimed elsewhere meanwhile, on `date` (as stored) by `claimant`.
     void markClaimed(int row, const QString& date, const QString& claimant);
 
-    // yyyy-MM-dd from a stored yyyyMMdd date; other texts unchanged.
-    static QString shownDate(const QString& compact);
-
 private:
     int indexOf(int id) const;
 

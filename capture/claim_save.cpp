@@ -1,8 +1,13 @@
 #include "capture/claim_save.h"
 
+#include "capture/invoice_data.h"
 #include "capture/qr_payload.h"
+#include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 const QString ClaimSave::kSavedNotice = QStringLiteral("添加成功！");
 const QString ClaimSave::kNothingToClaim = QStringLiteral("没有可报销的发票");
@@ -13,6 +18,15 @@ namespace {
 int characters(const QString& text)
 {
     return text.toUcs4().size();
+}
+
+// ASCII digits only, as many as one of `lengths`.
+bool digitsOfLength(const QString& text, std::initializer_list<int> lengths)
+{
+    const bool digits = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    return digits && std::find(lengths.begin(), lengths.end(), text.size()) != lengths.end();
 }
 
 bool hasBlankEnd(const QString& text)
@@ -56,12 +70,36 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
     // A blank at either end would make a second claim of the same invoice.
     if (hasBlankEnd(c.fpcode) || hasBlankEnd(c.fpnum))
         return QStringLiteral("发票代码和发票号码首尾不能有空格！");
-    if (characters(c.kpdate) != 8 || characters(c.claimdate) != 8)
-        return QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316");
+    if (characters(c.kpdate) != 8)
+        return QStringLiteral("提示信息：请正确填写开票日期，如：20210316");
+    if (characters(c.claimdate) != 8)
+        return QStringLiteral("提示信息：请正确填写报销日期，如：20210316");
     // A scan made while the form was open types the payload into a field.
     if (claimFieldHoldsPayload(c))
         return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
     return QString();
+}
+
+std::vector<ClaimSave::Doubt> ClaimSave::doubts(const Ledger::Claim& c) const
+{
+    if (!refusal(c).isEmpty())
+        return {};
+    using F = Doubt::Field;
+    std::vector<Doubt> found;
+    const auto ask = [&found](F field, const QString& question) {
+        found.push_back({field, question + QStringLiteral("，仍要保存吗？")});
+    };
+    if (!c.fpcode.isEmpty() && !digitsOfLength(c.fpcode, {10, 12}))
+        ask(F::Code, QStringLiteral("发票代码应为10位或12位数字"));
+    if (!digitsOfLength(c.fpnum, {8, InvoiceTypes::kFullyDigitalNumberChars}))
+        ask(F::Number, QStringLiteral("发票号码应为8位或20位数字"));
+    if (!InvoiceData::plainAmount(c.ttamount))
+        ask(F::Amount, QStringLiteral("发票金额应为数字，最多两位小数，如：1200.00"));
+    if (!compact_date::isCalendarDate(c.kpdate))
+        ask(F::IssueDate, QStringLiteral("开票日期应为日历上的日期，如：20210316"));
+    if (!compact_date::isCalendarDate(c.claimdate))
+        ask(F::ClaimDate, QStringLiteral("报销日期应为日历上的日期，如：20210316"));
+    return found;
 }
 
 ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>& claims) const

@@ -50,6 +50,25 @@ public:
     // notice as save() gives.
     BatchDecision saveAll(const std::vector<Ledger::NewClaim>& claims) const;
 
+    // A field typed by hand that does not look as the invoice prints it: the
+    // user is asked whether to save it still.
+    struct Doubt
+    {
+        enum class Field
+        {
+            Code,
+            Number,
+            Amount,
+            IssueDate,
+            ClaimDate
+        };
+        Field field;
+        QString question; // "发票号码应为8位或20位数字，仍要保存吗？"
+    };
+    // The doubts about a manual entry, in the order of the form's fields;
+    // none where save() would refuse the entry anyway.
+    std::vector<Doubt> doubts(const Ledger::Claim& claim) const;
+
     static const QString kSavedNotice;
     static const QString kNothingToClaim; // "没有可报销的发票"
 

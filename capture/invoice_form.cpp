@@ -17,8 +17,10 @@ const QString kClaimedStatus = QStringLiteral("提示信息：     已报销过�
 
 const QString FpInfoWindow::kCheckingStatus = QStringLiteral("正在联网核验…");
 
-FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types, QWidget* owner)
-    : QDialog(owner), m_seams(std::move(seams)), m_save(std::move(ledger), std::move(types))
+FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types, QWidget* owner,
+                           Habits habits)
+    : QDialog(owner), m_seams(std::move(seams)), m_save(std::move(ledger), std::move(types)),
+      m_habits(habits)
 {
     init_ui();
 }
@@ -178,10 +180,15 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
             infoLineEdit[i]->clear();
     for (int i = FieldClaimant; i <= FieldRemark; ++i)
         infoLineEdit[i]->setEnabled(true);
+    if (m_habits.remember && !m_lastClaimant.isEmpty()) {
+        infoLineEdit[FieldClaimant]->setText(m_lastClaimant);
+        infoLineEdit[FieldChecker]->setText(m_lastChecker);
+    }
     infoLineEdit[FieldClaimDate]->setText(today());
     btnClaim->setEnabled(true);
     FpStateLabel->clear();
     showWithFocus(infoLineEdit[FieldClaimant]);
+    infoLineEdit[FieldClaimant]->selectAll(); // typing replaces the offered name
 }
 
 void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim)
@@ -208,6 +215,11 @@ void FpInfoWindow::setField(int index, const QString& text, bool enabled)
     infoLineEdit[index]->setEnabled(enabled);
 }
 
+void FpInfoWindow::showStatus(const QString& text)
+{
+    FpStateLabel->setText(text);
+}
+
 void FpInfoWindow::notice(const QString& text) const
 {
     m_seams.notice(QString::fromUtf8(platform::kInfoTitle), text);
@@ -222,24 +234,68 @@ void FpInfoWindow::prepareManualEntry()
     for (int i = FieldCode; i <= FieldRemark; ++i)
         if (i != FieldClaimDate)
             setField(i, QString(), true);
-    // A claim date left disabled shows an earlier claim's date: start from today.
-    if (!infoLineEdit[FieldClaimDate]->isEnabled())
-        setField(FieldClaimDate, today(), true);
+    // A fresh entry is claimed today, whatever the last one said.
+    setField(FieldClaimDate, today(), true);
     btnClaim->setEnabled(true);
     showWithFocus(infoLineEdit[FieldCode]);
 }
 
+Ledger::Claim FpInfoWindow::claimTexts() const
+{
+    return {fieldText(FieldCode),      fieldText(FieldNumber),    fieldText(FieldAmount),
+            fieldText(FieldIssueDate), fieldText(FieldCheckCode), fieldText(FieldClaimant),
+            fieldText(FieldClaimDate), fieldText(FieldChecker),   fieldText(FieldRemark),
+            fieldText(FieldType)};
+}
+
+bool FpInfoWindow::doubtsAnswered(const Ledger::Claim& claim)
+{
+    using D = ClaimSave::Doubt::Field;
+    const auto fieldOf = [](D d) {
+        switch (d) {
+        case D::Code:
+            return FieldCode;
+        case D::Number:
+            return FieldNumber;
+        case D::Amount:
+            return FieldAmount;
+        case D::IssueDate:
+            return FieldIssueDate;
+        case D::ClaimDate:
+            break;
+        }
+        return FieldClaimDate;
+    };
+    for (const ClaimSave::Doubt& d : m_save.doubts(claim)) {
+        if (!m_seams.notice(QString::fromUtf8(platform::kInfoTitle), d.question,
+                            platform::NoticeButtons::YesNo)) {
+            QLineEdit* field = infoLineEdit[fieldOf(d.field)];
+            field->setFocus();
+            field->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
 void FpInfoWindow::saveFP()
 {
+    const Ledger::Claim claim = claimTexts();
+    // Typed by hand: what does not look as printed is asked about first.
+    if (type == ManualMode && !doubtsAnswered(claim))
+        return;
     const ClaimSave::Decision decision =
-        m_save.save({fieldText(FieldCode), fieldText(FieldNumber), fieldText(FieldAmount),
-                     fieldText(FieldIssueDate), fieldText(FieldCheckCode), fieldText(FieldClaimant),
-                     fieldText(FieldClaimDate), fieldText(FieldChecker), fieldText(FieldRemark),
-                     fieldText(FieldType)},
-                    type == ScanMode, m_original ? &*m_original : nullptr);
-    notice(decision.notice);
+        m_save.save(claim, type == ScanMode, m_original ? &*m_original : nullptr);
+    const bool quiet = decision.outcome == ClaimSave::Outcome::Saved && decision.backToScan &&
+                       !m_habits.confirmSaves;
+    if (!quiet)
+        notice(decision.notice);
     if (decision.outcome != ClaimSave::Outcome::Saved)
         return;
+    m_lastClaimant = claim.claimant;
+    m_lastChecker = claim.chker;
+    if (quiet)
+        emit savedQuietly(claim.fpnum, claim.claimant, claim.ttamount);
     m_original.reset();
     for (int i = FieldCode; i <= FieldRemark; ++i)
         if (i != FieldClaimDate)

@@ -15,6 +15,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// How the invoice form helps a clerk who claims many invoices.
+struct FormHabits
+{
+    // A new invoice offers the claimant and checker of the last claim saved
+    // while the program runs, selected so that typing replaces them.
+    bool remember = true;
+    // 添加成功！ after a save in scan mode; off, the scan window says it.
+    bool confirmSaves = true;
+};
+
 // The invoice form: shows one invoice, lets the user complete the claim
 // fields and records the claim. One instance serves manual entry and scans.
 // Its widgets are its own: the capture workflow works through the intent
@@ -48,11 +58,13 @@ public:
     };
     static constexpr int kFieldCount = 13;
 
+    using Habits = FormHabits;
+
     // `types` are the invoice types accepted: they decide whether an empty
     // code may stand with a 20-character number, and what reads as a scan.
     // The seams' clock gives the claim date.
     FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types = InvoiceTypes(),
-                 QWidget* owner = nullptr);
+                 QWidget* owner = nullptr, Habits habits = Habits());
 
     // The mode decides whether a new invoice is checked online and whether
     // leaving the form brings the scan window back. The capture workflow
@@ -81,6 +93,8 @@ public:
     void setOriginal(std::optional<Ledger::OriginalFile> original);
 
     static const QString kCheckingStatus;
+    // The line above the buttons: a word on the invoice shown.
+    void showStatus(const QString& text);
 
     // The window's close button and Escape: leave the form as exit does.
     void reject() override;
@@ -99,6 +113,8 @@ signals:
     void backToScan();
     // Text and Enter typed (a scan) while the check service is asked.
     void textDuringCheck(const QString& text);
+    // A claim was stored in scan mode without the 添加成功！ notice.
+    void savedQuietly(const QString& number, const QString& claimant, const QString& amount);
 
 protected:
     // Enter in a field moves to the next field, never saves; Enter on a
@@ -118,6 +134,10 @@ private:
     void showWithFocus(QWidget* widget);
     void leave();
     void notice(const QString& text) const;
+    // Asks about each doubt of a manual entry; false, with the focus on
+    // its field, where the user chose not to save it.
+    bool doubtsAnswered(const Ledger::Claim& claim);
+    Ledger::Claim claimTexts() const;
 
     int type = ScanMode; // the mode, 0 when built
     bool m_checking = false;
@@ -132,4 +152,6 @@ private:
 
     UiSeams m_seams;
     ClaimSave m_save;
+    Habits m_habits;
+    QString m_lastClaimant, m_lastChecker; // of the last claim saved
 };

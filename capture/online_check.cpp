@@ -178,13 +178,26 @@ OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QSt
     if (data == reply.end() || !data->is_object())
         return {};
 
+    // The service's own word on the invoice, shown with the question.
+    const auto remark = data->find("message");
+    const bool remarked = remark != data->end() && remark->is_string();
+    const QString said =
+        remarked ? QString::fromStdString(remark->get_ref<const std::string&>()) : QString();
+    const QString saidLine = said.isEmpty() ? QString() : QStringLiteral("\n核验结果：") + said;
+
     const std::string ourNumber = taxnum.toStdString();
     const std::pair<const char*, const char*> buyers[] = {
         {"gfsbh_dzfp", kNotOwnNotice}, {"gfsbh_pp", "当前发票信息非本企业发票请核对!!"}};
     for (const auto& [key, notice] : buyers) {
         const auto v = data->find(key);
-        if (v != data->end() && !isEmptyValue(*v) && !sameText(*v, ourNumber))
-            return {{Finding::Kind::OtherBuyer, QString::fromUtf8(notice), QString()}};
+        if (v != data->end() && !isEmptyValue(*v) && !sameText(*v, ourNumber)) {
+            const QString buyer = v->is_string()
+                                      ? QStringLiteral("\n购买方纳税人识别号：") +
+                                            QString::fromStdString(v->get_ref<const std::string&>())
+                                      : QString();
+            return {
+                {Finding::Kind::OtherBuyer, QString::fromUtf8(notice) + buyer + saidLine, said}};
+        }
     }
 
     std::vector<Finding> found;
@@ -198,16 +211,15 @@ OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QSt
                  QString()});
     }
 
-    const auto remark = data->find("message");
-    if (remark != data->end() && remark->is_string()) {
-        const std::string& text = remark->get_ref<const std::string&>();
+    if (remarked) {
         const bool tooOften =
-            text.find("超过") != std::string::npos && text.find("次数") != std::string::npos;
+            said.contains(QStringLiteral("超过")) && said.contains(QStringLiteral("次数"));
         if (!tooOften)
             found.push_back(
                 {Finding::Kind::Anomaly,
-                 QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作"),
-                 QString::fromStdString(text)});
+                 QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作") +
+                     saidLine,
+                 said});
     }
     return found;
 }

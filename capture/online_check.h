@@ -73,7 +73,7 @@ public:
         };
         Kind kind;
         QString notice;  // the question (or, for OtherBuyer, the notice) the user sees
-        QString message; // Anomaly: the service's remark
+        QString message; // the service's remark on the invoice, where it made one
     };
     // The findings of a response body, asking nothing, so several invoices
     // can be judged at once beside the UI thread; none for an answer in an

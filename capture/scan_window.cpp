@@ -7,9 +7,12 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
+
+const QString SmWindow::kHint = QStringLiteral("可将电子发票文件拖到此处，或按 Ctrl+O 打开");
 
 SmWindow::SmWindow(UiSeams seams) : QMainWindow(nullptr), m_seams(std::move(seams))
 {
@@ -36,6 +39,21 @@ void SmWindow::init_ui()
     smlabel2->setObjectName(QStringLiteral("smlabel2"));
     smlabel2->setGeometry(80, 100, 240, 80);
     smlabel2->setFocusPolicy(Qt::NoFocus);
+
+    labelHint = new QLabel(kHint, central);
+    labelHint->setObjectName(QStringLiteral("labelHint"));
+    labelHint->setGeometry(20, 160, 360, 20);
+    labelHint->setAlignment(Qt::AlignCenter);
+    labelHint->setFocusPolicy(Qt::NoFocus);
+    labelStatus = new QLabel(central);
+    labelStatus->setObjectName(QStringLiteral("labelStatus"));
+    labelStatus->setGeometry(20, 185, 360, 45);
+    labelStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    labelStatus->setWordWrap(true);
+    labelStatus->setFocusPolicy(Qt::NoFocus);
+    QPalette status = labelStatus->palette();
+    status.setColor(QPalette::WindowText, QColor(0xA0, 0x10, 0x10)); // stands out: dark red
+    labelStatus->setPalette(status);
 
     // Zero wide and outside the window: never seen, but it holds the focus.
     lineEdit_sm = new MyLineEdit(central);
@@ -115,5 +133,25 @@ void SmWindow::showWaiting()
 void SmWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    keepOnScreen();
     lineEdit_sm->setFocus();
+}
+
+void SmWindow::showStatus(const QString& text)
+{
+    labelStatus->setText(text);
+}
+
+void SmWindow::keepOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (area.contains(frame))
+        return;
+    QRect placed = frame;
+    placed.moveCenter(area.center());
+    move(placed.topLeft() + (pos() - frame.topLeft()));
 }

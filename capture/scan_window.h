@@ -17,6 +17,7 @@ class SmWindow final : public QMainWindow
     Q_OBJECT
 
 public:
+    static const QString kHint; // how to open files
     // `seams` give the open dialog of Ctrl+O.
     explicit SmWindow(UiSeams seams = UiSeams::system());
     // The input loses its focus while the window is taken apart: no longer heard.
@@ -29,6 +30,9 @@ public slots:
     void showWaiting();
     // Ctrl+O: choose e-invoice files.
     void openFiles();
+    // The line under the input: why the last text was not taken, or what
+    // was claimed; never a box to dismiss.
+    void showStatus(const QString& text);
 
 signals:
     // Enter in the scanner field: what the scanner typed. The field is
@@ -50,9 +54,13 @@ private:
     // The input lost the focus: the window closes, unless the focus went to
     // a window already hidden again.
     void focusLost();
+    // Moved inside the screen's available area where it would stick out.
+    void keepOnScreen();
 
     QLabel* smlabel1 = nullptr;
     QLabel* smlabel2 = nullptr;
+    QLabel* labelHint = nullptr;
+    QLabel* labelStatus = nullptr;
     MyLineEdit* lineEdit_sm = nullptr;
 
     UiSeams m_seams;

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The MessageBoxW style for a notice: MB_OK or MB_OKCANCEL, with MB_TOPMOST
+// The MessageBoxW style for a notice: MB_OK, MB_OKCANCEL or MB_YESNO, with MB_TOPMOST
 // where the notice is top-most. Windows only.
 unsigned int messageBoxStyle(const NoticeRequest& request);
 

@@ -13,7 +13,11 @@ inline constexpr const char* kInfoTitle = "提示信息";
 enum class NoticeButtons
 {
     Ok,
-    OkCancel
+    OkCancel,
+    YesNo, // 是 answers true
+    // A warning that stops the user: a sound, and one button 知道了 that
+    // Enter does not press (Space does), so typing on does not dismiss it.
+    Acknowledge,
 };
 
 struct NoticeRequest
@@ -24,8 +28,10 @@ struct NoticeRequest
     bool topMost = true;
 };
 
-// Shows the notice and waits until it is dismissed. Returns whether OK was
-// pressed; closing the box counts as Cancel where Cancel exists.
+// Shows the notice and waits until it is dismissed. Returns whether OK (or
+// 是) was pressed; closing the box counts as Cancel (否) where it exists.
+// MessageBoxW cannot refuse Enter: UiSeams::system() shows Acknowledge
+// with the program's own box (acknowledge_box) on every system.
 bool showNotice(const NoticeRequest& request);
 
 // Where a responder is installed, showNotice hands every request to it

@@ -1,3 +1,4 @@
+#include "platform/acknowledge_box.h"
 #include "platform/console.h"
 #include "platform/notice.h"
 
@@ -11,15 +12,25 @@ bool presentNotice(const NoticeRequest& request)
     // Echoed as a diagnostic line, so a supervising process sees what the user is asked.
     console::line(QStringLiteral("[%1] %2").arg(QString::fromStdString(request.title),
                                                 QString::fromStdString(request.text)));
+    if (request.buttons == NoticeButtons::Acknowledge)
+        return acknowledge_box::show(request);
     const bool okCancel = request.buttons == NoticeButtons::OkCancel;
+    const bool yesNo = request.buttons == NoticeButtons::YesNo;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (okCancel)
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (yesNo)
+        buttons = QMessageBox::Yes | QMessageBox::No;
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(request.title),
-                    QString::fromStdString(request.text),
-                    okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
+                    QString::fromStdString(request.text), buttons);
     if (okCancel)
         box.setEscapeButton(QMessageBox::Cancel);
+    if (yesNo)
+        box.setEscapeButton(QMessageBox::No);
     if (request.topMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    return box.exec() == QMessageBox::Ok;
+    const int answer = box.exec();
+    return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
 } // namespace platform

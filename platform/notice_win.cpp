@@ -8,7 +8,13 @@ namespace platform {
 
 unsigned int messageBoxStyle(const NoticeRequest& request)
 {
-    UINT type = request.buttons == NoticeButtons::OkCancel ? MB_OKCANCEL : MB_OK;
+    UINT type = MB_OK;
+    if (request.buttons == NoticeButtons::OkCancel)
+        type = MB_OKCANCEL;
+    else if (request.buttons == NoticeButtons::YesNo)
+        type = MB_YESNO;
+    else if (request.buttons == NoticeButtons::Acknowledge)
+        type = MB_OK | MB_ICONWARNING;
     if (request.topMost)
         type |= MB_TOPMOST;
     return type;
@@ -17,8 +23,9 @@ unsigned int messageBoxStyle(const NoticeRequest& request)
 bool presentNotice(const NoticeRequest& request)
 {
     // No owner window: the program's windows stay usable while the box is shown.
-    return MessageBoxW(nullptr, widen(request.text).c_str(), widen(request.title).c_str(),
-                       messageBoxStyle(request)) == IDOK;
+    const int answer = MessageBoxW(nullptr, widen(request.text).c_str(),
+                                   widen(request.title).c_str(), messageBoxStyle(request));
+    return answer == IDOK || answer == IDYES;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/acknowledge_box.h"
 #include "platform/desktop_open.h"
 #include "platform/notice.h"
 #include "platform/open_dialog.h"
@@ -41,7 +42,11 @@ struct UiSeams
     // The system's message boxes, file dialogs, clock and desktop.
     static UiSeams system()
     {
-        return {&platform::showNotice,
+        return {[](const platform::NoticeRequest& r) {
+                    return r.buttons == platform::NoticeButtons::Acknowledge
+                               ? acknowledge_box::show(r)
+                               : platform::showNotice(r);
+                },
                 &save_dialog::ask,
                 &open_dialog::askPaths,
                 &QDate::currentDate,

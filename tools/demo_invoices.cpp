@@ -52,7 +52,8 @@ QStringList write(const QDir& folder)
         return {};
     QStringList written;
     for (const Invoice& i : kInvoices) {
-        const QString path = folder.filePath(QStringLiteral("samples/") + QString::fromUtf8(i.file));
+        const QString path =
+            folder.filePath(QStringLiteral("samples/") + QString::fromUtf8(i.file));
         QFile f(path);
         const QByteArray bytes = xmlOf(i);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())

@@ -3,7 +3,8 @@
 
 #include <QtTest>
 
-// [Claims] corrections in config/user.ini: off unless switched on.
+// [Claims] corrections in config/user.ini: off unless switched on;
+// remember and confirm_saves: on unless switched off.
 class TestClaimSettings : public QObject
 {
     Q_OBJECT
@@ -11,6 +12,8 @@ class TestClaimSettings : public QObject
 private slots:
     void corrections_data();
     void corrections();
+    void habits_data();
+    void habits();
 };
 
 void TestClaimSettings::corrections_data()
@@ -36,6 +39,32 @@ void TestClaimSettings::corrections()
     if (!ini.isEmpty())
         testing_support::writeFile(path, ini);
     QCOMPARE(ClaimSettings::load(path).corrections, on);
+}
+
+void TestClaimSettings::habits_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<bool>("confirmSaves");
+    QTest::newRow("no keys") << QByteArray("[Claims]\ntypes = 31\n") << true << true;
+    QTest::newRow("remember off") << QByteArray("[Claims]\nremember = off\n") << false << true;
+    QTest::newRow("confirm_saves off")
+        << QByteArray("[Claims]\nconfirm_saves = OFF\n") << true << false;
+    QTest::newRow("both off") << QByteArray("[Claims]\nremember = no\nconfirm_saves = 0\n") << false
+                              << false;
+}
+
+void TestClaimSettings::habits()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, remember);
+    QFETCH(bool, confirmSaves);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("config/user.ini"));
+    testing_support::writeFile(path, ini);
+    const ClaimSettings settings = ClaimSettings::load(path);
+    QCOMPARE(settings.remember, remember);
+    QCOMPARE(settings.confirmSaves, confirmSaves);
 }
 
 QTEST_GUILESS_MAIN(TestClaimSettings)

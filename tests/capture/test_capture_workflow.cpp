@@ -51,7 +51,8 @@ private slots:
     void storedInvoiceShownAsClaimed();
     void otherBuyerRefused();
     void amountCancelAbandons();
-    void rejectedPayloadSwallowed();
+    void rejectedPayloadSaysWhy_data();
+    void rejectedPayloadSaysWhy();
     void tabIgnored();
     void losingFocusCloses();
     void lateActivationOfAHiddenWindowKeepsWaiting();
@@ -70,11 +71,13 @@ private slots:
     void threeFormsKeptWithTheirClaims();
     void fileOfAnotherBuyerAsksNoService();
     void severalFilesMakeABatch();
+    void rememberedNamesAndQuietSaves();
 
 private:
     // Builds the program's windows, wired as the program wires them, with the
     // check service at `port`, and opens the scan window from the main window.
-    void build(quint16 port, const InvoiceTypes& types = InvoiceTypes());
+    void build(quint16 port, const InvoiceTypes& types = InvoiceTypes(),
+               FormHabits habits = FormHabits());
     void scan(const QString& payload);
     // Keys as the user types them: into whatever has the focus.
     void type(const QString& keys);
@@ -107,11 +110,12 @@ void TestCaptureWorkflow::cleanup()
     m_folder.reset();
 }
 
-void TestCaptureWorkflow::build(quint16 port, const InvoiceTypes& types)
+void TestCaptureWorkflow::build(quint16 port, const InvoiceTypes& types, FormHabits habits)
 {
     m_windows.reset();
     WindowSet::Config config{{},   {},      ledger(), m_ui->seams(), QStringLiteral("127.0.0.1"),
                              port, kTaxnum, types,    false};
+    config.habits = habits;
     m_windows = std::make_unique<WindowSet>(config);
     m_form = &m_windows->invoiceForm();
     m_scan = &m_windows->scanWindow();
@@ -210,6 +214,9 @@ void TestCaptureWorkflow::storedInvoiceShownAsClaimed()
     QVERIFY(!claimButton(m_form)->isEnabled());
     QCOMPARE(formStatus(m_form)->text(), QStringLiteral("提示信息：     已报销过的发票！"));
     QVERIFY(service.seen().empty());
+    // The clerk is stopped: a box Enter does not dismiss, naming when and who.
+    QCOMPARE(m_ui->notices.texts(), QStringList{"该发票已于 2021-03-20 由 张三 完成报销！"});
+    QCOMPARE(m_ui->notices.notices.back().buttons, platform::NoticeButtons::Acknowledge);
 }
 
 void TestCaptureWorkflow::otherBuyerRefused()
@@ -220,7 +227,9 @@ void TestCaptureWorkflow::otherBuyerRefused()
     auto& notices = m_ui->notices;
     scan(kPayload);
 
-    QCOMPARE(notices.lastText(), QStringLiteral("当前发票信息非本企业发票请核对！"));
+    QCOMPARE(
+        notices.lastText(),
+        QStringLiteral("当前发票信息非本企业发票请核对！\n购买方纳税人识别号：913300000000000000"));
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_scan->isVisible());
     QVERIFY(ledger().findClaimDate("033001900211", "12345678").empty());
@@ -240,13 +249,29 @@ void TestCaptureWorkflow::amountCancelAbandons()
     QVERIFY(m_scan->isVisible());
 }
 
-void TestCaptureWorkflow::rejectedPayloadSwallowed()
+void TestCaptureWorkflow::rejectedPayloadSaysWhy_data()
 {
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("garbled") << "01,10,033001900211,12345678,100.00,20210316,1234"
+                             << "不是发票二维码";
+    QTest::newRow("type not enabled") << "01,11,033001900211,12345678,100.00,20210316,1,A,"
+                                      << "未启用的发票类型：11";
+}
+
+// Not taken, and said so under the scan window's input, without a box.
+void TestCaptureWorkflow::rejectedPayloadSaysWhy()
+{
+    QFETCH(QString, payload);
+    QFETCH(QString, status);
     auto& notices = m_ui->notices;
-    scan(QStringLiteral("01,10,033001900211,12345678,100.00,20210316,1234"));
+    scan(payload);
     QVERIFY(scanInput()->text().isEmpty());
     QVERIFY(!m_form->isVisible());
     QVERIFY(notices.notices.empty());
+    const auto* line = testing_support::child<QLabel>(m_scan, QStringLiteral("labelStatus"));
+    QCOMPARE(line->text(), status);
+    QVERIFY(line->isVisible());
     for (int i = 0; i <= 9; ++i) // disabled before the payload was looked at
         QVERIFY(!formField(m_form, i)->isEnabled());
     QVERIFY(formField(m_form, F::FieldClaimDate)->isEnabled());
@@ -404,7 +429,10 @@ void TestCaptureWorkflow::slowCheckKeepsTheFormAnswering()
     QVERIFY(QTest::qWaitForWindowActive(m_form));
 
     type(QStringLiteral("01,10,033001900211,87654321,1.00,20210316,1,A,\n")); // a second scan
-    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("正在核验上一张发票，请稍候"));
+    QVERIFY(m_ui->notices.notices.empty()); // said on the form and the scan window, no box
+    QCOMPARE(formStatus(m_form)->text(), QStringLiteral("正在核验上一张发票，请稍候"));
+    QCOMPARE(testing_support::child<QLabel>(m_scan, QStringLiteral("labelStatus"))->text(),
+             QStringLiteral("正在核验上一张发票，请稍候"));
     QVERIFY(m_form->isVisible()); // the Enter pressed no button
     QVERIFY(m_windows->capture().checking());
 
@@ -665,6 +693,39 @@ void TestCaptureWorkflow::severalFilesMakeABatch()
     QCOMPARE(batch.batch().size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!batch.batch().checking(), 15000);
     QVERIFY(!m_form->isVisible());
+}
+
+// With confirm_saves = off and remembered names, each claim after the first
+// is the scan and four keys: the names are offered, and the scan window
+// counts the claims instead of a box.
+void TestCaptureWorkflow::rememberedNamesAndQuietSaves()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes(), {true, false});
+    const auto* status = testing_support::child<QLabel>(m_scan, QStringLiteral("labelStatus"));
+    const QStringList numbers{"12345678", "12345679", "12345680"};
+    for (int i = 0; i < numbers.size(); ++i) {
+        scan(QStringLiteral("01,10,033001900211,%1,100.00,20210316,1,A,").arg(numbers[i]));
+        QVERIFY(m_form->isVisible());
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(m_form);
+        QTRY_COMPARE(focused(), formField(m_form, F::FieldClaimant));
+        if (i == 0) {
+            type(QStringLiteral("张三\n李四\n\n\n"));
+        } else {
+            QCOMPARE(formField(m_form, F::FieldClaimant)->selectedText(), QStringLiteral("张三"));
+            QCOMPARE(formField(m_form, F::FieldChecker)->text(), QStringLiteral("李四"));
+            type(QStringLiteral("\n\n\n\n"));
+        }
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(
+            status->text(),
+            QStringLiteral("已登记：%1 张三 100.00（本次第 %2 张）").arg(numbers[i]).arg(i + 1));
+        const auto rows = ledger().findClaimByInvoice("033001900211", numbers[i]);
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].chker.text, QStringLiteral("李四"));
+    }
+    QVERIFY(m_ui->notices.notices.empty());
 }
 
 QTEST_MAIN(TestCaptureWorkflow)

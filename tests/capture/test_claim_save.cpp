@@ -76,7 +76,7 @@ void TestClaimSave::decisions_data()
 
     const QString saved = QStringLiteral("添加成功！");
     const QString empty = QStringLiteral("发票代码和发票号码不允许为空！");
-    const QString dates = QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316");
+    const QString claimDateWrong = QStringLiteral("提示信息：请正确填写报销日期，如：20210316");
     const QString digital = QStringLiteral("26612000001370829031");
     QTest::newRow("new, scan mode") << claim("033001", "0013", "20210316", "20210320") << false
                                     << true << Outcome::Saved << saved << QString() << true;
@@ -91,8 +91,9 @@ void TestClaimSave::decisions_data()
     QTest::newRow("blank at the end")
         << claim("033001", "0013 ", "20210316", "20210320") << false << true << Outcome::Refused
         << QStringLiteral("发票代码和发票号码首尾不能有空格！") << QString() << false;
-    QTest::newRow("claim date of seven") << claim("033001", "0013", "20210316", "2021032") << false
-                                         << true << Outcome::Refused << dates << QString() << false;
+    QTest::newRow("claim date of seven")
+        << claim("033001", "0013", "20210316", "2021032") << false << true << Outcome::Refused
+        << claimDateWrong << QString() << false;
     QTest::newRow("payload in the claimant")
         << claim("033001", "0013", "20210316", "20210320", testing_support::kSamplePayload) << false
         << true << Outcome::Refused

@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,8 @@ private slots:
     void scanSaveHidesAndReturnsToScan();
     void taxFieldsNeverStored();
     void ledgerFailureKeepsFields();
+    void typosAskBeforeSaving_data();
+    void typosAskBeforeSaving();
     void manualEntryResetsDisabledClaimDate();
     void exitAndCloseInScanMode();
 
@@ -121,7 +124,9 @@ void TestInvoiceForm::refusals_data()
     QTest::addColumn<QString>("claimDate");
     QTest::addColumn<QString>("notice");
     const QString empty = QStringLiteral("发票代码和发票号码不允许为空！");
-    const QString dates = QStringLiteral("提示信息：请正确填写开票日期或报销日期，如：20210316");
+    // The refusal names the date that is wrong.
+    const QString issue = QStringLiteral("提示信息：请正确填写开票日期，如：20210316");
+    const QString claimed = QStringLiteral("提示信息：请正确填写报销日期，如：20210316");
     QTest::newRow("no number") << "033001"
                                << ""
                                << "20210316"
@@ -133,23 +138,23 @@ void TestInvoiceForm::refusals_data()
     QTest::newRow("issue date of seven") << "1"
                                          << "2"
                                          << "2021031"
-                                         << "20210320" << dates;
+                                         << "20210320" << issue;
     QTest::newRow("claim date of nine") << "1"
                                         << "2"
                                         << "20210316"
-                                        << "202103200" << dates;
+                                        << "202103200" << claimed;
     QTest::newRow("empty claim date") << "1"
                                       << "2"
                                       << "20210316"
-                                      << "" << dates;
+                                      << "" << claimed;
     const QString blanks = QStringLiteral("发票代码和发票号码首尾不能有空格！");
     const QString smiles = QStringLiteral("2021😀😀"); // six characters, eight UTF-16 units
     QTest::newRow("issue date of six characters beyond the BMP")
         << "1"
-        << "2" << smiles << "20210320" << dates;
+        << "2" << smiles << "20210320" << issue;
     QTest::newRow("claim date of six characters beyond the BMP") << "1"
                                                                  << "2"
-                                                                 << "20210316" << smiles << dates;
+                                                                 << "20210316" << smiles << claimed;
     QTest::newRow("code with a trailing blank") << "033001 "
                                                 << "0012"
                                                 << "20210316"
@@ -390,14 +395,74 @@ void TestInvoiceForm::ledgerFailureKeepsFields()
 {
     auto& notices = m_ui->notices;
     QVERIFY(QFile::remove(ledger().path()));
-    fill("033001", "0012");
+    fill("033001900211", "00120000");
     m_form->saveFP();
     QCOMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastTitle(), QStringLiteral("提示信息"));
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据库操作失败：")));
-    QCOMPARE(formField(m_form.get(), F::FieldCode)->text(), QStringLiteral("033001"));
+    QCOMPARE(formField(m_form.get(), F::FieldCode)->text(), QStringLiteral("033001900211"));
     QCOMPARE(formField(m_form.get(), F::FieldClaimant)->text(), QStringLiteral("张三"));
     QVERIFY(!QFileInfo::exists(ledger().path()));
+}
+
+void TestInvoiceForm::typosAskBeforeSaving_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("question"); // empty: saved without one
+
+    QTest::newRow("as printed") << int(F::FieldNumber) << "10000103"
+                                << "";
+    QTest::newRow("letter O for a zero") << int(F::FieldNumber) << "1000O103"
+                                         << "发票号码应为8位或20位数字，仍要保存吗？";
+    QTest::newRow("number of seven") << int(F::FieldNumber) << "1000013"
+                                     << "发票号码应为8位或20位数字，仍要保存吗？";
+    QTest::newRow("code of eleven") << int(F::FieldCode) << "03300190021"
+                                    << "发票代码应为10位或12位数字，仍要保存吗？";
+    QTest::newRow("code of ten") << int(F::FieldCode) << "0330019002"
+                                 << "";
+    QTest::newRow("amount with a thousands comma")
+        << int(F::FieldAmount) << "1,200.00"
+        << "发票金额应为数字，最多两位小数，如：1200.00，仍要保存吗？";
+    QTest::newRow("no calendar day") << int(F::FieldIssueDate) << "20261290"
+                                     << "开票日期应为日历上的日期，如：20210316，仍要保存吗？";
+    QTest::newRow("claim date of 30 February")
+        << int(F::FieldClaimDate) << "20260230"
+        << "报销日期应为日历上的日期，如：20210316，仍要保存吗？";
+}
+
+// A manual entry that does not look as the invoice prints it is asked about
+// (是/否); 否 stores nothing and puts the focus on the field, 是 stores it.
+void TestInvoiceForm::typosAskBeforeSaving()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, question);
+    auto& notices = m_ui->notices;
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    for (const bool save : {false, true}) {
+        notices.notices.clear();
+        fill("033001900211", "10000103");
+        formField(m_form.get(), F::FieldAmount)->setText(QStringLiteral("1200.00"));
+        formField(m_form.get(), field)->setText(text);
+        notices.answers = {save};
+        m_form->saveFP();
+        if (question.isEmpty()) {
+            QCOMPARE(notices.texts(), QStringList{"添加成功！"});
+            return;
+        }
+        QCOMPARE(notices.notices.front().buttons, platform::NoticeButtons::YesNo);
+        QCOMPARE(notices.texts().front(), question);
+        const auto stored = ledger().findClaimByInvoice(
+            field == F::FieldCode ? text : QStringLiteral("033001900211"),
+            field == F::FieldNumber ? text : QStringLiteral("10000103"));
+        QCOMPARE(stored.size(), size_t(save));
+        if (!save) {
+            QCOMPARE(notices.notices.size(), size_t(1));
+            QCOMPARE(QApplication::focusWidget(), formField(m_form.get(), field));
+        }
+    }
 }
 
 void TestInvoiceForm::manualEntryResetsDisabledClaimDate()
@@ -415,10 +480,11 @@ void TestInvoiceForm::manualEntryResetsDisabledClaimDate()
     QVERIFY(claimButton(m_form.get())->isEnabled());
     QVERIFY(formStatus(m_form.get())->text().isEmpty());
 
-    // An enabled claim date keeps what the user typed.
+    // A fresh entry starts from today, whatever the last one was claimed on.
     formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20210101"));
     m_form->prepareManualEntry();
-    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(), QStringLiteral("20210101"));
+    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(),
+             testing_support::fixedCompactToday());
 }
 
 void TestInvoiceForm::exitAndCloseInScanMode()

@@ -142,16 +142,21 @@ void TestOnlineCheck::answers_data()
                       R"("gfsbh_pp":"91330106MA2H8K3L7Q"}})")
         << ok << Outcome::Proceed << QStringList();
     QTest::newRow("other buyer") << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":"X"}})")
-                                 << ok << Outcome::NotOwn << QStringList{notOwn};
+                                 << ok << Outcome::NotOwn
+                                 << QStringList{notOwn + "\n购买方纳税人识别号：X"};
+    QTest::newRow("other buyer and the service's word")
+        << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":"X","message":"该发票已被红冲"}})")
+        << ok << Outcome::NotOwn
+        << QStringList{notOwn + "\n购买方纳税人识别号：X\n核验结果：该发票已被红冲"};
     QTest::newRow("buyer number not text")
         << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":913301}})") << ok << Outcome::NotOwn
         << QStringList{notOwn};
     QTest::newRow("other buyer, second variant")
         << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":"","gfsbh_pp":"X"}})") << ok
-        << Outcome::NotOwn << QStringList{notOwnPp};
+        << Outcome::NotOwn << QStringList{notOwnPp + "\n购买方纳税人识别号：X"};
     QTest::newRow("both variants other: first notice only")
         << QByteArray(R"({"message":"ok","data":{"gfsbh_dzfp":"X","gfsbh_pp":"Y","je_pp":"1"}})")
-        << ok << Outcome::NotOwn << QStringList{notOwn};
+        << ok << Outcome::NotOwn << QStringList{notOwn + "\n购买方纳税人识别号：X"};
 
     QTest::newRow("amount same") << QByteArray(R"({"message":"ok","data":{"je_dzfp":"100.00"}})")
                                  << ok << Outcome::Proceed << QStringList();
@@ -173,17 +178,18 @@ void TestOnlineCheck::answers_data()
         << Outcome::Proceed << QStringList();
     QTest::newRow("remark: only one word")
         << QByteArray(R"({"message":"ok","data":{"message":"超过"}})") << ok << Outcome::Proceed
-        << QStringList{anomaly};
+        << QStringList{anomaly + "\n核验结果：超过"};
     QTest::newRow("remark: other text, Cancel")
         << QByteArray(R"({"message":"ok","data":{"message":"查验成功"}})") << QList<bool>{false}
-        << Outcome::Abandon << QStringList{anomaly};
+        << Outcome::Abandon << QStringList{anomaly + "\n核验结果：查验成功"};
     QTest::newRow("remark: empty text") << QByteArray(R"({"message":"ok","data":{"message":""}})")
                                         << ok << Outcome::Proceed << QStringList{anomaly};
     QTest::newRow("remark not text") << QByteArray(R"({"message":"ok","data":{"message":7}})") << ok
                                      << Outcome::Proceed << QStringList();
     QTest::newRow("amount OK then remark Cancel")
         << QByteArray(R"({"message":"ok","data":{"je_pp":"9","message":"x"}})")
-        << QList<bool>{true, false} << Outcome::Abandon << QStringList{amount, anomaly};
+        << QList<bool>{true, false} << Outcome::Abandon
+        << QStringList{amount, anomaly + "\n核验结果：x"};
 }
 
 void TestOnlineCheck::answers()
