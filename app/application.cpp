@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/claim_settings.h"
+#include "app/running_copy.h"
 #include "app/toolkit_translation.h"
 #include "app/version_file.h"
 #include "app/version_gate.h"
@@ -21,6 +22,7 @@
 Application::Application() = default;
 Application::~Application()
 {
+    m_runningCopy.reset();
     m_windows.reset();
     m_qapp.reset();
 }
@@ -59,6 +61,7 @@ int Application::run(int& argc, char** argv)
     const QString image = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const std::optional<int> running = platform::countProcesses(image.toStdString());
     if (running && *running > 1) {
+        RunningCopy::askToRaise(RunningCopy::socketName()); // its window comes forward
         platform::notice(infoTitle, QStringLiteral("程序已经运行！"), platform::NoticeButtons::Ok,
                          false);
         return 0;
@@ -90,6 +93,13 @@ int Application::run(int& argc, char** argv)
                                         QLatin1Char(' ') +
                                         m_profile.missing.join(QLatin1Char(' ')));
     buildWindows(service);
+    m_runningCopy = std::make_unique<RunningCopy>(RunningCopy::socketName(), [this] {
+        MainWindow& main = m_windows->mainWindow();
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+        main.show();
+        main.raise();
+        main.activateWindow();
+    });
 
     // 7. The event loop.
     return m_qapp->exec();

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class RunningCopy;
 class WindowSet;
 
 // Runs the start-up sequence and holds the application windows, which live
@@ -34,4 +35,5 @@ private:
     ServiceClient::Failure m_hostDownFailure;
     std::unique_ptr<QApplication> m_qapp; // declared first of the Qt objects: destroyed last
     std::unique_ptr<WindowSet> m_windows;
+    std::unique_ptr<RunningCopy> m_runningCopy; // a second start raises the main window
 };

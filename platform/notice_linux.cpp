@@ -25,8 +25,10 @@ bool presentNotice(const NoticeRequest& request)
                     QString::fromStdString(request.text), buttons);
     if (okCancel)
         box.setEscapeButton(QMessageBox::Cancel);
-    if (yesNo)
+    if (yesNo) { // a question about a doubt: Enter alone keeps to the safe side
         box.setEscapeButton(QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+    }
     if (request.topMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const int answer = box.exec();

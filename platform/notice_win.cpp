@@ -12,7 +12,7 @@ unsigned int messageBoxStyle(const NoticeRequest& request)
     if (request.buttons == NoticeButtons::OkCancel)
         type = MB_OKCANCEL;
     else if (request.buttons == NoticeButtons::YesNo)
-        type = MB_YESNO;
+        type = MB_YESNO | MB_DEFBUTTON2; // Enter alone answers 否
     else if (request.buttons == NoticeButtons::Acknowledge)
         type = MB_OK | MB_ICONWARNING;
     if (request.topMost)

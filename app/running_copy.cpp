@@ -1,0 +1,72 @@
+#include "app/running_copy.h"
+
+#include "platform/operator_identity.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace {
+
+// What a second start sends, and what the running copy answers.
+const QByteArray kRaise = "raise\n";
+const QByteArray kRaised = "ok\n";
+
+} // namespace
+
+QString RunningCopy::socketName()
+{
+    // Characters a socket or pipe name may not hold become '_'.
+    QString user = platform::OperatorIdentity::ofThisSession().user;
+    for (QChar& c : user)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
+    return QStringLiteral("kovira-") + user;
+}
+
+RunningCopy::RunningCopy(const QString& name, std::function<void()> raise)
+    : m_server(std::make_unique<QLocalServer>()), m_raise(std::move(raise))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
+        // Only the copy that runs alone listens: what is there was left behind.
+        QLocalServer::removeServer(name);
+        m_server->listen(name);
+    }
+    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+                if (!peer->canReadLine())
+                    return;
+                if (peer->readLine(64) == kRaise) {
+                    m_raise();
+                    peer->write(kRaised);
+                    peer->flush();
+                }
+                peer->disconnectFromServer();
+            });
+        }
+    });
+}
+
+RunningCopy::~RunningCopy() = default;
+
+bool RunningCopy::listening() const
+{
+    return m_server->isListening();
+}
+
+bool RunningCopy::askToRaise(const QString& name, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(kRaise);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(timeoutMs))
+            return false;
+    return socket.readLine(64) == kRaised;
+}
