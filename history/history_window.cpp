@@ -1,5 +1,6 @@
 #include "history/history_window.h"
 
+#include "history/print_sheet.h"
 #include "history/result_model.h"
 #include "history/summary_window.h"
 #include "history/workbook_export.h"
@@ -17,18 +18,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <mutex>
 
 namespace {
+
+// The size the window is laid out for, and its smallest.
+const QSize kDesigned(830, 530);
 
 const QDate kFirstDay(2020, 1, 1);
 
@@ -93,6 +102,36 @@ QString InfoSqlWindow::totalsText(int rows, double amount)
     return QStringLiteral("共 %1 条，金额合计 %2 元").arg(rows).arg(amount, 0, 'f', 2);
 }
 
+void InfoSqlWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // Laid out for the designed size; what the window has more goes to the table.
+    const int dx = std::max(0, width() - kDesigned.width());
+    const int dy = std::max(0, height() - kDesigned.height());
+    tableWidget->setGeometry(20, 130, 800 + dx, 330 + dy);
+    for (QPushButton* b : {logButton, revokeButton, correctButton})
+        b->move(b->x(), 465 + dy);
+    labelTotals->move(20, 495 + dy);
+    labelStatus->setGeometry(420, 495 + dy, 400 + dx, 25);
+}
+
+void InfoSqlWindow::printResults()
+{
+    if (model->rowCount() == 0) {
+        labelStatus->setText(QStringLiteral("没有可以打印的记录"));
+        return;
+    }
+    QTextDocument document;
+    document.setHtml(print_sheet::html(windowTitle(), DataRowName, *model, labelTotals->text(),
+                                       kMaxPrintedRows));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+            [&document](QPrinter* p) { document.print(p); });
+    preview.exec();
+}
+
 const TextTable& InfoSqlWindow::results() const
 {
     return *model;
@@ -101,7 +140,8 @@ const TextTable& InfoSqlWindow::results() const
 void InfoSqlWindow::init_ui()
 {
     setWindowTitle(QStringLiteral("历史信息查询"));
-    setGeometry(300, 100, 830, 530);
+    setGeometry(300, 100, kDesigned.width(), kDesigned.height());
+    setMinimumSize(kDesigned);
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
@@ -229,6 +269,9 @@ void InfoSqlWindow::init_ui()
     labelStatus->setObjectName(QStringLiteral("labelStatus"));
     labelStatus->setGeometry(420, 495, 400, 25);
     labelStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, &InfoSqlWindow::printResults);
 
     m_searchDone = std::make_unique<QFutureWatcher<void>>();
     connect(m_searchDone.get(), &QFutureWatcherBase::finished, this, &InfoSqlWindow::takeRows);

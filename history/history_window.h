@@ -88,10 +88,18 @@ public slots:
     void showLog();
     // 汇总: the summary of the claims the criteria match, in its own window.
     void showSummary();
+    // Ctrl+P: the rows shown, in Qt's print preview (a printer or a PDF file).
+    void printResults();
+
+public:
+    // The rows printed at most; a larger result is printed in part and says so.
+    static constexpr int kMaxPrintedRows = 5000;
 
 protected:
     // Enter in any criterion runs the search.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The table and the rows under it grow with the window.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct SearchRun;

@@ -1,9 +1,11 @@
 #include "history/history_window.h"
+#include "history/print_sheet.h"
 #include "history/result_model.h"
 #include "history/text_table.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
 #include "support/test_support.h"
+#include "support/vector_table.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
@@ -56,6 +58,8 @@ private slots:
     void cleanup();
 
     void layout();
+    void tableGrowsWithTheWindow();
+    void printedSheetEscapesAndBounds();
     void searchShowsRowsByDisplayRule();
     void criteria_data();
     void criteria();
@@ -118,6 +122,34 @@ void TestHistoryWindow::init()
     ledger().insertClaim(claim("055001900411", "99999999", "20191231")); // issued before 2020
     m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams());
     m_window->openHistory();
+}
+
+// A month's rows read better in a larger window: what it gains goes to the table.
+void TestHistoryWindow::tableGrowsWithTheWindow()
+{
+    m_window->resize(1230, 830);
+    auto* table = testing_support::child<QTableView>(m_window.get(), QStringLiteral("tableWidget"));
+    QCOMPARE(table->geometry(), QRect(20, 130, 1200, 630));
+    QCOMPARE(testing_support::child<QLabel>(m_window.get(), QStringLiteral("labelTotals"))->y(),
+             795);
+    QCOMPARE(testing_support::child<QPushButton>(m_window.get(), QStringLiteral("log"))->y(), 765);
+    m_window->resize(400, 300); // never below the designed size
+    QCOMPARE(m_window->size(), QSize(830, 530));
+    QCOMPARE(table->geometry(), QRect(20, 130, 800, 330));
+}
+
+void TestHistoryWindow::printedSheetEscapesAndBounds()
+{
+    testing_support::VectorTable table;
+    table.width = 2;
+    table.data = {{"033001", "<b>&"}, {"2", "3"}, {"4", "5"}};
+    const QString all = print_sheet::html("历史信息查询", {"A", "B"}, table, "共 3 条", 10);
+    QVERIFY(all.contains(QStringLiteral("<td>&lt;b&gt;&amp;</td>")));
+    QVERIFY(all.contains(QStringLiteral("<p>共 3 条</p>")));
+    QCOMPARE(all.count(QStringLiteral("<tr>")), 4);
+    const QString part = print_sheet::html("历史信息查询", {"A", "B"}, table, "", 2);
+    QCOMPARE(part.count(QStringLiteral("<tr>")), 3);
+    QVERIFY(part.contains(QStringLiteral("（共 3 条，打印前 2 条）")));
 }
 
 void TestHistoryWindow::cleanup()
