@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/claim_settings.h"
+#include "app/company_dialog.h"
 #include "app/running_copy.h"
 #include "app/toolkit_translation.h"
 #include "app/version_file.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -68,7 +70,9 @@ int Application::run(int& argc, char** argv)
     }
 
     // 5. Version gate; an outdated client hands over to the updater and opens no window.
-    const ServiceClient service(m_settings.host, m_settings.port, m_settings.timeoutSeconds);
+    m_service = std::make_unique<ServiceClient>(m_settings.host, m_settings.port,
+                                                m_settings.timeoutSeconds);
+    const ServiceClient& service = *m_service;
     const QString version = version_file::read(paths::versionIni());
     console::line(version);
     const ServiceClient::Reply current =
@@ -93,6 +97,9 @@ int Application::run(int& argc, char** argv)
                                         QLatin1Char(' ') +
                                         m_profile.missing.join(QLatin1Char(' ')));
     buildWindows(service);
+    // The sample company is asked about once the main window shows.
+    if (m_profile.isSample())
+        QTimer::singleShot(0, m_qapp.get(), [this] { setUpCompany(); });
     m_runningCopy = std::make_unique<RunningCopy>(RunningCopy::socketName(), [this] {
         MainWindow& main = m_windows->mainWindow();
         main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
@@ -103,6 +110,25 @@ int Application::run(int& argc, char** argv)
 
     // 7. The event loop.
     return m_qapp->exec();
+}
+
+void Application::setUpCompany()
+{
+    const auto answer = CompanyDialog::ask(&m_windows->mainWindow());
+    if (!answer)
+        return; // asked again at the next start
+    const Result<void> saved =
+        CompanyProfile::save(paths::userIni(), answer->first, answer->second);
+    if (!saved) {
+        platform::notice(QString::fromUtf8(platform::kInfoTitle),
+                         QStringLiteral("公司信息未能保存：") + paths::userIni() +
+                             QLatin1Char(' ') + saved.error());
+        return;
+    }
+    // The windows are built anew for the company, as at a start.
+    m_profile = CompanyProfile::load(paths::userIni());
+    m_windows.reset();
+    buildWindows(*m_service);
 }
 
 void Application::buildWindows(const ServiceClient& service)

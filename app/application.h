@@ -24,11 +24,14 @@ public:
 
 private:
     void buildWindows(const ServiceClient& service);
+    // Asks for the company while user.ini names the sample; saved, it takes effect at once.
+    void setUpCompany();
 
     // Connecting to a register on a server.
     static constexpr int kConnectTimeoutSeconds = 5;
 
     ConnectSettings m_settings;
+    std::unique_ptr<ServiceClient> m_service;
     std::unique_ptr<Ledger> m_ledger;
     CompanyProfile m_profile;
     bool m_hostDown = false;

@@ -1,6 +1,13 @@
 #include "app/company_profile.h"
 
+#include "platform/file_write.h"
 #include "platform/ini_file.h"
+
+#include <QFile>
+#include <QTextCodec>
+
+const QString CompanyProfile::kSampleName = QStringLiteral("杭州示例科技有限公司");
+const QString CompanyProfile::kSampleTaxnum = QStringLiteral("91330106MA2H8K3L7Q");
 
 CompanyProfile CompanyProfile::load(const QString& path)
 {
@@ -16,4 +23,18 @@ CompanyProfile CompanyProfile::load(const QString& path)
     read("corpname", profile.corpname);
     read("taxnum", profile.taxnum);
     return profile;
+}
+
+Result<void> CompanyProfile::save(const QString& path, const QString& corpname,
+                                  const QString& taxnum)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<void>::failure(file.errorString());
+    QTextCodec* codec = QTextCodec::codecForLocale();
+    const QString text = IniFile::withValues(
+        codec->toUnicode(file.readAll()), QStringLiteral("Info"),
+        {{QStringLiteral("corpname"), corpname}, {QStringLiteral("taxnum"), taxnum}});
+    file.close();
+    return file_write::save(path, codec->fromUnicode(text));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,4 +14,13 @@ struct CompanyProfile
     QStringList missing; // keys that were not found, all of them when the file is missing
 
     static CompanyProfile load(const QString& path);
+
+    // The sample company the installed user.ini names until it is set up.
+    static const QString kSampleName;
+    static const QString kSampleTaxnum;
+    bool isSample() const { return corpname == kSampleName && taxnum == kSampleTaxnum; }
+
+    // Writes the two keys into [Info] of the file at `path`, every other
+    // line as it was, in the code page it is read in.
+    static Result<void> save(const QString& path, const QString& corpname, const QString& taxnum);
 };

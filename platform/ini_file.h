@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -23,6 +25,12 @@ public:
     static IniFile parse(const QString& text);
 
     std::optional<QString> value(const QString& section, const QString& key) const;
+
+    // `text` with `key = value` for each pair in `section`: the line the
+    // reader would take is rewritten, a missing key goes under the section's
+    // header, a missing section at the end. Every other line stays as it was.
+    static QString withValues(const QString& text, const QString& section,
+                              const QList<QPair<QString, QString>>& values);
     bool hasSection(const QString& section) const { return m_sections.contains(section); }
 
 private:

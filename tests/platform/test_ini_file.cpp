@@ -14,6 +14,8 @@ private slots:
     void longChineseValueIntact();
     void missingFile();
     void localeEncoding();
+    void withValues_data();
+    void withValues();
 };
 
 void TestIniFile::lookup_data()
@@ -127,6 +129,43 @@ void TestIniFile::localeEncoding()
     const auto ini = IniFile::load(folder.file(QStringLiteral("u.ini")), IniFile::Encoding::Locale);
     QVERIFY(ini);
     QCOMPARE(ini->value("Info", "corpname").value_or(QString()), name);
+}
+
+void TestIniFile::withValues_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("rewritten in place")
+        << "; c\n[Info]\ncorpname = A\ntaxnum: 1\n[Claims]\ntypes = 31\n"
+        << "; c\n[Info]\ncorpname = B\ntaxnum = 2\n[Claims]\ntypes = 31\n";
+    QTest::newRow("the first of a repeated key")
+        << "[Info]\nCorpName = A\ncorpname = C\ntaxnum = 1\n"
+        << "[Info]\ncorpname = B\ncorpname = C\ntaxnum = 2\n";
+    QTest::newRow("the same key elsewhere untouched")
+        << "[Claims]\ntaxnum = 9\n[Info]\ncorpname = A\ntaxnum = 1\n"
+        << "[Claims]\ntaxnum = 9\n[Info]\ncorpname = B\ntaxnum = 2\n";
+    QTest::newRow("a missing key under the header")
+        << "[Info]\ncorpname = A\n[Claims]\n"
+        << "[Info]\ntaxnum = 2\ncorpname = B\n[Claims]\n";
+    QTest::newRow("a missing section at the end")
+        << "[Claims]\ntypes = 31\n"
+        << "[Claims]\ntypes = 31\n[Info]\ncorpname = B\ntaxnum = 2\n";
+    QTest::newRow("Windows line ends") << "[Info]\r\ncorpname = A\r\ntaxnum = 1\r\n"
+                                       << "[Info]\r\ncorpname = B\r\ntaxnum = 2\r\n";
+    QTest::newRow("a commented key stays") << "[Info]\n;corpname = X\ncorpname = A\ntaxnum = 1"
+                                           << "[Info]\n;corpname = X\ncorpname = B\ntaxnum = 2";
+}
+
+void TestIniFile::withValues()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    const QString written = IniFile::withValues(
+        before, "Info", {{"corpname", QStringLiteral("B")}, {"taxnum", QStringLiteral("2")}});
+    QCOMPARE(written, after);
+    const IniFile ini = IniFile::parse(written);
+    QCOMPARE(*ini.value("Info", "corpname"), QStringLiteral("B"));
+    QCOMPARE(*ini.value("Info", "taxnum"), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
