@@ -5,7 +5,8 @@ namespace credit_code {
 bool isValid(const QString& code)
 {
     static const QString kAlphabet = QStringLiteral("0123456789ABCDEFGHJKLMNPQRTUWXY");
-    static const int kWeights[17] = {1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28};
+    static const int kWeights[17] = {1,  3,  9,  27, 19, 26, 16, 17, 20,
+                                     29, 25, 13, 8,  24, 10, 30, 28};
     if (code.size() != 18)
         return false;
     int sum = 0;

@@ -50,8 +50,9 @@ void TestCompanySetup::sampleIsKnown()
     testing_support::TempFolder folder;
     const QString path = folder.file("user.ini");
     testing_support::writeFile(
-        path, QStringLiteral("[Info]\ncorpname = 杭州示例科技有限公司\ntaxnum = 91330106MA2H8K3L7Q\n")
-                  .toUtf8());
+        path,
+        QStringLiteral("[Info]\ncorpname = 杭州示例科技有限公司\ntaxnum = 91330106MA2H8K3L7Q\n")
+            .toUtf8());
     QVERIFY(CompanyProfile::load(path).isSample());
     testing_support::writeFile(path, "[Info]\ncorpname = 本公司\ntaxnum = 91330106MA2H8K3L7Q\n");
     QVERIFY(!CompanyProfile::load(path).isSample());
@@ -65,11 +66,13 @@ void TestCompanySetup::saveKeepsTheOtherLines()
                               "taxnum = 91330106MA2H8K3L7Q\n\n[Claims]\ntypes = 08,31,32\n"
                               "corrections = off\n";
     testing_support::writeFile(path, before);
-    QVERIFY(CompanyProfile::save(path, QStringLiteral("本公司"), QStringLiteral("91350100M000100Y43")));
-    QCOMPARE(QString::fromUtf8(testing_support::readFile(path)),
-             QString::fromUtf8(before)
-                 .replace(QStringLiteral("杭州示例科技有限公司"), QStringLiteral("本公司"))
-                 .replace(QStringLiteral("91330106MA2H8K3L7Q"), QStringLiteral("91350100M000100Y43")));
+    QVERIFY(
+        CompanyProfile::save(path, QStringLiteral("本公司"), QStringLiteral("91350100M000100Y43")));
+    QCOMPARE(
+        QString::fromUtf8(testing_support::readFile(path)),
+        QString::fromUtf8(before)
+            .replace(QStringLiteral("杭州示例科技有限公司"), QStringLiteral("本公司"))
+            .replace(QStringLiteral("91330106MA2H8K3L7Q"), QStringLiteral("91350100M000100Y43")));
     const CompanyProfile profile = CompanyProfile::load(path);
     QCOMPARE(profile.corpname, QStringLiteral("本公司"));
     QCOMPARE(profile.taxnum, QStringLiteral("91350100M000100Y43"));
@@ -81,11 +84,20 @@ void TestCompanySetup::dialogSavesOnlyWhenRight_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("problem"); // empty: 保存 open
-    QTest::newRow("right") << "本公司" << "91350100M000100Y43" << "";
-    QTest::newRow("lower case is taken") << "本公司" << "91350100m000100y43" << "";
-    QTest::newRow("no name") << " " << "91350100M000100Y43" << "请填写公司名称";
-    QTest::newRow("short") << "本公司" << "9135010" << "纳税人识别号应为18位统一社会信用代码";
-    QTest::newRow("check character") << "本公司" << "91350100M000100Y44"
+    QTest::newRow("right") << "本公司"
+                           << "91350100M000100Y43"
+                           << "";
+    QTest::newRow("lower case is taken") << "本公司"
+                                         << "91350100m000100y43"
+                                         << "";
+    QTest::newRow("no name") << " "
+                             << "91350100M000100Y43"
+                             << "请填写公司名称";
+    QTest::newRow("short") << "本公司"
+                           << "9135010"
+                           << "纳税人识别号应为18位统一社会信用代码";
+    QTest::newRow("check character") << "本公司"
+                                     << "91350100M000100Y44"
                                      << "纳税人识别号的校验位不符，请核对";
 }
 
