@@ -1,5 +1,6 @@
 // make demo: the sample services on local ports and the program in run-demo/
 // configured against them. The demo ends when the program ends.
+#include "app/company_profile.h"
 #include "tools/demo_invoices.h"
 #include "tools/demo_services.h"
 
@@ -59,6 +60,14 @@ int main(int argc, char** argv)
     for (int i = 0; i < DemoServices::kSampleCount; ++i)
         std::printf("  %s\n      %s\n", DemoServices::kSamples[i].payload,
                     DemoServices::kSamples[i].shows);
+    // The demo's company is the buyer its check service names; it is not the
+    // sample, so the program does not ask for the company.
+    const QString userIni = folder.filePath("config/user.ini");
+    if (CompanyProfile::load(userIni).isSample() &&
+        !CompanyProfile::save(userIni, QStringLiteral("杭州演示科技有限公司"),
+                              QString::fromLatin1(DemoServices::kTaxnum)))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(userIni));
+
     const QStringList files = demo_invoices::write(folder);
     if (!files.isEmpty())
         std::printf("Sample e-invoice files (Ctrl+O in the scan window, or 批量报销):\n  %s\n",
