@@ -6,10 +6,7 @@
 #include "ledger/compact_date.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -308,15 +305,11 @@ void BatchWindow::closeEvent(QCloseEvent* event)
 
 void BatchWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!einvoice_paths::dropped(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    einvoice_paths::acceptDrag(event);
 }
 
 void BatchWindow::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = einvoice_paths::dropped(event->mimeData());
-    if (paths.isEmpty())
-        return;
-    event->acceptProposedAction();
-    addFiles(paths);
+    if (const QStringList paths = einvoice_paths::takeDrop(event); !paths.isEmpty())
+        addFiles(paths);
 }

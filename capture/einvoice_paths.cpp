@@ -2,6 +2,8 @@
 
 #include "platform/paths.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -19,6 +21,20 @@ QStringList dropped(const QMimeData* data)
                                   suffix == QLatin1String("ofd") || suffix == QLatin1String("xml")))
             paths << url.toLocalFile();
     }
+    return paths;
+}
+
+void acceptDrag(QDragEnterEvent* event)
+{
+    if (!dropped(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+QStringList takeDrop(QDropEvent* event)
+{
+    const QStringList paths = dropped(event->mimeData());
+    if (!paths.isEmpty())
+        event->acceptProposedAction();
     return paths;
 }
 

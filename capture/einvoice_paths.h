@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QMimeData;
 
 // Where e-invoice files (PDF, OFD, XML) come in: dropped on a window, or
@@ -12,6 +14,10 @@ namespace einvoice_paths {
 
 // The local e-invoice files among dropped URLs, in their order.
 QStringList dropped(const QMimeData* data);
+// A drag is welcome where it carries e-invoice files.
+void acceptDrag(QDragEnterEvent* event);
+// The e-invoice files dropped, the drop accepted where there are any.
+QStringList takeDrop(QDropEvent* event);
 // The open dialog of Ctrl+O, in the working folder.
 FileDialogRequest openRequest();
 

@@ -3,8 +3,6 @@
 #include "capture/einvoice_paths.h"
 #include "capture/my_line_edit.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -80,17 +78,13 @@ void SmWindow::openFiles()
 
 void SmWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!einvoice_paths::dropped(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    einvoice_paths::acceptDrag(event);
 }
 
 void SmWindow::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = einvoice_paths::dropped(event->mimeData());
-    if (paths.isEmpty())
-        return;
-    event->acceptProposedAction();
-    emit filesChosen(paths);
+    if (const QStringList paths = einvoice_paths::takeDrop(event); !paths.isEmpty())
+        emit filesChosen(paths);
 }
 
 void SmWindow::focusLost()
