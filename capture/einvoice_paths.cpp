@@ -32,7 +32,7 @@ void acceptDrag(QDragEnterEvent* event)
 
 QStringList takeDrop(QDropEvent* event)
 {
-    const QStringList paths = dropped(event->mimeData());
+    QStringList paths = dropped(event->mimeData());
     if (!paths.isEmpty())
         event->acceptProposedAction();
     return paths;
