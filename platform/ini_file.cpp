@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "platform/console.h"
+
 #include <QFile>
 #include <QStringList>
 #include <QTextCodec>
@@ -9,7 +11,12 @@ std::optional<IniFile> IniFile::load(const QString& path, Encoding encoding)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    // Read one byte past the bound, so that a file growing meanwhile is caught too.
+    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes) {
+        console::line(QStringLiteral("%1: larger than 1 MB, not read as settings").arg(path));
+        return std::nullopt;
+    }
     if (encoding == Encoding::Utf8)
         return parse(QString::fromUtf8(bytes));
     return parse(QTextCodec::codecForLocale()->toUnicode(bytes));
@@ -63,9 +70,11 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
 QString IniFile::withValues(const QString& text, const QString& section,
                             const QList<QPair<QString, QString>>& values)
 {
-    const QString newline =
-        text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QStringList lines = text.split(newline);
+    // Lines are cut as the reader cuts them, at each '\n', so that a file
+    // with mixed line ends is seen the same way; each keeps its '\r', and
+    // a new line gets one where the file has CRLF line ends.
+    const QString cr = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r") : QString();
+    QStringList lines = text.split(QLatin1Char('\n'));
     const QString header = QLatin1Char('[') + section + QLatin1Char(']');
     const auto keyOf = [](const QString& line) {
         const int eq = line.indexOf(QLatin1Char('='));
@@ -77,7 +86,9 @@ QString IniFile::withValues(const QString& text, const QString& section,
     QList<QPair<QString, QString>> missing = values;
     bool inside = false;
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
+        QString line = lines[i].trimmed();
+        if (i == 0 && text.startsWith(QChar(0xFEFF))) // skipped by the reader, as here
+            line = lines[0].mid(1).trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             inside = line == header;
             if (inside && headerAt < 0)
@@ -89,7 +100,9 @@ QString IniFile::withValues(const QString& text, const QString& section,
         const QString key = keyOf(line);
         for (int k = 0; k < missing.size(); ++k) {
             if (missing[k].first.toCaseFolded() == key) {
-                lines[i] = missing[k].first + QStringLiteral(" = ") + missing[k].second;
+                const bool ownCr = lines[i].endsWith(QLatin1Char('\r'));
+                lines[i] = missing[k].first + QStringLiteral(" = ") + missing[k].second +
+                           (ownCr ? QStringLiteral("\r") : QString());
                 missing.removeAt(k);
                 break;
             }
@@ -97,16 +110,18 @@ QString IniFile::withValues(const QString& text, const QString& section,
     }
     QStringList added;
     for (const auto& [key, value] : missing)
-        added << key + QStringLiteral(" = ") + value;
+        added << key + QStringLiteral(" = ") + value + cr;
     if (added.isEmpty())
-        return lines.join(newline);
+        return lines.join(QLatin1Char('\n'));
     if (headerAt >= 0) {
         for (int k = 0; k < added.size(); ++k)
             lines.insert(headerAt + 1 + k, added[k]);
-        return lines.join(newline);
+        return lines.join(QLatin1Char('\n'));
     }
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    lines << header << added << QString();
-    return lines.join(newline);
+    else if (!lines.isEmpty() && !lines.back().endsWith(QLatin1Char('\r')))
+        lines.back() += cr; // the last line had no line end
+    lines << header + cr << added << QString();
+    return lines.join(QLatin1Char('\n'));
 }

@@ -20,7 +20,11 @@ public:
         Locale
     };
 
-    // Reads and parses the file; nullopt when it cannot be read.
+    // A settings file is a few lines; a larger one is no settings file.
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+
+    // Reads and parses the file; nullopt when it cannot be read, or is
+    // larger than kMaxBytes (with a diagnostic line naming it).
     static std::optional<IniFile> load(const QString& path, Encoding encoding);
     static IniFile parse(const QString& text);
 

@@ -13,6 +13,7 @@ private slots:
     void lookup();
     void longChineseValueIntact();
     void missingFile();
+    void tooLargeIsNotRead();
     void localeEncoding();
     void withValues_data();
     void withValues();
@@ -119,6 +120,23 @@ void TestIniFile::missingFile()
     QVERIFY(!IniFile::load(folder.file(QStringLiteral("none.ini")), IniFile::Encoding::Utf8));
 }
 
+// A settings file over 1 MB is refused with a line naming it; 1 MB is read.
+void TestIniFile::tooLargeIsNotRead()
+{
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("big.ini"));
+    QByteArray bytes("[Info]\ncorpname = A\n");
+    bytes.append(static_cast<int>(IniFile::kMaxBytes) - bytes.size(), '#');
+    testing_support::writeFile(path, bytes);
+    QCOMPARE(IniFile::load(path, IniFile::Encoding::Utf8)->value("Info", "corpname"),
+             QStringLiteral("A"));
+
+    testing_support::writeFile(path, bytes + '#');
+    testing_support::CapturedStdout out;
+    QVERIFY(!IniFile::load(path, IniFile::Encoding::Utf8));
+    QCOMPARE(out.text().trimmed(), path + ": larger than 1 MB, not read as settings");
+}
+
 void TestIniFile::localeEncoding()
 {
     testing_support::TempFolder folder;
@@ -154,6 +172,18 @@ void TestIniFile::withValues_data()
                                        << "[Info]\r\ncorpname = B\r\ntaxnum = 2\r\n";
     QTest::newRow("a commented key stays") << "[Info]\n;corpname = X\ncorpname = A\ntaxnum = 1"
                                            << "[Info]\n;corpname = X\ncorpname = B\ntaxnum = 2";
+    // Found by fuzzing: lines are cut as the reader cuts them.
+    QTest::newRow("mixed line ends") << "[Info]\ncorpname = A\n[Claims]\r\ntypes = 31\r\n"
+                                     << "[Info]\ntaxnum = 2\r\ncorpname = B\n[Claims]\r\n"
+                                        "types = 31\r\n";
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF[Info]\ncorpname = A\n"
+                                     << "\xEF\xBB\xBF[Info]\ntaxnum = 2\ncorpname = B\n";
+    QTest::newRow("a mark after the start is text")
+        << "\r\xEF\xBB\xBF[Info]\ncorpname = A\n"
+        << "\r\xEF\xBB\xBF[Info]\ncorpname = A\n[Info]\ncorpname = B\ntaxnum = 2\n";
+    QTest::newRow("no line end at the end, CRLF") << "[Claims]\r\ntypes = 31"
+                                                  << "[Claims]\r\ntypes = 31\r\n[Info]\r\n"
+                                                     "corpname = B\r\ntaxnum = 2\r\n";
 }
 
 void TestIniFile::withValues()
