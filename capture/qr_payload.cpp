@@ -8,6 +8,7 @@ std::optional<QString> QrPayload::FpType(const QString& typeCode)
 }
 
 const QString QrPayload::kNotPayload = QStringLiteral("不是发票二维码");
+const QString QrPayload::kTooLong = QStringLiteral("扫描内容超过1000个字符，不是发票二维码");
 const QString QrPayload::kTypeNotEnabled = QStringLiteral("未启用的发票类型：");
 
 std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceTypes& types)
@@ -30,6 +31,9 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
             *why = reason;
         return std::nullopt;
     };
+    // Characters, not UTF-16 units: counted only where the units could be too many.
+    if (payload.size() > kMaxChars && payload.toUcs4().size() > kMaxChars)
+        return refused(kTooLong);
     constexpr int kSeparators = 8;
     constexpr int kFullyDigitalSeparators = 7;
     // Both separators lie in the Basic Multilingual Plane, so cutting at

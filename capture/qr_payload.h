@@ -18,15 +18,20 @@ struct QrPayload
     QString issueDate;
     QString checkCode;
 
-    // nullopt when the payload is rejected: too few separators or a type code
-    // that is not accepted.
+    // nullopt when the payload is rejected: longer than kMaxChars, too few
+    // separators or a type code that is not accepted.
     static std::optional<QrPayload> parse(const QString& payload,
                                           const InvoiceTypes& types = InvoiceTypes());
-    // Why `payload` is rejected, as the user is told: kNotPayload, or
-    // kTypeNotEnabled and the type code; empty when it is accepted.
+    // Why `payload` is rejected, as the user is told: kTooLong, kNotPayload,
+    // or kTypeNotEnabled and the type code; empty when it is accepted.
     static QString refusal(const QString& payload, const InvoiceTypes& types = InvoiceTypes());
-    static const QString kNotPayload;     // "不是发票二维码"
+    static const QString kNotPayload; // "不是发票二维码"
+    static const QString kTooLong;    // "扫描内容超过1000个字符，不是发票二维码"
     static const QString kTypeNotEnabled; // "未启用的发票类型："
+
+    // An invoice's code holds some hundred characters; a longer text is no
+    // invoice, and is not cut into fields.
+    static constexpr int kMaxChars = 1000;
 
     // The type name of one of the three original types, exactly as the table holds it.
     static std::optional<QString> FpType(const QString& typeCode);

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 using nlohmann::json;
 
 ServiceClient::ServiceClient(QString host, quint16 port, int timeoutSeconds)
@@ -47,32 +49,44 @@ ServiceClient::Reply ServiceClient::exchange(const std::string& command, int max
 
     // Read until the limit is reached, the host closes, or what arrived is
     // one complete JSON text: a reply split across segments is read whole.
+    const int limit = std::min(maxBytes, kMaxReplyBytes);
     QByteArray received;
     bool timedOut = false;
-    while (received.size() < maxBytes) {
+    while (received.size() < limit) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(remaining())) {
             timedOut =
                 socket.error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired();
             break;
         }
-        received += socket.read(maxBytes - received.size());
+        received += socket.read(limit - received.size());
         if (json::accept(received.constData(), received.constData() + received.size()))
             break;
     }
     socket.abort();
+    return reply(received, limit, timedOut, address);
+}
 
+ServiceClient::Reply ServiceClient::reply(const QByteArray& received, int maxBytes, bool timedOut,
+                                          const QString& address)
+{
     json value =
         json::parse(received.constData(), received.constData() + received.size(), nullptr, false);
     if (!value.is_discarded())
         return Reply::success(std::move(value));
+    const auto failure = [&address](Status status, const QString& detail) {
+        return Reply::failure({status, address + detail});
+    };
+    if (received.size() >= maxBytes)
+        return failure(Status::Malformed,
+                       QStringLiteral("no complete reply within %1 bytes").arg(maxBytes));
     // Ended by the deadline, with or without part of a reply: the host counts
     // as down, like a silent one.
     if (timedOut && received.isEmpty())
-        return failure(Status::TimedOut, address + QStringLiteral("no reply"));
+        return failure(Status::TimedOut, QStringLiteral("no reply"));
     if (timedOut)
         return failure(Status::TimedOut,
-                       address + QStringLiteral("no complete reply within the time-out (%1 bytes)")
-                                     .arg(received.size()));
+                       QStringLiteral("no complete reply within the time-out (%1 bytes)")
+                           .arg(received.size()));
     return failure(Status::Malformed,
-                   address + QStringLiteral("malformed reply of %1 bytes").arg(received.size()));
+                   QStringLiteral("malformed reply of %1 bytes").arg(received.size()));
 }

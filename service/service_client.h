@@ -2,6 +2,7 @@
 
 #include "platform/result.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,8 @@ public:
 
     static constexpr int kVersionReplyBytes = 1024;
     static constexpr int kNewsReplyBytes = 8192;
+    // No exchange reads more than this, whatever its caller asks for.
+    static constexpr int kMaxReplyBytes = 1024 * 1024;
 
     ServiceClient(QString host, quint16 port, int timeoutSeconds);
 
@@ -45,6 +48,11 @@ public:
 
     // The request bytes: the command as a JSON string, non-ASCII as \uXXXX.
     static std::string request(const std::string& command);
+    // What the bytes read from the host give: one JSON text, or why there is
+    // none. Reading stopped at `maxBytes`, or early where `timedOut`;
+    // `address` begins the failure's detail.
+    static Reply reply(const QByteArray& received, int maxBytes, bool timedOut,
+                       const QString& address);
 
 private:
     QString m_host;

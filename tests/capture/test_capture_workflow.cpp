@@ -257,6 +257,9 @@ void TestCaptureWorkflow::rejectedPayloadSaysWhy_data()
                              << "不是发票二维码";
     QTest::newRow("type not enabled") << "01,11,033001900211,12345678,100.00,20210316,1,A,"
                                       << "未启用的发票类型：11";
+    QTest::newRow("over 1,000 characters")
+        << "01,10,033001900211,12345678,100.00,20210316,1,A," + QString(1000, QLatin1Char('9'))
+        << "扫描内容超过1000个字符，不是发票二维码";
 }
 
 // Not taken, and said so under the scan window's input, without a box.

@@ -39,7 +39,7 @@ void TestQrPayload::parse_data()
         << true << usual;
     QTest::newRow("more fields after the eighth")
         << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,x,y,z,,," +
-               QString(5000, QLatin1Char('9'))
+               QString(900, QLatin1Char('9'))
         << true << usual;
     QTest::newRow("seven separators")
         << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD" << false
@@ -164,6 +164,19 @@ void TestQrPayload::refusalSaysWhy_data()
         << "08"
         << "01,08,044001900311,12345678,5.00,20210316,99,A"
         << "不是发票二维码";
+    const QString accepted = QStringLiteral("01,10,033001,1,100.00,20210316,1,A,");
+    QTest::newRow("1,000 characters")
+        << "" << accepted + QString(1000 - accepted.size(), QLatin1Char('A')) << "";
+    QTest::newRow("1,001 characters")
+        << "" << accepted + QString(1001 - accepted.size(), QLatin1Char('A'))
+        << "扫描内容超过1000个字符，不是发票二维码";
+    // Characters, not UTF-16 units: one outside the BMP is two units.
+    QString wide = accepted;
+    while (wide.toUcs4().size() < 1000)
+        wide += QStringLiteral("𠀀");
+    QTest::newRow("1,000 characters outside the BMP") << "" << wide << "";
+    QTest::newRow("1,001 characters outside the BMP")
+        << "" << wide + QStringLiteral("𠀀") << "扫描内容超过1000个字符，不是发票二维码";
 }
 
 // The scan window and the batch say why a text was not taken.

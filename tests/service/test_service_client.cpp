@@ -30,6 +30,8 @@ private slots:
     void requestBytes();
     void replies_data();
     void replies();
+    void overlongReplyNotRead_data();
+    void overlongReplyNotRead();
     void silentHostTimesOut();
     void wholeExchangeWithinTimeout_data();
     void wholeExchangeWithinTimeout();
@@ -101,6 +103,33 @@ void TestServiceClient::replies()
         QVERIFY(reply->is_string());
         QCOMPARE(int(reply->get<std::string>().size()), stringBytes);
     }
+}
+
+void TestServiceClient::overlongReplyNotRead_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("over the news limit") << ServiceClient::kNewsReplyBytes << 8193 << 8192;
+    // Whatever a caller asks for, no reply over 1 MB is read.
+    QTest::newRow("over 1 MB") << 4 * ServiceClient::kMaxReplyBytes
+                               << ServiceClient::kMaxReplyBytes + 1 << 1048576;
+}
+
+// A reply past the limit is refused as such, with the limit named.
+void TestServiceClient::overlongReplyNotRead()
+{
+    QFETCH(int, asked);
+    QFETCH(int, sent);
+    QFETCH(int, limit);
+    ServiceHostDouble host(ServiceHostDouble::Scripts{{"\"news\"", {{jsonString(sent)}, 0}}});
+    ServiceClient client(QStringLiteral("127.0.0.1"), host.port, 5);
+    const auto reply = client.exchange("news", asked);
+    QCOMPARE(ServiceClient::statusOf(reply), Status::Malformed);
+    QCOMPARE(reply.error().detail, QStringLiteral("127.0.0.1:%1: no complete reply within %2 bytes")
+                                       .arg(host.port)
+                                       .arg(limit));
 }
 
 void TestServiceClient::silentHostTimesOut()
