@@ -22,12 +22,12 @@ const QString InvoiceFile::kCancelled = QStringLiteral("已取消");
 
 InvoiceFile::InvoiceFile(InvoiceTypes types) : m_types(std::move(types)) {}
 
-double InvoiceFile::renderDpi(const QSizeF& pagePoints)
+double InvoiceFile::renderDpi(const QSizeF& pagePoints, double pixels)
 {
     const double inches = (pagePoints.width() / 72.0) * (pagePoints.height() / 72.0);
-    if (inches <= 0 || inches * kDotsPerInch * kDotsPerInch <= kMaxPixels)
+    if (inches <= 0 || inches * kDotsPerInch * kDotsPerInch <= pixels)
         return kDotsPerInch;
-    return std::sqrt(kMaxPixels / inches);
+    return std::sqrt(std::max(pixels, 0.0) / inches);
 }
 
 QStringList InvoiceFile::decode(const QImage& image)
@@ -117,8 +117,11 @@ InvoiceFile::Form InvoiceFile::formOf(const QString& path, const QByteArray& hea
 
 Result<QString> InvoiceFile::accepted(const QString& payload) const
 {
-    if (QrPayload::parse(payload, m_types))
+    const QString why = QrPayload::refusal(payload, m_types);
+    if (why.isEmpty())
         return Result<QString>::success(payload);
+    if (!why.startsWith(QrPayload::kTypeNotEnabled))
+        return Result<QString>::failure(why);
     return Result<QString>::failure(QStringLiteral("发票类型未启用：") +
                                     payload.section(QLatin1Char(','), 1, 1));
 }
@@ -134,7 +137,8 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
         return R::failure(QStringLiteral("文件已加密"));
 
     const int pages = std::min(doc->numPages(), kMaxPages);
-    for (int i = 0; i < pages; ++i) {
+    double pixelsLeft = kMaxPixels; // for the whole file: large pages do not add up
+    for (int i = 0; i < pages && pixelsLeft >= kMinPagePixels; ++i) {
         if (stopped())
             return R::failure(kCancelled);
         if (control.page)
@@ -142,7 +146,7 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
         const std::unique_ptr<Poppler::Page> page(doc->page(i));
         if (!page)
             continue;
-        const double dpi = renderDpi(page->pageSizeF());
+        const double dpi = renderDpi(page->pageSizeF(), pixelsLeft);
         const QImage image = page->renderToImage(
             dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
             [](const QVariant& stop) {
@@ -152,6 +156,7 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
             QVariant::fromValue(static_cast<void*>(const_cast<std::atomic<bool>*>(control.stop))));
         if (stopped())
             return R::failure(kCancelled);
+        pixelsLeft -= double(image.width()) * image.height();
         const QStringList texts = decode(image);
         if (texts.isEmpty())
             continue; // no code on this page: try the next

@@ -19,8 +19,9 @@ class QImage;
 // decoded; further pages are tried only when the first has none. The XML
 // form is read by XmlInvoice, the OFD form by OfdInvoice. Bounded so that a
 // hostile file cannot hold the program: files over 20 MB are refused, at
-// most the first 5 pages are tried, and a page is rendered at a lower
-// resolution where 200 dpi would exceed 40 megapixels. Reading may run
+// most the first 5 pages are tried, and at most 40 megapixels are rendered
+// for a file: a page is rendered at a lower resolution where 200 dpi would
+// exceed what is left of them. Reading may run
 // beside the UI thread, reporting each page and stopping when told.
 class InvoiceFile
 {
@@ -45,6 +46,8 @@ public:
     // Pages are rendered at this resolution; an invoice's code decodes reliably.
     static constexpr double kDotsPerInch = 200.0;
     static constexpr double kMaxPixels = 40e6;
+    // No further page is tried with fewer pixels left: its code would not decode.
+    static constexpr double kMinPagePixels = 1e6;
     static constexpr int kMaxPages = 5;
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
     // The failure of a read that was told to stop.
@@ -61,8 +64,9 @@ public:
 
     Read read(const QString& path) const;
     Read read(const QString& path, const Control& control) const;
-    // The resolution a page of this size (in points) is rendered at.
-    static double renderDpi(const QSizeF& pagePoints);
+    // The resolution a page of this size (in points) is rendered at, with
+    // `pixels` left to render.
+    static double renderDpi(const QSizeF& pagePoints, double pixels = kMaxPixels);
     // The texts of the QR codes in `image`, in the decoder's order.
     static QStringList decode(const QImage& image);
 

@@ -54,17 +54,26 @@ bool isImage(const QString& name)
             lower.endsWith(QLatin1String(".jpeg")) || lower.endsWith(QLatin1String(".bmp")));
 }
 
-// An image resource, unless it is not one or is larger than a page may be.
-QImage image(const QByteArray& bytes)
+double pixels(const QSize& size)
+{
+    return double(size.width()) * size.height();
+}
+
+// An image resource, unless it is not one or is larger than the pixels left
+// to decode.
+QImage image(const QByteArray& bytes, double pixelsLeft)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || double(size.width()) * size.height() > InvoiceFile::kMaxPixels)
+    if (!size.isValid() || pixels(size) > pixelsLeft)
         return {};
-    return reader.read();
+    QImage read = reader.read();
+    if (pixels(read.size()) > pixelsLeft) // the header said otherwise
+        return {};
+    return read;
 }
 
 // The fields of OFD.xml's custom data, by name.
@@ -157,7 +166,9 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
                 data = customData(*document);
     const QString buyer = data.value(QStringLiteral("购买方纳税人识别号"));
 
-    // The QR code, as the scanner would read it from the printed page.
+    // The QR code, as the scanner would read it from the printed page. The
+    // images of a file are decoded up to the pixels of one large page.
+    double pixelsLeft = InvoiceFile::kMaxPixels;
     for (const Entry& e : entries) {
         if (stopped())
             return R::failure(InvoiceFile::kCancelled);
@@ -166,9 +177,10 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         const auto resource = entryBytes(archive.get(), e);
         if (!resource)
             continue;
-        const QImage picture = image(*resource);
+        const QImage picture = image(*resource, pixelsLeft);
         if (picture.isNull())
             continue;
+        pixelsLeft -= pixels(picture.size());
         for (const QString& text : InvoiceFile::decode(picture))
             if (QrPayload::parse(text, m_types))
                 return R::success({text, buyer});

@@ -14,7 +14,8 @@
 // taken, exactly the scanner's payload. Where none does, the fields come
 // from OFD.xml's custom data, or from an invoice XML attached to the file.
 // The buyer's tax number is taken from the custom data where present.
-// Bounded for outside files: at most 1,000 entries and 50 MB unpacked.
+// Bounded for outside files: at most 1,000 entries, 50 MB unpacked, and
+// images of 40 megapixels in all decoded.
 class OfdInvoice
 {
 public:

@@ -215,6 +215,16 @@ void TestEinvoiceReaders::ofdInvoice_data()
         << "";
     QTest::newRow("OFD.xml malformed, image still read")
         << ZipEntries{{"OFD.xml", "<ofd:OFD"}, {"Doc_0/Res/a.png", code}} << kOtherPayload << "";
+    // The images of a file are decoded up to 40 MP in all, as a PDF's pages
+    // are rendered: a code after a blank image of 40 MP is not reached.
+    QImage blank(6400, 6250, QImage::Format_Grayscale8);
+    blank.fill(Qt::white);
+    QTest::newRow("code past 40 MP of images")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot({})},
+                      {"Doc_0/Res/a.png", testing_support::png(blank)},
+                      {"Doc_0/Res/b.png", code}}
+        << ""
+        << "";
 }
 
 void TestEinvoiceReaders::ofdInvoice()

@@ -35,6 +35,7 @@ private slots:
     void renderDpi_data();
     void renderDpi();
     void stopsWhenTold();
+    void largePagesShareOneBudget();
     void twoCodesOnAPage_data();
     void twoCodesOnAPage();
     void damagedAndMissing();
@@ -110,21 +111,43 @@ void TestInvoiceFile::bounds()
 void TestInvoiceFile::renderDpi_data()
 {
     QTest::addColumn<QSizeF>("points");
+    QTest::addColumn<double>("pixelsLeft");
     QTest::addColumn<double>("dpi");
-    QTest::newRow("A4") << QSizeF(595, 842) << 200.0;
-    QTest::newRow("A3") << QSizeF(842, 1191) << 200.0;
-    QTest::newRow("4000 pt square") << QSizeF(4000, 4000) << 113.84;
-    QTest::newRow("empty") << QSizeF(0, 0) << 200.0;
+    QTest::newRow("A4") << QSizeF(595, 842) << InvoiceFile::kMaxPixels << 200.0;
+    QTest::newRow("A3") << QSizeF(842, 1191) << InvoiceFile::kMaxPixels << 200.0;
+    QTest::newRow("4000 pt square") << QSizeF(4000, 4000) << InvoiceFile::kMaxPixels << 113.84;
+    QTest::newRow("empty") << QSizeF(0, 0) << InvoiceFile::kMaxPixels << 200.0;
+    QTest::newRow("A4, 1 MP left") << QSizeF(595, 842) << 1e6 << 101.72;
+    QTest::newRow("A4, nothing left") << QSizeF(595, 842) << -5.0 << 0.0;
 }
 
 void TestInvoiceFile::renderDpi()
 {
     QFETCH(QSizeF, points);
+    QFETCH(double, pixelsLeft);
     QFETCH(double, dpi);
-    const double got = InvoiceFile::renderDpi(points);
+    const double got = InvoiceFile::renderDpi(points, pixelsLeft);
     QVERIFY2(std::abs(got - dpi) < 0.01, qPrintable(QString::number(got)));
     const double pixels = points.width() / 72 * got * points.height() / 72 * got;
-    QVERIFY(pixels <= InvoiceFile::kMaxPixels * 1.0001);
+    QVERIFY(pixels <= std::max(pixelsLeft, 0.0) * 1.0001);
+}
+
+// Seen while fuzzing: five pages that each take the whole 40 MP took five
+// times as long as one. The first spends the file's pixels; no other is rendered.
+void TestInvoiceFile::largePagesShareOneBudget()
+{
+    QByteArray pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                     "2 0 obj << /Type /Pages /Kids [3 0 R 3 0 R 3 0 R 3 0 R 3 0 R] /Count 5 >>"
+                     " endobj\n3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 6000 6000] >>"
+                     " endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("large.pdf"));
+    testing_support::writeFile(path, pdf);
+    std::vector<int> pages;
+    const InvoiceFile::Read read =
+        reader().read(path, {[&pages](int page) { pages.push_back(page); }, nullptr});
+    QCOMPARE(read.error(), QStringLiteral("文件中没有二维码"));
+    QCOMPARE(pages, std::vector<int>{0});
 }
 
 void TestInvoiceFile::stopsWhenTold()
