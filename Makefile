@@ -1,15 +1,17 @@
 # Build contract: `make run`, `make test`, `make bench`; also `make demo`,
-# `make package`; habits: `make format-check`, `make tidy`, `make test-sanitize`.
+# `make package`; habits: `make format-check`, `make tidy`, `make test-sanitize`,
+# `make fuzz`.
 BUILD     := build
 # Working folders live outside the build tree: `make clean` never touches a register.
 RUN_DIR   := run
 DEMO_DIR  := run-demo
 JOBS      := $(shell nproc 2>/dev/null || echo 2)
 BUILDTYPE ?= RelWithDebInfo
+FUZZ_SECONDS ?= 60
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
 .PHONY: all deps configure build layout run demo package test bench format format-check \
-        tidy test-sanitize clean
+        tidy test-sanitize fuzz clean
 
 all: build
 
@@ -79,5 +81,13 @@ test-sanitize: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
 
+# Every reader of outside input under libFuzzer (clang, ASan, UBSan), each
+# for FUZZ_SECONDS.
+fuzz: deps
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKOVIRA_FUZZ=ON -DKOVIRA_WINDOWS_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target kovira_fuzz
+	@FUZZ_BUILD=$(BUILD)-fuzz scripts/fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz

@@ -1,0 +1,40 @@
+// An e-invoice file as the program opens it, in practice a PDF: read without
+// harm, and what is read is an accepted payload with the file's own bytes.
+#include "capture/invoice_file.h"
+#include "capture/invoice_types.h"
+#include "capture/qr_payload.h"
+#include "fuzz_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QString inputPath()
+{
+    static const QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("invoice.pdf"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input = fuzzing::bytes(data, size);
+    QFile file(inputPath());
+    fuzzing::require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(input) == input.size(),
+                     "the input is written");
+    file.close();
+
+    static const InvoiceTypes types =
+        InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), QStringLiteral("fuzz"));
+    const InvoiceFile::Read read = InvoiceFile(types).read(inputPath());
+    if (!read) {
+        fuzzing::require(!read.error().isEmpty(), "a failure says why");
+        return 0;
+    }
+    fuzzing::require(QrPayload::parse(read->payload, types).has_value(), "the payload is accepted");
+    fuzzing::require(read->bytes == input, "the original is kept as read");
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+// What every fuzz target shares; fuzz_support.cpp starts Qt for each.
+namespace fuzzing {
+
+// The input as bytes, without a copy.
+inline QByteArray bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+}
+
+// The input as text, as a scanner or a settings file gives it (ill-formed
+// UTF-8 becomes replacement characters).
+inline QString text(const uint8_t* data, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(size));
+}
+
+// A property of the reader that the input broke: reported as a crash, so
+// that libFuzzer keeps the input.
+inline void require(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace fuzzing
