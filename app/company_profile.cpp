@@ -31,9 +31,13 @@ Result<void> CompanyProfile::save(const QString& path, const QString& corpname,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Result<void>::failure(file.errorString());
+    // Bounded as the reader is: a file it does not read is not rewritten either.
+    const QByteArray bytes = file.read(IniFile::kMaxBytes + 1);
+    if (bytes.size() > IniFile::kMaxBytes)
+        return Result<void>::failure(QStringLiteral("文件超过 1 MB"));
     QTextCodec* codec = QTextCodec::codecForLocale();
     const QString text = IniFile::withValues(
-        codec->toUnicode(file.readAll()), QStringLiteral("Info"),
+        codec->toUnicode(bytes), QStringLiteral("Info"),
         {{QStringLiteral("corpname"), corpname}, {QStringLiteral("taxnum"), taxnum}});
     file.close();
     return file_write::save(path, codec->fromUnicode(text));

@@ -1,6 +1,7 @@
 #include "app/company_dialog.h"
 #include "app/company_profile.h"
 #include "app/credit_code.h"
+#include "platform/ini_file.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
 
@@ -77,6 +78,12 @@ void TestCompanySetup::saveKeepsTheOtherLines()
     QCOMPARE(profile.corpname, QStringLiteral("本公司"));
     QCOMPARE(profile.taxnum, QStringLiteral("91350100M000100Y43"));
     QVERIFY(!CompanyProfile::save(folder.file("missing.ini"), "a", "b"));
+
+    // A file the reader refuses is not rewritten either.
+    const QByteArray large = before + QByteArray(int(IniFile::kMaxBytes), '#');
+    testing_support::writeFile(path, large);
+    QCOMPARE(CompanyProfile::save(path, "a", "b").error(), QStringLiteral("文件超过 1 MB"));
+    QCOMPARE(testing_support::readFile(path), large);
 }
 
 void TestCompanySetup::dialogSavesOnlyWhenRight_data()
