@@ -6,22 +6,12 @@
 #include "fuzz_support.h"
 
 #include <QFile>
-#include <QTemporaryDir>
-
-namespace {
-
-QString inputPath()
-{
-    static const QTemporaryDir dir;
-    return dir.filePath(QStringLiteral("invoice.pdf"));
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = fuzzing::bytes(data, size);
-    QFile file(inputPath());
+    const QString path = fuzzing::scratchFile(QStringLiteral("invoice.pdf"));
+    QFile file(path);
     fuzzing::require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                          file.write(input) == input.size(),
                      "the input is written");
@@ -29,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const InvoiceTypes types =
         InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), QStringLiteral("fuzz"));
-    const InvoiceFile::Read read = InvoiceFile(types).read(inputPath());
+    const InvoiceFile::Read read = InvoiceFile(types).read(path);
     if (!read) {
         fuzzing::require(!read.error().isEmpty(), "a failure says why");
         return 0;

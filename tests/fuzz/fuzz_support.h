@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,14 @@ inline QByteArray bytes(const uint8_t* data, size_t size)
 inline QString text(const uint8_t* data, size_t size)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(size));
+}
+
+// A file named `name` in a folder of the process's own, removed at its end:
+// where a reader takes a path, each input is written there.
+inline QString scratchFile(const QString& name)
+{
+    static const QTemporaryDir dir;
+    return dir.filePath(name);
 }
 
 // A property of the reader that the input broke: reported as a crash, so

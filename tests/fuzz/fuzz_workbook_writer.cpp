@@ -4,9 +4,6 @@
 #include "history/workbook_writer.h"
 #include "support/vector_table.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <freexl.h>
@@ -14,12 +11,6 @@
 #include <vector>
 
 namespace {
-
-QString workbookPath()
-{
-    static const QTemporaryDir dir;
-    return dir.filePath(QStringLiteral("export.xls"));
-}
 
 // A cell's text from the input. freexl hands texts out as C strings, so
 // U+0000 could not be told apart from the text's end; it is left out.
@@ -30,7 +21,7 @@ QString cellText(FuzzedDataProvider& in)
     return text;
 }
 
-// Every cell of the first sheet as text, or nullopt when freexl refuses it.
+// Every cell of the first sheet as text; freexl refusing any of it breaks a property.
 std::vector<QStringList> readBack(const QString& path, int columns)
 {
     std::vector<QStringList> rows;
@@ -75,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         table.data.push_back(row);
     }
 
-    fuzzing::require(WorkbookWriter::save(workbookPath(), captions, table).ok(),
-                     "the workbook is written");
-    const std::vector<QStringList> rows = readBack(workbookPath(), table.width);
+    const QString path = fuzzing::scratchFile(QStringLiteral("export.xls"));
+    fuzzing::require(WorkbookWriter::save(path, captions, table).ok(), "the workbook is written");
+    const std::vector<QStringList> rows = readBack(path, table.width);
     fuzzing::require(rows.size() == table.data.size() + 1, "every row is read back");
     // freexl leaves trailing blank columns out of a sheet's width.
     const auto same = [](const QStringList& read, const QStringList& written) {
