@@ -82,8 +82,8 @@ test-sanitize: deps
 	  ctest --output-on-failure -j$(JOBS)
 
 # Every reader of outside input under libFuzzer (clang, ASan, UBSan), each
-# for FUZZ_SECONDS.
-fuzz: deps
+# for FUZZ_SECONDS; a slow input is timed again with the normal build (build/fuzz).
+fuzz: build
 	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKOVIRA_FUZZ=ON -DKOVIRA_WINDOWS_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target kovira_fuzz
