@@ -355,6 +355,16 @@ void einvoice(const QString& folder)
     figure(QStringLiteral("einvoice_pdf"), ms, "ms");
     goal(QStringLiteral("einvoice_pdf read"), read);
     goal(QStringLiteral("einvoice_pdf <= 300 ms"), ms <= 300);
+
+    // A hostile file the fuzzer found: Poppler sets up 2.5 GB of glyph caches
+    // for it. The worst single input is answered within 2 s.
+    const QString hostile = QStringLiteral(KOVIRA_TEST_DATA "/huge-glyph-cache.pdf");
+    bool answered = false;
+    const double hostileMs = timeMs(
+        5, [&] { answered = reader.read(hostile).error() == QStringLiteral("文件中没有二维码"); });
+    figure(QStringLiteral("einvoice_pdf_huge_glyph_cache"), hostileMs, "ms");
+    goal(QStringLiteral("einvoice_pdf_huge_glyph_cache answered"), answered);
+    goal(QStringLiteral("einvoice_pdf_huge_glyph_cache <= 2 s"), hostileMs <= 2000);
 }
 
 void startup(const QString& folder)
@@ -602,11 +612,17 @@ int main(int argc, char** argv)
                  folder.path().toUtf8().constData());
 
     // --server: only the register on a server; --responsive: only the UI gaps;
-    // --tables: only the history table.
+    // --tables: only the history table; --einvoice: only the e-invoice reads.
     const bool serverOnly = argc > 1 && QByteArray(argv[1]) == "--server";
     const bool responsiveOnly = argc > 1 && QByteArray(argv[1]) == "--responsive";
     if (responsiveOnly) {
         responsiveness(folder.path());
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--einvoice") { // only the e-invoice reads
+        einvoice(folder.path());
+        for (const Goal& g : goals)
+            std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--tables") { // only the history table figures

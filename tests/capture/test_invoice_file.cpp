@@ -2,6 +2,7 @@
 #include "support/invoice_pdf.h"
 #include "support/test_support.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSizeF>
 #include <QtTest>
@@ -39,6 +40,8 @@ private slots:
     void twoCodesOnAPage_data();
     void twoCodesOnAPage();
     void damagedAndMissing();
+    void hostileFiles_data();
+    void hostileFiles();
     void decoderTable_data();
     void decoderTable();
 };
@@ -208,6 +211,27 @@ void TestInvoiceFile::damagedAndMissing()
                                {"--encrypt", "user", "owner", "256", "--", plain, locked}),
              0);
     QCOMPARE(reader().read(locked).error(), QStringLiteral("文件已加密"));
+}
+
+// Files that once held the fuzzer: each still gets its plain answer (how
+// long they take is measured by make bench).
+void TestInvoiceFile::hostileFiles_data()
+{
+    QTest::addColumn<QString>("file"); // in tests/capture/data
+    QTest::addColumn<QString>("failure");
+    // Two pages, the second with a damaged /MediaBox key and a font size
+    // that makes Poppler allocate 2.5 GB of glyph caches it never fills.
+    QTest::newRow("huge glyph cache") << "huge-glyph-cache.pdf"
+                                      << "文件中没有二维码";
+}
+
+void TestInvoiceFile::hostileFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, failure);
+    const QString path = QStringLiteral(KOVIRA_TEST_DATA "/") + file;
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QCOMPARE(reader().read(path).error(), failure);
 }
 
 void TestInvoiceFile::decoderTable_data()
