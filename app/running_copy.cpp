@@ -26,12 +26,12 @@ QString RunningCopy::socketName()
 RunningCopy::RunningCopy(const QString& name, std::function<void()> raise)
     : m_server(std::make_unique<QLocalServer>()), m_raise(std::move(raise))
 {
+    // Only the copy that runs alone listens, so whatever is at the socket's
+    // path was left behind. With an access option set, Qt binds the socket in
+    // a new folder of its own and renames it over that path, which replaces a
+    // left file or dead socket; removing it first would change nothing.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(name)) {
-        // Only the copy that runs alone listens: what is there was left behind.
-        QLocalServer::removeServer(name);
-        m_server->listen(name);
-    }
+    m_server->listen(name);
     QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);

@@ -2,8 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 // A second start reaches the running copy through its local socket.
 class TestRunningCopy : public QObject
@@ -13,6 +20,7 @@ class TestRunningCopy : public QObject
 private slots:
     void secondStartRaisesTheFirst();
     void noCopyRunning();
+    void socketLeftBehindIsReplaced_data();
     void socketLeftBehindIsReplaced();
 
 private:
@@ -41,12 +49,41 @@ void TestRunningCopy::noCopyRunning()
     QVERIFY(!RunningCopy::askToRaise(name("none"), 300));
 }
 
+void TestRunningCopy::socketLeftBehindIsReplaced_data()
+{
+    QTest::addColumn<bool>("socket"); // else a plain file
+    QTest::newRow("a dead socket") << true;
+    QTest::newRow("a plain file") << false;
+}
+
+// What a copy that crashed leaves where the socket goes stops a plain
+// listen ("address in use"); the running copy listens all the same.
 void TestRunningCopy::socketLeftBehindIsReplaced()
 {
-    // What a copy that crashed leaves where the socket goes.
-    QFile left(QDir(QDir::tempPath()).filePath(name("stale")));
-    QVERIFY(left.open(QIODevice::WriteOnly));
-    left.close();
+    QFETCH(bool, socket);
+    const QString path = QDir(QDir::tempPath()).filePath(name("stale"));
+    QFile::remove(path);
+    if (socket) {
+        // Bound and closed without being removed, as a killed process leaves it.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        QVERIFY(size_t(native.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+    } else {
+        QFile left(path);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.close();
+    }
+    {
+        QLocalServer plain;
+        QVERIFY(!plain.listen(name("stale"))); // it really is in the way
+    }
+    QVERIFY(QFile::exists(path));
+
     int raised = 0;
     const RunningCopy copy(name("stale"), [&raised] { ++raised; });
     QVERIFY(copy.listening());
