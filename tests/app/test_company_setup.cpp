@@ -31,6 +31,7 @@ void TestCompanySetup::creditCode_data()
     QTest::addColumn<bool>("valid");
     QTest::newRow("valid") << "91350100M000100Y43" << true;
     QTest::newRow("valid, check X") << "91330106MA2H8K3L7X" << true;
+    QTest::newRow("valid, check 0") << "91330106MA2H8K3LJ0" << true;
     QTest::newRow("check character wrong") << "91350100M000100Y44" << false;
     QTest::newRow("the sample's number") << "91330106MA2H8K3L7Q" << false;
     QTest::newRow("seventeen characters") << "91350100M000100Y4" << false;

@@ -53,6 +53,8 @@ private slots:
     void remarkedLinesAskOnce_data();
     void remarkedLinesAskOnce();
     void deleteRemovesLinesAndTheirRepeat();
+    void repeatIsTheSameCodeAndNumber_data();
+    void repeatIsTheSameCodeAndNumber();
     void exportEndsWithTheTotals();
     void closingAsksWhileClaimableLinesWait_data();
     void closingAsksWhileClaimableLinesWait();
@@ -235,26 +237,36 @@ void TestBatchWindow::racingClaimStoresNothing()
 
 void TestBatchWindow::remarkedLinesAskOnce_data()
 {
+    QTest::addColumn<QStringList>("payloads");
     QTest::addColumn<bool>("goOn");
-    QTest::newRow("OK stores all") << true;
-    QTest::newRow("Cancel stores none") << false;
+    const QStringList two{kPaperPayload, kNewPayload};
+    const QStringList one{kPaperPayload};
+    QTest::newRow("two lines, OK stores all") << two << true;
+    QTest::newRow("two lines, Cancel stores none") << two << false;
+    QTest::newRow("one line, OK stores it") << one << true;
+    QTest::newRow("one line, Cancel stores none") << one << false;
 }
 
-// An answer the single claim would ask about is asked once for the batch.
+// An answer the single claim would ask about is asked once for the batch,
+// however few lines it concerns.
 void TestBatchWindow::remarkedLinesAskOnce()
 {
+    QFETCH(QStringList, payloads);
     QFETCH(bool, goOn);
     build(R"({"message":"ok","data":{"message":"该发票已被红冲"}})");
-    m_window->addPayload(kPaperPayload);
-    m_window->addPayload(kNewPayload);
+    for (const QString& payload : payloads)
+        m_window->addPayload(payload);
     waitForChecks();
     QCOMPARE(statuses().first(), QStringLiteral("可报销（可能存在异常：该发票已被红冲）"));
     m_ui->notices.answers = {goOn};
     m_window->claimAll();
-    QCOMPARE(m_ui->notices.texts().first(),
-             QStringLiteral("其中 2 张发票核验时提示异常，是否仍要全部报销？"));
+    QVERIFY(!m_ui->notices.texts().isEmpty());
+    QCOMPARE(
+        m_ui->notices.texts().first(),
+        QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？").arg(payloads.size()));
     QCOMPARE(ledger().findClaimByInvoice("033001900211", "12345678").size(), size_t(goOn));
-    QCOMPARE(ledger().findClaimByInvoice("", "26612000001370829031").size(), size_t(goOn));
+    if (payloads.size() > 1)
+        QCOMPARE(ledger().findClaimByInvoice("", "26612000001370829031").size(), size_t(goOn));
 }
 
 // Delete removes the chosen line; the line that repeated it is its own again.
@@ -274,6 +286,29 @@ void TestBatchWindow::deleteRemovesLinesAndTheirRepeat()
     QCOMPARE(table->item(1, BatchSheet::ColumnNumber)->text(),
              QStringLiteral("26612000001370829031"));
     QCOMPARE(totals(), QStringLiteral("共 2 张，可报销 2 张，金额合计 4199.00 元"));
+}
+
+void TestBatchWindow::repeatIsTheSameCodeAndNumber_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("status");
+    QString otherCode = kPaperPayload;
+    otherCode.replace(QStringLiteral("033001900211"), QStringLiteral("033001900311"));
+    QTest::newRow("the same invoice") << kPaperPayload << "本批次重复";
+    QTest::newRow("the same number, another code") << otherCode << "可报销";
+}
+
+// An invoice is its code and number together: paper invoices of two codes
+// may share an 8-digit number.
+void TestBatchWindow::repeatIsTheSameCodeAndNumber()
+{
+    QFETCH(QString, second);
+    QFETCH(QString, status);
+    build();
+    m_window->addPayload(kPaperPayload);
+    m_window->addPayload(second);
+    waitForChecks();
+    QCOMPARE(statuses(), (QStringList{"可报销", status}));
 }
 
 // The workbook holds every line as text and the totals on its last row.

@@ -114,6 +114,19 @@ void TestEinvoiceReaders::xmlInvoice_data()
     QTest::newRow("issue time with the hour")
         << with([](XmlSample& s) { s.issueTime = "2024-12-05 14:03:00"; }).bytes() << kSamplePayload
         << "";
+    // Each step of a path is a whole element name: elements whose names end
+    // in the same letters, met first, are not the invoice's.
+    QTest::newRow("similar names before the right ones")
+        << with([](XmlSample& s) {
+               s.first = QStringLiteral(
+                   "<XEInvoiceData><BuyerInformation><BuyerIdNum>91110000000000000X</BuyerIdNum>"
+                   "</BuyerInformation><BasicInformation><TotalTax-includedAmount>1.00"
+                   "</TotalTax-includedAmount></BasicInformation></XEInvoiceData>"
+                   "<OriginalTaxSupervisionInfo><InvoiceNumber>24322000000489109999"
+                   "</InvoiceNumber><IssueTime>2024-01-01</IssueTime>"
+                   "</OriginalTaxSupervisionInfo>");
+           }).bytes()
+        << kSamplePayload << "";
     QTest::newRow("number too short")
         << with([](XmlSample& s) { s.number = "2432200000048910179"; }).bytes() << ""
         << "发票号码缺失或不是20位数字";

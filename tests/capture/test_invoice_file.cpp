@@ -33,6 +33,8 @@ private slots:
     void samples();
     void bounds_data();
     void bounds();
+    void sizeBound_data();
+    void sizeBound();
     void renderDpi_data();
     void renderDpi();
     void stopsWhenTold();
@@ -103,12 +105,27 @@ void TestInvoiceFile::bounds()
         reader().read(path, {[&tried](int page) { tried.push_back(page); }, nullptr});
     QCOMPARE(read.error(), failure);
     QVERIFY(int(tried.size()) <= InvoiceFile::kMaxPages);
+}
 
+void TestInvoiceFile::sizeBound_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("exactly 20 MB") << InvoiceFile::kMaxBytes << "文件已损坏或不是 PDF 文件";
+    QTest::newRow("one byte over") << InvoiceFile::kMaxBytes + 1 << "文件超过 20 MB";
+}
+
+// A file of 20 MB is read (here: found to be no PDF); one byte more is not.
+void TestInvoiceFile::sizeBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, failure);
+    testing_support::TempFolder folder;
     const QString large = folder.file(QStringLiteral("large.pdf"));
     QFile file(large);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(InvoiceFile::kMaxBytes + 1));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
     file.close();
-    QCOMPARE(reader().read(large).error(), QStringLiteral("文件超过 20 MB"));
+    QCOMPARE(reader().read(large).error(), failure);
 }
 
 void TestInvoiceFile::renderDpi_data()

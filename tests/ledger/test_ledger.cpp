@@ -95,7 +95,9 @@ private slots:
     void verify();
     void needsCreating();
     void originalKeptWithItsClaim();
-    void originalTooLargeStoresNothing();
+    void originalSizeBound_data();
+    void originalSizeBound();
+    void originalOfTheCurrentClaim();
     void batchIsAllOrNone_data();
     void batchIsAllOrNone();
     void revokeCorrectAndTheLog();
@@ -105,6 +107,8 @@ private slots:
 
 private:
     bool onServer() const { return !m_serverUrl.isEmpty(); }
+    // The first row a statement reads, on whichever store the ledger is.
+    std::vector<QString> firstRow(const char* sql) const;
 
     QString m_serverUrl;
     std::unique_ptr<testing_support::TempFolder> m_folder;
@@ -130,6 +134,26 @@ void TestLedger::cleanup()
 {
     m_ledger.reset();
     m_folder.reset();
+}
+
+std::vector<QString> TestLedger::firstRow(const char* sql) const
+{
+    if (onServer()) {
+        const auto rows = PgConnection(m_serverUrl, 5).exec(sql);
+        return rows.empty() ? std::vector<QString>() : rows.front();
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(m_ledger->path().toUtf8().constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    std::vector<QString> row;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            row.push_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return row;
 }
 
 void TestLedger::createMakesFolderAndExactSchema()
@@ -501,17 +525,43 @@ void TestLedger::originalKeptWithItsClaim()
              QStringLiteral("CREATE TABLE ") + QString::fromUtf8(Ledger::kCreateStatement).mid(13));
 }
 
-void TestLedger::originalTooLargeStoresNothing()
+void TestLedger::originalSizeBound_data()
 {
-    const Ledger::OriginalFile large{QStringLiteral("big.pdf"),
-                                     QByteArray(int(Ledger::kMaxOriginalBytes) + 1, 'x')};
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("exactly 20 MB") << int(Ledger::kMaxOriginalBytes) << true;
+    QTest::newRow("one byte over") << int(Ledger::kMaxOriginalBytes) + 1 << false;
+}
+
+void TestLedger::originalSizeBound()
+{
+    QFETCH(int, size);
+    QFETCH(bool, stored);
+    const Ledger::OriginalFile file{QStringLiteral("big.pdf"), QByteArray(size, 'x')};
     try {
-        m_ledger->insertClaimOnce(claim("033001", "1"), &large);
-        QFAIL("a file over 20 MB was stored");
+        QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1"), &file).empty());
+        QVERIFY2(stored, "a file over 20 MB was stored");
+        QCOMPARE(m_ledger->findOriginal("033001", "1")->bytes.size(), size);
     } catch (const LedgerError& e) {
+        QVERIFY2(!stored, qPrintable(e.message()));
         QCOMPARE(e.message(), QStringLiteral("原件超过 20 MB，未登记：big.pdf"));
+        QVERIFY(m_ledger->search(everything()).empty());
     }
-    QVERIFY(m_ledger->search(everything()).empty());
+}
+
+// Claimed from one file, revoked, claimed again from another: the file
+// kept with the claim that stands is the second.
+void TestLedger::originalOfTheCurrentClaim()
+{
+    const Ledger::OriginalFile first{QStringLiteral("a.pdf"), QByteArray("first")};
+    const Ledger::OriginalFile second{QStringLiteral("b.pdf"), QByteArray("second")};
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "7"), &first).empty());
+    QCOMPARE(m_ledger->revokeClaim("033001", "7", QStringLiteral("文件错")), 1);
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "7"), &second).empty());
+    const auto kept = m_ledger->findOriginal("033001", "7");
+    QVERIFY(kept);
+    QCOMPARE(kept->name, second.name);
+    QCOMPARE(kept->bytes, second.bytes);
 }
 
 // Claim, revoke with a reason, claim again, correct: each leaves one log row
@@ -578,6 +628,11 @@ void TestLedger::revokeCorrectAndTheLog()
     QCOMPARE(revoked[0][4].text, QStringLiteral("张三"));
     // Shown as a claim's amount is, on either back-end.
     QCOMPARE(display::text(revoked[0][2], display::NullAs::None), QStringLiteral("100.0"));
+    // Who revoked it, and on which computer: the session's own.
+    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
+    QVERIFY(who.user != who.computer);
+    QCOMPARE(firstRow("select revokedby, revokedon, reason from FpRevoked"),
+             (std::vector<QString>{who.user, who.computer, QStringLiteral("重复报销")}));
 
     Ledger::Claim again = claim(code, number);
     again.claimant = QStringLiteral("王五");
@@ -589,7 +644,6 @@ void TestLedger::revokeCorrectAndTheLog()
 
     const auto log = m_ledger->logOf(code, number);
     QCOMPARE(log.size(), size_t(4));
-    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
     const QStringList actions{"报销", "撤销报销", "报销", "修改报销信息"};
     for (size_t i = 0; i < log.size(); ++i) {
         QCOMPARE(log[i].action, actions[int(i)]);

@@ -176,8 +176,11 @@ void TestIniFile::withValues_data()
     QTest::newRow("mixed line ends") << "[Info]\ncorpname = A\n[Claims]\r\ntypes = 31\r\n"
                                      << "[Info]\ntaxnum = 2\r\ncorpname = B\n[Claims]\r\n"
                                         "types = 31\r\n";
-    QTest::newRow("byte order mark") << "\xEF\xBB\xBF[Info]\ncorpname = A\n"
-                                     << "\xEF\xBB\xBF[Info]\ntaxnum = 2\ncorpname = B\n";
+    // As the file's text holds it once decoded (a plain literal would lose
+    // the mark when it becomes a QString).
+    const QString bom(QChar(0xFEFF));
+    QTest::newRow("byte order mark") << bom + "[Info]\ncorpname = A\n"
+                                     << bom + "[Info]\ntaxnum = 2\ncorpname = B\n";
     QTest::newRow("a mark after the start is text")
         << "\r\xEF\xBB\xBF[Info]\ncorpname = A\n"
         << "\r\xEF\xBB\xBF[Info]\ncorpname = A\n[Info]\ncorpname = B\ntaxnum = 2\n";

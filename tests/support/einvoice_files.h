@@ -27,6 +27,7 @@ struct XmlSample
     QString buyerIdNum = QStringLiteral("91330106MA2H8K3L7Q");
     QString prefix; // e.g. "fp:", declared with a namespace
     QString header; // put before the root, e.g. a DOCTYPE
+    QString first;  // put first inside the root, before the invoice's own elements
 
     QByteArray bytes() const
     {
@@ -40,7 +41,7 @@ struct XmlSample
                 : QStringLiteral(" xmlns:%1=\"urn:example:einvoice\"").arg(p.left(p.size() - 1));
         const QString xml =
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + header +
-            QStringLiteral("<%1EInvoice%2>").arg(p, ns) +
+            QStringLiteral("<%1EInvoice%2>").arg(p, ns) + first +
             el(QStringLiteral("Header"), el(QStringLiteral("EIid"), number) +
                                              el(QStringLiteral("InherentLabel"),
                                                 el(QStringLiteral("GeneralOrSpecialVAT"),
