@@ -407,7 +407,8 @@ void TestHistoryWindow::rowsAppearAsTheyAreRead()
     QVERIFY(ui<QPushButton>("stop")->isVisible());
     QVERIFY(!ui<QPushButton>("export")->isEnabled());
     QTRY_VERIFY(model()->rowCount() > 0); // the first rows, before the search ends
-    QTRY_VERIFY(!m_window->searching());
+    // 300,000 rows take seconds under the sanitizers on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->searching(), 30000);
     QCOMPARE(model()->rowCount(), 300002);
     // 300,000 × 1.50 and the two claims of 100 that the criteria find.
     QCOMPARE(ui<QLabel>("labelTotals")->text(),

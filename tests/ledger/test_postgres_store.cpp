@@ -482,8 +482,16 @@ void TestPostgresStore::claimWaitsForImport()
                QLatin1String("0") &&
            t.elapsed() < 10000)
         QThread::msleep(5);
-    const auto earlier = ledger().insertClaimOnce(claim("new", "1"));
+    // The thread is joined whatever the claim does, so a failure is reported.
+    QString failed;
+    std::vector<StoredValue> earlier;
+    try {
+        earlier = ledger().insertClaimOnce(claim("new", "1"));
+    } catch (const LedgerError& e) {
+        failed = e.message();
+    }
     import.join();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY(earlier.empty());
     QCOMPARE(report.copied, 20000);
     const auto rows = watch.exec("select id from FpMain where fpcode = 'new'");
