@@ -245,7 +245,7 @@ void BatchWindow::claimAll()
     if (const int remarked = m_batch.remarked();
         remarked > 0 &&
         !notice(QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？").arg(remarked),
-                platform::NoticeButtons::OkCancel))
+                platform::NoticeButtons::Doubt))
         return;
 
     const ClaimSave::BatchDecision decision = m_save.saveAll(claims);

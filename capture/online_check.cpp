@@ -238,7 +238,7 @@ OnlineCheck::Outcome OnlineCheck::askAbout(const std::vector<Finding>& found) co
             m_ask({platform::kInfoTitle, notice, platform::NoticeButtons::Ok, true});
             return Outcome::NotOwn;
         }
-        if (!m_ask({platform::kInfoTitle, notice, platform::NoticeButtons::OkCancel, true}))
+        if (!m_ask({platform::kInfoTitle, notice, platform::NoticeButtons::Doubt, true}))
             return Outcome::Abandon;
     }
     return Outcome::Proceed;

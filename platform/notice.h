@@ -14,7 +14,10 @@ enum class NoticeButtons
 {
     Ok,
     OkCancel,
-    YesNo, // 是 answers true
+    YesNo, // 是 answers true; 否 is the default
+    // OK goes ahead with something doubtful (a claim the check warned of):
+    // 确定/取消 with 取消 as the default, so Enter alone answers it.
+    Doubt,
     // A warning that stops the user: a sound, and one button 知道了 that
     // Enter does not press (Space does), so typing on does not dismiss it.
     Acknowledge,
@@ -30,8 +33,9 @@ struct NoticeRequest
 
 // Shows the notice and waits until it is dismissed. Returns whether OK (or
 // 是) was pressed; closing the box counts as Cancel (否) where it exists.
-// MessageBoxW cannot refuse Enter: UiSeams::system() shows Acknowledge
-// with the program's own box (acknowledge_box) on every system.
+// MessageBoxW cannot refuse Enter, nor tell a scan from an answer:
+// UiSeams::system() shows Acknowledge with the program's own box
+// (acknowledge_box), and YesNo and Doubt with question_box, on every system.
 bool showNotice(const NoticeRequest& request);
 
 // Where a responder is installed, showNotice hands every request to it

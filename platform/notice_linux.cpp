@@ -14,7 +14,8 @@ bool presentNotice(const NoticeRequest& request)
                                                 QString::fromStdString(request.text)));
     if (request.buttons == NoticeButtons::Acknowledge)
         return acknowledge_box::show(request);
-    const bool okCancel = request.buttons == NoticeButtons::OkCancel;
+    const bool doubt = request.buttons == NoticeButtons::Doubt;
+    const bool okCancel = request.buttons == NoticeButtons::OkCancel || doubt;
     const bool yesNo = request.buttons == NoticeButtons::YesNo;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     if (okCancel)
@@ -25,6 +26,8 @@ bool presentNotice(const NoticeRequest& request)
                     QString::fromStdString(request.text), buttons);
     if (okCancel)
         box.setEscapeButton(QMessageBox::Cancel);
+    if (doubt)
+        box.setDefaultButton(QMessageBox::Cancel);
     if (yesNo) { // a question about a doubt: Enter alone keeps to the safe side
         box.setEscapeButton(QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);

@@ -11,6 +11,8 @@ unsigned int messageBoxStyle(const NoticeRequest& request)
     UINT type = MB_OK;
     if (request.buttons == NoticeButtons::OkCancel)
         type = MB_OKCANCEL;
+    else if (request.buttons == NoticeButtons::Doubt)
+        type = MB_OKCANCEL | MB_DEFBUTTON2; // Enter alone answers 取消
     else if (request.buttons == NoticeButtons::YesNo)
         type = MB_YESNO | MB_DEFBUTTON2; // Enter alone answers 否
     else if (request.buttons == NoticeButtons::Acknowledge)

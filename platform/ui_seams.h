@@ -4,6 +4,7 @@
 #include "platform/desktop_open.h"
 #include "platform/notice.h"
 #include "platform/open_dialog.h"
+#include "platform/question_box.h"
 #include "platform/save_dialog.h"
 #include "platform/text_dialog.h"
 
@@ -43,9 +44,15 @@ struct UiSeams
     static UiSeams system()
     {
         return {[](const platform::NoticeRequest& r) {
-                    return r.buttons == platform::NoticeButtons::Acknowledge
-                               ? acknowledge_box::show(r)
-                               : platform::showNotice(r);
+                    switch (r.buttons) {
+                    case platform::NoticeButtons::Acknowledge:
+                        return acknowledge_box::show(r);
+                    case platform::NoticeButtons::YesNo:
+                    case platform::NoticeButtons::Doubt:
+                        return question_box::ask(r);
+                    default:
+                        return platform::showNotice(r);
+                    }
                 },
                 &save_dialog::ask,
                 &open_dialog::askPaths,

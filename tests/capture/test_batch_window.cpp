@@ -261,6 +261,7 @@ void TestBatchWindow::remarkedLinesAskOnce()
     m_ui->notices.answers = {goOn};
     m_window->claimAll();
     QVERIFY(!m_ui->notices.texts().isEmpty());
+    QCOMPARE(m_ui->notices.notices.front().buttons, platform::NoticeButtons::Doubt);
     QCOMPARE(
         m_ui->notices.texts().first(),
         QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？").arg(payloads.size()));

@@ -209,7 +209,7 @@ void TestOnlineCheck::answers()
         QCOMPARE(QString::fromStdString(r.title), QStringLiteral("提示信息"));
         QVERIFY(r.topMost);
         const bool question = QString::fromStdString(r.text).contains(QStringLiteral("是否仍要"));
-        QCOMPARE(r.buttons == platform::NoticeButtons::OkCancel, question);
+        QCOMPARE(r.buttons == platform::NoticeButtons::Doubt, question);
     }
 }
 

@@ -106,6 +106,9 @@ int main()
               "notice: a top-most OK/Cancel notice asks for MB_OKCANCEL | MB_TOPMOST");
         check(platform::messageBoxStyle({title, text, platform::NoticeButtons::Ok, false}) == MB_OK,
               "notice: a plain notice asks for MB_OK alone");
+        check(platform::messageBoxStyle({title, text, platform::NoticeButtons::Doubt, true}) ==
+                  (MB_OKCANCEL | MB_DEFBUTTON2 | MB_TOPMOST),
+              "notice: a doubt asks for MB_OKCANCEL with Cancel as the default");
         check(seen.text == platform::widen(text), "notice: Chinese text read back exactly");
     }
     {
