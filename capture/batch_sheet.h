@@ -29,6 +29,7 @@ public:
     int rows() const override { return m_batch.size() + 1; }
     int columns() const override { return kColumns; }
     QString text(int row, int column) const override;
+    bool amountColumn(int column) const override { return column == ColumnAmount; }
     // A line's cell, as the window shows it.
     static QString lineText(const ClaimBatch& batch, int row, int column);
 

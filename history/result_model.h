@@ -56,6 +56,7 @@ public:
     int rows() const override { return m_rows; }
     int columns() const override { return kColumns; }
     QString text(int row, int column) const override;
+    bool amountColumn(int column) const override { return column == 2; } // ttamount
 
 private:
     QStringList m_captions;

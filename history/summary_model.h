@@ -37,6 +37,7 @@ public:
     int rows() const override { return m_rows.empty() ? 0 : static_cast<int>(m_rows.size()) + 1; }
     int columns() const override { return 3; }
     QString text(int row, int column) const override;
+    bool amountColumn(int column) const override { return column == 2; } // 金额合计
 
 private:
     std::vector<Ledger::SummaryRow> m_rows;

@@ -5,11 +5,13 @@
 #include "platform/file_write.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -46,14 +48,31 @@ private:
     lxw_workbook* m_workbook = nullptr;
 };
 
-bool writeRow(lxw_worksheet* sheet, lxw_row_t row, const QStringList& texts)
+// A plain decimal, as the register shows an amount ("45.0", "-12.50"):
+// written as a number. Anything else in an amount column stays text.
+std::optional<double> amountValue(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]{1,13}(\\.[0-9]{1,6})?$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+// `amounts`, where given, tells the amount columns and `money` their format.
+bool writeRow(lxw_worksheet* sheet, lxw_row_t row, const QStringList& texts,
+              const TextTable* amounts = nullptr, lxw_format* money = nullptr)
 {
     for (int c = 0; c < texts.size(); ++c) {
         const QString text = WorkbookWriter::clipped(texts[c]);
         if (text.isEmpty())
             continue; // a blank cell, as the .xls export writes it
-        if (worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c), text.toUtf8().constData(),
-                                   nullptr) != LXW_NO_ERROR)
+        const auto column = static_cast<lxw_col_t>(c);
+        const std::optional<double> number =
+            amounts && amounts->amountColumn(c) ? amountValue(text) : std::nullopt;
+        const lxw_error error =
+            number ? worksheet_write_number(sheet, row, column, *number, money)
+                   : worksheet_write_string(sheet, row, column, text.toUtf8().constData(), nullptr);
+        if (error != LXW_NO_ERROR)
             return false;
     }
     return true;
@@ -75,6 +94,8 @@ Result<void> XlsxWriter::save(const QString& path, const QStringList& captions,
         Workbook workbook(QFile::encodeName(written), QFile::encodeName(scratch.path()));
         if (!workbook.get())
             return failed(QStringLiteral("cannot start the workbook"));
+        lxw_format* money = workbook_add_format(workbook.get());
+        format_set_num_format(money, "0.00");
         const int perSheet = std::max(1, sheetRows - 1);
         const int rows = table.rows();
         for (int sheet = 0, first = 0; sheet == 0 || first < rows; ++sheet, first += perSheet) {
@@ -88,7 +109,7 @@ Result<void> XlsxWriter::save(const QString& path, const QStringList& captions,
                 texts.clear();
                 for (int c = 0; c < table.columns(); ++c)
                     texts << table.text(r, c);
-                if (!writeRow(ws, static_cast<lxw_row_t>(r - first + 1), texts))
+                if (!writeRow(ws, static_cast<lxw_row_t>(r - first + 1), texts, &table, money))
                     return failed(QStringLiteral("cannot write the worksheet"));
             }
         }

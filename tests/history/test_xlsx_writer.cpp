@@ -16,7 +16,8 @@ import json, sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1], read_only=True)
 sheets = []
 for sheet in book.worksheets:
-    rows = [[[cell.value, cell.data_type] for cell in row] for row in sheet.iter_rows()]
+    rows = [[[cell.value, cell.data_type, getattr(cell, 'number_format', None)]
+             for cell in row] for row in sheet.iter_rows()]
     sheets.append([sheet.title, rows])
 json.dump(sheets, sys.stdout)
 )";
@@ -44,6 +45,8 @@ class TestXlsxWriter : public QObject
 private slots:
     void everyCellReadBackAsText_data();
     void everyCellReadBackAsText();
+    void amountsAreNumbers_data();
+    void amountsAreNumbers();
     void rowsGoOnInFurtherSheets();
     void unwritableTargetKeepsOlderFile();
 };
@@ -90,6 +93,47 @@ void TestXlsxWriter::everyCellReadBackAsText()
             QCOMPARE(cell[0].toString(), want);
         }
     }
+}
+
+void TestXlsxWriter::amountsAreNumbers_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("number");
+    QTest::newRow("as the register shows it") << "45.0" << true;
+    QTest::newRow("two decimals") << "4099.00" << true;
+    QTest::newRow("negative") << "-12.5" << true;
+    QTest::newRow("large") << "12345678901.23" << true;
+    QTest::newRow("with a thousands comma") << "1,000" << false;
+    QTest::newRow("exponent") << "1e5" << false;
+    QTest::newRow("a word") << "abc" << false;
+}
+
+// In an amount column a plain decimal is a number with two decimals shown,
+// so that SUM works; whatever else is there stays text, and other columns
+// stay text even when they look like numbers.
+void TestXlsxWriter::amountsAreNumbers()
+{
+    QFETCH(QString, amount);
+    QFETCH(bool, number);
+    testing_support::TempFolder folder;
+    testing_support::VectorTable table;
+    table.width = 3;
+    table.amounts = {1};
+    table.data = {{"0012", amount, "100.0"}};
+    const QString path = folder.file(QStringLiteral("out.xlsx"));
+    QVERIFY(XlsxWriter::save(path, {"号码", "金额", "其他"}, table).ok());
+    const QJsonArray sheet = readBack(path)[0].toArray();
+    const QJsonArray cells = sheet[1].toArray()[1].toArray();
+    QCOMPARE(cells[0][1].toString(), QStringLiteral("s"));
+    QCOMPARE(cells[2][1].toString(), QStringLiteral("s"));
+    if (!number) {
+        QCOMPARE(cells[1][1].toString(), QStringLiteral("s"));
+        QCOMPARE(cells[1][0].toString(), amount);
+        return;
+    }
+    QCOMPARE(cells[1][1].toString(), QStringLiteral("n"));
+    QCOMPARE(cells[1][0].toDouble(), amount.toDouble());
+    QCOMPARE(cells[1][2].toString(), QStringLiteral("0.00"));
 }
 
 // The sheets split as the .xls does at its limit, each with the caption row;

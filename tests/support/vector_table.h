@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace testing_support {
@@ -14,6 +15,7 @@ class VectorTable : public TextTable
 public:
     std::vector<QStringList> data;
     int width = 8;
+    std::vector<int> amounts; // the amount columns
 
     int rows() const override { return static_cast<int>(data.size()); }
     int columns() const override { return width; }
@@ -21,6 +23,10 @@ public:
     {
         const QStringList& r = data[static_cast<size_t>(row)];
         return column < r.size() ? r[column] : QString();
+    }
+    bool amountColumn(int column) const override
+    {
+        return std::find(amounts.begin(), amounts.end(), column) != amounts.end();
     }
 };
 
