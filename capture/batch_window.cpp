@@ -242,6 +242,11 @@ void BatchWindow::claimAll()
         notice(ClaimSave::kNothingToClaim);
         return;
     }
+    if (lineEdit_claimant->text().trimmed().isEmpty()) { // asked before any doubt
+        notice(ClaimSave::kClaimantMissing);
+        lineEdit_claimant->setFocus();
+        return;
+    }
     if (const int remarked = m_batch.remarked();
         remarked > 0 &&
         !notice(QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？").arg(remarked),

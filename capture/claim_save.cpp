@@ -11,6 +11,7 @@
 
 const QString ClaimSave::kSavedNotice = QStringLiteral("添加成功！");
 const QString ClaimSave::kNothingToClaim = QStringLiteral("没有可报销的发票");
+const QString ClaimSave::kClaimantMissing = QStringLiteral("提示信息：请填写报销人！");
 
 namespace {
 
@@ -74,6 +75,9 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
         return QStringLiteral("提示信息：请正确填写开票日期，如：20210316");
     if (characters(c.claimdate) != 8)
         return QStringLiteral("提示信息：请正确填写报销日期，如：20210316");
+    // Every claim names who claims it; the checker may stay empty.
+    if (c.claimant.trimmed().isEmpty())
+        return kClaimantMissing;
     // A scan made while the form was open types the payload into a field.
     if (claimFieldHoldsPayload(c))
         return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
@@ -100,6 +104,15 @@ std::vector<ClaimSave::Doubt> ClaimSave::doubts(const Ledger::Claim& c) const
     if (!compact_date::isCalendarDate(c.claimdate))
         ask(F::ClaimDate, QStringLiteral("报销日期应为日历上的日期，如：20210316"));
     return found;
+}
+
+std::optional<Ledger::ClaimFields> ClaimSave::lastNames() const
+{
+    try {
+        return m_ledger.lastNames();
+    } catch (const LedgerError&) {
+        return std::nullopt; // only an offer: the clerk types the names
+    }
 }
 
 ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>& claims) const

@@ -69,8 +69,13 @@ public:
     // none where save() would refuse the entry anyway.
     std::vector<Doubt> doubts(const Ledger::Claim& claim) const;
 
+    // The names of this user's last claim in the register (see
+    // Ledger::lastNames); nullopt where there is none or it cannot be read.
+    std::optional<Ledger::ClaimFields> lastNames() const;
+
     static const QString kSavedNotice;
-    static const QString kNothingToClaim; // "没有可报销的发票"
+    static const QString kNothingToClaim;  // "没有可报销的发票"
+    static const QString kClaimantMissing; // "提示信息：请填写报销人！"
 
 private:
     // The refusal's notice text, or an empty text when the fields may be stored.

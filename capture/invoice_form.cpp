@@ -180,6 +180,14 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
             infoLineEdit[i]->clear();
     for (int i = FieldClaimant; i <= FieldRemark; ++i)
         infoLineEdit[i]->setEnabled(true);
+    if (m_habits.remember && !m_namesLooked && m_lastClaimant.isEmpty()) {
+        // The first claim after a start offers this user's last names too.
+        m_namesLooked = true;
+        if (const auto names = m_save.lastNames()) {
+            m_lastClaimant = names->claimant;
+            m_lastChecker = names->chker;
+        }
+    }
     if (m_habits.remember && !m_lastClaimant.isEmpty()) {
         infoLineEdit[FieldClaimant]->setText(m_lastClaimant);
         infoLineEdit[FieldChecker]->setText(m_lastChecker);
@@ -290,6 +298,8 @@ void FpInfoWindow::saveFP()
                        !m_habits.confirmSaves;
     if (!quiet)
         notice(decision.notice);
+    if (decision.notice == ClaimSave::kClaimantMissing)
+        infoLineEdit[FieldClaimant]->setFocus();
     if (decision.outcome != ClaimSave::Outcome::Saved)
         return;
     m_lastClaimant = claim.claimant;

@@ -154,4 +154,5 @@ private:
     ClaimSave m_save;
     Habits m_habits;
     QString m_lastClaimant, m_lastChecker; // of the last claim saved
+    bool m_namesLooked = false;            // the register asked for them once
 };

@@ -71,9 +71,17 @@ void SmWindow::init_ui()
 
 void SmWindow::openFiles()
 {
+    // The dialog takes the focus: the scan window is not left for it, and
+    // waits again when it is cancelled.
+    m_choosingFiles = true;
     const QStringList paths = m_seams.askOpenPaths(this, einvoice_paths::openRequest());
-    if (!paths.isEmpty())
+    m_choosingFiles = false;
+    if (!paths.isEmpty()) {
         emit filesChosen(paths);
+        return;
+    }
+    if (isVisible())
+        showWaiting();
 }
 
 void SmWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -89,6 +97,8 @@ void SmWindow::dropEvent(QDropEvent* event)
 
 void SmWindow::focusLost()
 {
+    if (m_choosingFiles)
+        return;
     // A window that is no longer shown cannot be where the user went: its
     // activation arrived after it was hidden (the form, answered at once).
     // The scan window keeps waiting, and takes the focus back.

@@ -64,4 +64,5 @@ private:
     MyLineEdit* lineEdit_sm = nullptr;
 
     UiSeams m_seams;
+    bool m_choosingFiles = false; // the open dialog (Ctrl+O) is up
 };

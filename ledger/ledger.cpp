@@ -174,6 +174,12 @@ std::vector<Ledger::LogEntry> Ledger::logOf(const QString& code, const QString& 
     return m_store->logOf(code, number);
 }
 
+std::optional<Ledger::ClaimFields> Ledger::lastNames() const
+{
+    const AuditStamp who = AuditStamp::now();
+    return m_store->lastNames(who.user, who.computer);
+}
+
 std::vector<Ledger::SummaryRow> Ledger::summarize(const SearchCriteria& criteria,
                                                   Grouping grouping) const
 {

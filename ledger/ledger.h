@@ -189,6 +189,10 @@ public:
     int correctClaim(const QString& code, const QString& number, const ClaimFields& fields) const;
     // The invoice's log, oldest first.
     std::vector<LogEntry> logOf(const QString& code, const QString& number) const;
+    // The claimant and checker (remark empty) of the last claim standing
+    // that this session's user stored from this computer, as the log names
+    // it; nullopt where there is none.
+    std::optional<ClaimFields> lastNames() const;
     // The claims the criteria match, grouped and added up by the register
     // (GROUP BY), largest amount first.
     std::vector<SummaryRow> summarize(const SearchCriteria& criteria, Grouping grouping) const;

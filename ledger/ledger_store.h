@@ -45,6 +45,9 @@ public:
                              const Ledger::AuditStamp& stamp) const = 0;
     virtual std::vector<Ledger::LogEntry> logOf(const QString& code,
                                                 const QString& number) const = 0;
+    // The names of the last claim standing that `user` stored from `computer`.
+    virtual std::optional<Ledger::ClaimFields> lastNames(const QString& user,
+                                                         const QString& computer) const = 0;
     virtual std::vector<Ledger::SummaryRow> summarize(const Ledger::SearchCriteria& criteria,
                                                       Ledger::Grouping grouping) const = 0;
     virtual void

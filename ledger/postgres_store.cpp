@@ -503,6 +503,21 @@ std::vector<Ledger::LogEntry> PostgresStore::logOf(const QString& code, const QS
     });
 }
 
+std::optional<Ledger::ClaimFields> PostgresStore::lastNames(const QString& user,
+                                                            const QString& computer) const
+{
+    return onConnection([&](PgConnection& db) -> std::optional<Ledger::ClaimFields> {
+        const auto rows = db.exec("select m.claimant, m.chker from FpLog l join FpMain m on "
+                                  "m.fpcode = l.fpcode and m.fpnum = l.fpnum where l.action = $1 "
+                                  "and l.osuser = $2 and l.computer = $3 order by l.id desc "
+                                  "limit 1",
+                                  {Ledger::kClaimAction, user, computer});
+        if (rows.empty())
+            return std::nullopt;
+        return Ledger::ClaimFields{rows[0][0], rows[0][1], QString()};
+    });
+}
+
 void PostgresStore::copySideTables(SqliteConnection& file, PgConnection& db, ImportReport& report)
 {
     for (const SideTable& t : sideTables()) {

@@ -53,6 +53,8 @@ public:
     int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,
                      const Ledger::AuditStamp& stamp) const override;
     std::vector<Ledger::LogEntry> logOf(const QString& code, const QString& number) const override;
+    std::optional<Ledger::ClaimFields> lastNames(const QString& user,
+                                                 const QString& computer) const override;
     void searchRevoked(const Ledger::SearchCriteria& criteria,
                        const std::function<void(const Ledger::SearchRow&)>& visit) const override;
     std::vector<Ledger::SummaryRow> summarize(const Ledger::SearchCriteria& criteria,

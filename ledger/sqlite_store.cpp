@@ -421,6 +421,25 @@ std::vector<Ledger::LogEntry> SqliteStore::logOf(const QString& code, const QStr
     return entries;
 }
 
+std::optional<Ledger::ClaimFields> SqliteStore::lastNames(const QString& user,
+                                                          const QString& computer) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    if (!hasTable(db, "FpLog"))
+        return std::nullopt;
+    // The log is read from its newest row: the first claim that still stands ends it.
+    SqliteStatement st(db, "select m.claimant, m.chker from FpLog l join FpMain m on "
+                           "m.fpcode = l.fpcode and m.fpnum = l.fpnum where l.action = ? and "
+                           "l.osuser = ? and l.computer = ? order by l.id desc limit 1");
+    st.bindText(1, Ledger::kClaimAction);
+    st.bindText(2, user);
+    st.bindText(3, computer);
+    if (!st.step())
+        return std::nullopt;
+    return Ledger::ClaimFields{display::text(st.column(0), display::NullAs::Empty),
+                               display::text(st.column(1), display::NullAs::Empty), QString()};
+}
+
 std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& code,
                                                               const QString& number) const
 {

@@ -50,6 +50,7 @@ private slots:
     void statusesOfAStack();
     void claimedFromTheKeyboard();
     void racingClaimStoresNothing();
+    void claimNamesItsClaimant();
     void remarkedLinesAskOnce_data();
     void remarkedLinesAskOnce();
     void deleteRemovesLinesAndTheirRepeat();
@@ -235,6 +236,19 @@ void TestBatchWindow::racingClaimStoresNothing()
     QCOMPARE(totals(), QStringLiteral("共 3 张，可报销 2 张，金额合计 4199.00 元"));
 }
 
+// 全部报销 with no claimant stores nothing and says which field is missing.
+void TestBatchWindow::claimNamesItsClaimant()
+{
+    build();
+    m_window->addPayload(kPaperPayload);
+    waitForChecks();
+    field("lineEdit_chker")->setText(QStringLiteral("李四"));
+    m_window->claimAll();
+    QCOMPARE(m_ui->notices.texts(), QStringList{"提示信息：请填写报销人！"});
+    QVERIFY(ledger().findClaimByInvoice("033001900211", "12345678").empty());
+    QCOMPARE(statuses(), QStringList{"可报销"});
+}
+
 void TestBatchWindow::remarkedLinesAskOnce_data()
 {
     QTest::addColumn<QStringList>("payloads");
@@ -258,6 +272,7 @@ void TestBatchWindow::remarkedLinesAskOnce()
         m_window->addPayload(payload);
     waitForChecks();
     QCOMPARE(statuses().first(), QStringLiteral("可报销（可能存在异常：该发票已被红冲）"));
+    field("lineEdit_claimant")->setText(QStringLiteral("张三"));
     m_ui->notices.answers = {goOn};
     m_window->claimAll();
     QVERIFY(!m_ui->notices.texts().isEmpty());

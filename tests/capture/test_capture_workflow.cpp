@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -72,6 +73,9 @@ private slots:
     void fileOfAnotherBuyerAsksNoService();
     void severalFilesMakeABatch();
     void rememberedNamesAndQuietSaves();
+    void openCancelledKeepsWaiting();
+    void firstClaimAfterAStart_data();
+    void firstClaimAfterAStart();
 
 private:
     // Builds the program's windows, wired as the program wires them, with the
@@ -729,6 +733,63 @@ void TestCaptureWorkflow::rememberedNamesAndQuietSaves()
         QCOMPARE(rows[0].chker.text, QStringLiteral("李四"));
     }
     QVERIFY(m_ui->notices.notices.empty());
+}
+
+// Ctrl+O, the dialog takes the focus, 取消: the scan window still waits and
+// the next scan goes through it.
+void TestCaptureWorkflow::openCancelledKeepsWaiting()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    m_ui->openDialogs.whileOpen = [] {
+        QDialog dialog; // stands for the system's file dialog
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    };
+    QTest::keySequence(m_scan, QKeySequence::Open);
+    QCOMPARE(m_ui->openDialogs.requests.size(), size_t(1));
+    QVERIFY(m_scan->isVisible());
+    QTRY_COMPARE(focused(), static_cast<QWidget*>(scanInput()));
+    scan(kPayload);
+    QVERIFY(m_form->isVisible());
+}
+
+void TestCaptureWorkflow::firstClaimAfterAStart_data()
+{
+    QTest::addColumn<bool>("claimedBefore"); // by this user at this computer
+    QTest::newRow("names of the last claim offered") << true;
+    QTest::newRow("no names: refused, naming the claimant") << false;
+}
+
+// Right after a start, scan and four Enters: the names of this user's last
+// claim in the register are offered; with none, nothing is stored unnamed.
+void TestCaptureWorkflow::firstClaimAfterAStart()
+{
+    QFETCH(bool, claimedBefore);
+    if (claimedBefore)
+        QVERIFY(ledger()
+                    .insertClaimOnce({"033001900211", "12345670", "100.00", "20210316", "1", "张三",
+                                      "20210320", "李四", "", "10"})
+                    .empty());
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes(), {true, false}); // a new start
+    scan(QStringLiteral("01,10,033001900211,12345678,100.00,20210316,1,A,"));
+    QVERIFY(m_form->isVisible());
+    if (!QApplication::activeWindow())
+        QApplication::setActiveWindow(m_form);
+    QTRY_COMPARE(focused(), formField(m_form, F::FieldClaimant));
+    type(QStringLiteral("\n\n\n\n"));
+    const auto rows = ledger().findClaimByInvoice("033001900211", "12345678");
+    if (claimedBefore) {
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].claimant.text, QStringLiteral("张三"));
+        QCOMPARE(rows[0].chker.text, QStringLiteral("李四"));
+        return;
+    }
+    QVERIFY(rows.empty());
+    QCOMPARE(m_ui->notices.texts().last(), QStringLiteral("提示信息：请填写报销人！"));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(focused(), formField(m_form, F::FieldClaimant));
 }
 
 QTEST_MAIN(TestCaptureWorkflow)

@@ -99,6 +99,17 @@ void TestClaimSave::decisions_data()
         << true << Outcome::Refused
         << QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！") << QString()
         << false;
+    QTest::newRow("no claimant") << claim("033001", "0013", "20210316", "20210320", QString())
+                                 << false << true << Outcome::Refused
+                                 << QStringLiteral("提示信息：请填写报销人！") << QString()
+                                 << false;
+    QTest::newRow("claimant of blanks")
+        << claim("033001", "0013", "20210316", "20210320", QStringLiteral("  ")) << false << true
+        << Outcome::Refused << QStringLiteral("提示信息：请填写报销人！") << QString() << false;
+    Ledger::Claim noChecker = claim("033001", "0013", "20210316", "20210320");
+    noChecker.chker.clear();
+    QTest::newRow("no checker") << noChecker << false << true << Outcome::Saved << saved
+                                << QString() << true;
     QTest::newRow("no code, fully digital not accepted")
         << claim("", digital, "20260710", "20260720") << false << false << Outcome::Refused << empty
         << QString() << false;

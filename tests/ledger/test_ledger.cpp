@@ -102,6 +102,7 @@ private slots:
     void batchIsAllOrNone();
     void revokeCorrectAndTheLog();
     void revokeNeedsAReasonAndAClaim();
+    void lastNamesOfThisUser();
     void summaryGroups_data();
     void summaryGroups();
 
@@ -109,6 +110,7 @@ private:
     bool onServer() const { return !m_serverUrl.isEmpty(); }
     // The first row a statement reads, on whichever store the ledger is.
     std::vector<QString> firstRow(const char* sql) const;
+    void execute(const char* sql) const;
 
     QString m_serverUrl;
     std::unique_ptr<testing_support::TempFolder> m_folder;
@@ -154,6 +156,14 @@ std::vector<QString> TestLedger::firstRow(const char* sql) const
     sqlite3_finalize(st);
     sqlite3_close(db);
     return row;
+}
+
+void TestLedger::execute(const char* sql) const
+{
+    if (onServer())
+        PgConnection(m_serverUrl, 5).exec(sql);
+    else
+        rawExec(m_ledger->path(), sql);
 }
 
 void TestLedger::createMakesFolderAndExactSchema()
@@ -677,6 +687,30 @@ void TestLedger::revokeNeedsAReasonAndAClaim()
     QCOMPARE(m_ledger->revokeClaim("033001", "2", QStringLiteral("错")), 0); // not claimed
     QCOMPARE(m_ledger->correctClaim("033001", "2", {"a", "b", "c"}), 0);
     QVERIFY(m_ledger->logOf("033001", "2").empty());
+}
+
+// The names a new claim offers: those of this user's last claim at this
+// computer that still stands, not another user's.
+void TestLedger::lastNamesOfThisUser()
+{
+    QVERIFY(!m_ledger->lastNames());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    Ledger::Claim later = claim("033001", "2");
+    later.claimant = QStringLiteral("王五");
+    later.chker = QStringLiteral("赵六");
+    QVERIFY(m_ledger->insertClaimOnce(later).empty());
+    QCOMPARE(m_ledger->lastNames()->claimant, QStringLiteral("王五"));
+    QCOMPARE(m_ledger->lastNames()->chker, QStringLiteral("赵六"));
+
+    QCOMPARE(m_ledger->revokeClaim("033001", "2", QStringLiteral("错")), 1);
+    QCOMPARE(m_ledger->lastNames()->claimant, QStringLiteral("张三"));
+
+    Ledger::Claim other = claim("033001", "3");
+    other.claimant = QStringLiteral("钱七");
+    QVERIFY(m_ledger->insertClaimOnce(other).empty());
+    execute("update FpLog set osuser = 'someone else' where fpnum = '3'");
+    QCOMPARE(m_ledger->lastNames()->claimant, QStringLiteral("张三"));
+    QCOMPARE(m_ledger->lastNames()->chker, QStringLiteral("李四"));
 }
 
 // The same groups, counts and totals from both back-ends, amounts that do

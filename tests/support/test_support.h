@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include <deque>
 #include <memory>
@@ -207,11 +208,14 @@ public:
     {
         return [this](QWidget*, const FileDialogRequest& r) {
             requests.push_back(r);
+            if (whileOpen)
+                whileOpen(); // what happens while the user chooses
             return answer;
         };
     }
 
     QStringList answer;
+    std::function<void()> whileOpen;
     std::vector<FileDialogRequest> requests;
 };
 
