@@ -47,6 +47,12 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
     }
     if (at.size() < kFullyDigitalSeparators)
         return refused(kNotPayload);
+    // A code's payload has no blanks around its separators: such a text was
+    // typed or changed by hand, and its type would read as " 10".
+    for (const int i : at)
+        if ((i > 0 && payload.at(i - 1).isSpace()) ||
+            (i + 1 < payload.size() && payload.at(i + 1).isSpace()))
+            return refused(kNotPayload);
 
     const auto field = [&](int k) { return payload.mid(at[k - 1] + 1, at[k] - at[k - 1] - 1); };
     const QString typeCode = field(1);

@@ -53,9 +53,7 @@ void TestQrPayload::parse_data()
     QTest::newRow("adjacent separators give empty amount")
         << "01,10,1,2,,20210316,5,6," << true
         << QStringList{"增值税电子普通发票", "1", "2", "", "20210316", "5"};
-    QTest::newRow("nothing trimmed")
-        << "01,10, 1 ,2,3,4,5,6," << true
-        << QStringList{"增值税电子普通发票", " 1 ", "2", "3", "4", "5"};
+    QTest::newRow("blanks around a separator") << "01,10, 1 ,2,3,4,5,6," << false << QStringList();
     QTest::newRow("outside the BMP")
         << QStringLiteral("𠀋,10,𠀋1,2𠀋,3,4,5𠀋𠀋,6,") << true
         << QStringList{
@@ -153,6 +151,12 @@ void TestQrPayload::refusalSaysWhy_data()
     QTest::newRow("empty") << ""
                            << ""
                            << "不是发票二维码";
+    QTest::newRow("a blank after a comma") << ""
+                                           << "01, 10,033001,1,100.00,20210316,1,A,"
+                                           << "不是发票二维码";
+    QTest::newRow("a blank before a comma") << ""
+                                            << "01,10,033001 ,1,100.00,20210316,1,A,"
+                                            << "不是发票二维码";
     QTest::newRow("type 11 not enabled") << ""
                                          << "01,11,033001,1,100.00,20210316,1,A,"
                                          << "未启用的发票类型：11";
