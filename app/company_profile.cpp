@@ -7,7 +7,8 @@
 #include <QTextCodec>
 
 const QString CompanyProfile::kSampleName = QStringLiteral("杭州示例科技有限公司");
-const QString CompanyProfile::kSampleTaxnum = QStringLiteral("91330106MA2H8K3L7Q");
+const QString CompanyProfile::kSampleTaxnum = QStringLiteral("91330106MA2H8K3L7X");
+const QString CompanyProfile::kEarlierSampleTaxnum = QStringLiteral("91330106MA2H8K3L7Q");
 
 CompanyProfile CompanyProfile::load(const QString& path)
 {

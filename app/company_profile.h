@@ -18,7 +18,13 @@ struct CompanyProfile
     // The sample company the installed user.ini names until it is set up.
     static const QString kSampleName;
     static const QString kSampleTaxnum;
-    bool isSample() const { return corpname == kSampleName && taxnum == kSampleTaxnum; }
+    // What earlier copies' sample named: its check character was wrong.
+    static const QString kEarlierSampleTaxnum;
+    bool isSample() const
+    {
+        return corpname == kSampleName &&
+               (taxnum == kSampleTaxnum || taxnum == kEarlierSampleTaxnum);
+    }
 
     // Writes the two keys into [Info] of the file at `path`, every other
     // line as it was, in the code page it is read in.

@@ -12,7 +12,7 @@
 
 using nlohmann::json;
 
-const char* const DemoServices::kTaxnum = "91330106MA2H8K3L7Q";
+const char* const DemoServices::kTaxnum = "91330106MA2H8K3L7X";
 
 const DemoServices::Sample DemoServices::kSamples[] = {
     {"01,10,033001900211,10000001,100.00,20260301,12345678901234567890,A1,",

@@ -33,7 +33,7 @@ void TestCompanySetup::creditCode_data()
     QTest::newRow("valid, check X") << "91330106MA2H8K3L7X" << true;
     QTest::newRow("valid, check 0") << "91330106MA2H8K3LJ0" << true;
     QTest::newRow("check character wrong") << "91350100M000100Y44" << false;
-    QTest::newRow("the sample's number") << "91330106MA2H8K3L7Q" << false;
+    QTest::newRow("earlier sample's number") << "91330106MA2H8K3L7Q" << false;
     QTest::newRow("seventeen characters") << "91350100M000100Y4" << false;
     QTest::newRow("letter I is not used") << "91350100I000100Y43" << false;
     QTest::newRow("lower case") << "91350100m000100y43" << false;
@@ -55,6 +55,12 @@ void TestCompanySetup::sampleIsKnown()
         path,
         QStringLiteral("[Info]\ncorpname = 杭州示例科技有限公司\ntaxnum = 91330106MA2H8K3L7Q\n")
             .toUtf8());
+    QVERIFY(CompanyProfile::load(path).isSample()); // as earlier copies installed it
+    QVERIFY(credit_code::isValid(CompanyProfile::kSampleTaxnum));
+    testing_support::writeFile(
+        path, (QStringLiteral("[Info]\ncorpname = 杭州示例科技有限公司\ntaxnum = ") +
+               CompanyProfile::kSampleTaxnum + "\n")
+                  .toUtf8());
     QVERIFY(CompanyProfile::load(path).isSample());
     testing_support::writeFile(path, "[Info]\ncorpname = 本公司\ntaxnum = 91330106MA2H8K3L7Q\n");
     QVERIFY(!CompanyProfile::load(path).isSample());
