@@ -61,11 +61,14 @@ int main(int argc, char** argv)
         std::printf("  %s\n      %s\n", DemoServices::kSamples[i].payload,
                     DemoServices::kSamples[i].shows);
     // The demo's company is the buyer its check service names; it is not the
-    // sample, so the program does not ask for the company.
+    // sample, so the program does not ask for the company. A demo folder of
+    // an earlier copy gets the demo's number of today.
     const QString userIni = folder.filePath("config/user.ini");
-    if (CompanyProfile::load(userIni).isSample() &&
-        !CompanyProfile::save(userIni, QStringLiteral("杭州演示科技有限公司"),
-                              QString::fromLatin1(DemoServices::kTaxnum)))
+    const QString demoName = QStringLiteral("杭州演示科技有限公司");
+    const QString demoTaxnum = QString::fromLatin1(DemoServices::kTaxnum);
+    const CompanyProfile company = CompanyProfile::load(userIni);
+    if ((company.isSample() || company.corpname == demoName) && company.taxnum != demoTaxnum &&
+        !CompanyProfile::save(userIni, demoName, demoTaxnum))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(userIni));
 
     const QStringList files = demo_invoices::write(folder);
