@@ -84,7 +84,7 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
     return QString();
 }
 
-std::vector<ClaimSave::Doubt> ClaimSave::doubts(const Ledger::Claim& c) const
+std::vector<ClaimSave::Doubt> ClaimSave::doubts(const Ledger::Claim& c, const QString& today) const
 {
     if (!refusal(c).isEmpty())
         return {};
@@ -101,6 +101,8 @@ std::vector<ClaimSave::Doubt> ClaimSave::doubts(const Ledger::Claim& c) const
         ask(F::Amount, QStringLiteral("发票金额应为数字，最多两位小数，如：1200.00"));
     if (!compact_date::isCalendarDate(c.kpdate))
         ask(F::IssueDate, QStringLiteral("开票日期应为日历上的日期，如：20210316"));
+    else if (c.kpdate > today) // no search with its default dates would find it
+        ask(F::IssueDate, QStringLiteral("开票日期晚于今天"));
     if (!compact_date::isCalendarDate(c.claimdate))
         ask(F::ClaimDate, QStringLiteral("报销日期应为日历上的日期，如：20210316"));
     return found;

@@ -66,8 +66,9 @@ public:
         QString question; // "发票号码应为8位或20位数字，仍要保存吗？"
     };
     // The doubts about a manual entry, in the order of the form's fields;
-    // none where save() would refuse the entry anyway.
-    std::vector<Doubt> doubts(const Ledger::Claim& claim) const;
+    // none where save() would refuse the entry anyway. `today` (compact) is
+    // the latest issue date taken without asking.
+    std::vector<Doubt> doubts(const Ledger::Claim& claim, const QString& today) const;
 
     // The names of this user's last claim in the register (see
     // Ledger::lastNames); nullopt where there is none or it cannot be read.

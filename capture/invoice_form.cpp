@@ -274,7 +274,7 @@ bool FpInfoWindow::doubtsAnswered(const Ledger::Claim& claim)
         }
         return FieldClaimDate;
     };
-    for (const ClaimSave::Doubt& d : m_save.doubts(claim)) {
+    for (const ClaimSave::Doubt& d : m_save.doubts(claim, today())) {
         if (!m_seams.notice(QString::fromUtf8(platform::kInfoTitle), d.question,
                             platform::NoticeButtons::YesNo)) {
             QLineEdit* field = infoLineEdit[fieldOf(d.field)];

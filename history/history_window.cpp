@@ -234,6 +234,7 @@ void InfoSqlWindow::init_ui()
     thisMonth = preset("thisMonth", QStringLiteral("本月"), 450, Period::ThisMonth);
     lastMonth = preset("lastMonth", QStringLiteral("上月"), 500, Period::LastMonth);
     thisYear = preset("thisYear", QStringLiteral("今年"), 550, Period::ThisYear);
+    allClaims = preset("allClaims", QStringLiteral("全部"), 600, Period::All);
 
     summaryButton = button(QStringLiteral("汇总"), 180);
     summaryButton->setObjectName(QStringLiteral("summary"));
@@ -342,6 +343,14 @@ void InfoSqlWindow::openHistory()
 
 void InfoSqlWindow::claimPeriod(Period period)
 {
+    if (period == Period::All) {
+        for (QDateEdit* d : {dateEditFpDateFrom, dateEditClainDateFrom})
+            d->setDate(d->minimumDate());
+        for (QDateEdit* d : {dateEditFpDateTo, dateEditClainDateTo})
+            d->setDate(d->maximumDate());
+        presssql();
+        return;
+    }
     const QDate today = m_seams.today();
     const QDate monthStart(today.year(), today.month(), 1);
     QDate from = monthStart;

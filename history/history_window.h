@@ -44,7 +44,8 @@ public:
     {
         ThisMonth,
         LastMonth,
-        ThisYear
+        ThisYear,
+        All // both date ranges as wide as they go: every stored claim, even a mistyped date
     };
 
     // The rows of the last search, as the table shows them and the export writes them.
@@ -148,6 +149,7 @@ private:
     QPushButton* thisMonth = nullptr;
     QPushButton* lastMonth = nullptr;
     QPushButton* thisYear = nullptr;
+    QPushButton* allClaims = nullptr;
     QLabel* labelNoResult = nullptr;
     QLabel* labelTotals = nullptr;
     QLabel* labelStatus = nullptr;

@@ -426,6 +426,11 @@ void TestInvoiceForm::typosAskBeforeSaving_data()
         << "发票金额应为数字，最多两位小数，如：1200.00，仍要保存吗？";
     QTest::newRow("no calendar day") << int(F::FieldIssueDate) << "20261290"
                                      << "开票日期应为日历上的日期，如：20210316，仍要保存吗？";
+    // Today is the seams' 2026-11-20.
+    QTest::newRow("issued today") << int(F::FieldIssueDate) << "20261120"
+                                  << "";
+    QTest::newRow("issued after today") << int(F::FieldIssueDate) << "20621120"
+                                        << "开票日期晚于今天，仍要保存吗？";
     QTest::newRow("claim date of 30 February")
         << int(F::FieldClaimDate) << "20260230"
         << "报销日期应为日历上的日期，如：20210316，仍要保存吗？";

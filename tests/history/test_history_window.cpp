@@ -769,7 +769,8 @@ void TestHistoryWindow::logAndRevokedClaimsShown()
 }
 
 // 本月, 上月 and 今年 set the claim dates from the seams' today (2026-11-20)
-// and search at once.
+// and search at once; 全部 widens both ranges, so that a claim with an issue
+// date typed after today (the fourth) is found too.
 void TestHistoryWindow::claimPeriods_data()
 {
     QTest::addColumn<QString>("button");
@@ -779,6 +780,7 @@ void TestHistoryWindow::claimPeriods_data()
     QTest::newRow("this month") << "thisMonth" << QDate(2026, 11, 1) << QDate(2026, 11, 20) << 1;
     QTest::newRow("last month") << "lastMonth" << QDate(2026, 10, 1) << QDate(2026, 10, 31) << 1;
     QTest::newRow("this year") << "thisYear" << QDate(2026, 1, 1) << QDate(2026, 11, 20) << 2;
+    QTest::newRow("all") << "allClaims" << QDate(1752, 9, 14) << QDate(9999, 12, 31) << 4;
 }
 
 void TestHistoryWindow::claimPeriods()
@@ -794,10 +796,15 @@ void TestHistoryWindow::claimPeriods()
         c.claimdate = QString::fromLatin1(claimed);
         l.insertClaim(c);
     }
+    l.insertClaim(claim("077001", "4", "20621120")); // a typo for 20261120
     QTest::mouseClick(ui<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
     QTRY_VERIFY(!m_window->searching());
     QCOMPARE(ui<QDateEdit>("dateEditClainDateFrom")->date(), from);
     QCOMPARE(ui<QDateEdit>("dateEditClainDateTo")->date(), to);
+    if (button == QLatin1String("allClaims")) {
+        QCOMPARE(ui<QDateEdit>("dateEditFpDateFrom")->date(), from);
+        QCOMPARE(ui<QDateEdit>("dateEditFpDateTo")->date(), to);
+    }
     int found = 0;
     for (int r = 0; r < m_window->results().rows(); ++r)
         found += cell(r, 0) == QLatin1String("077001");
