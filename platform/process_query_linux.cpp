@@ -1,5 +1,8 @@
 #include "platform/process_query.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -8,8 +11,8 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
-// A process counts when its command name or the base name of its executable
-// equals the image name.
+// A process counts when it is the calling user's and its command name or the
+// base name of its executable equals the image name.
 std::optional<int> countProcesses(const std::string& imageName)
 {
     std::error_code ec;
@@ -22,6 +25,11 @@ std::optional<int> countProcesses(const std::string& imageName)
         const std::string pid = entry.path().filename().string();
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
+        struct stat owner
+        {
+        };
+        if (::stat(entry.path().c_str(), &owner) != 0 || owner.st_uid != ::getuid())
+            continue; // gone meanwhile, or another user's
         std::string comm;
         std::ifstream commFile(entry.path() / "comm");
         std::getline(commFile, comm);

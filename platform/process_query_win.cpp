@@ -57,6 +57,21 @@ std::optional<int> countProcesses(const std::string& imageName)
         BSTR ns = SysAllocString(L"ROOT\\CIMV2");
         BSTR language = SysAllocString(L"WQL");
         const std::wstring wql = L"SELECT * FROM Win32_Process WHERE Name = " + wqlQuoted(name);
+        // Only this session's count: another user's copy on a terminal server
+        // is not ours. A row without a session (Wine has none) counts.
+        DWORD session = 0;
+        const bool knowSession = ProcessIdToSessionId(GetCurrentProcessId(), &session) != 0;
+        const auto ofThisSession = [&](IWbemClassObject* row) {
+            if (!knowSession)
+                return true;
+            VARIANT value;
+            VariantInit(&value);
+            const bool read = SUCCEEDED(row->Get(L"SessionId", 0, &value, nullptr, nullptr)) &&
+                              (value.vt == VT_I4 || value.vt == VT_UI4);
+            const bool same = !read || static_cast<DWORD>(value.lVal) == session;
+            VariantClear(&value);
+            return same;
+        };
         BSTR query = SysAllocString(wql.c_str());
         HRESULT hr = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IWbemLocator, reinterpret_cast<void**>(&locator.p));
@@ -79,7 +94,8 @@ std::optional<int> countProcesses(const std::string& imageName)
                 hr = rows.p->Next(static_cast<LONG>(WBEM_INFINITE), 1, &row, &returned);
                 if (FAILED(hr) || returned == 0)
                     break;
-                ++count;
+                if (ofThisSession(row))
+                    ++count;
                 row->Release();
             }
             if (SUCCEEDED(hr))

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestPlatform : public QObject
 {
@@ -15,6 +18,7 @@ private slots:
     void countsItself();
     void countsNothingForUnknownName();
     void countsAProcessByItsName();
+    void countsOnlyThisUsersProcesses();
     void shellLaunchWaitsAndDrainsOutput();
     void shellLaunchReportsMissingProgram();
 };
@@ -41,6 +45,34 @@ void TestPlatform::countsAProcessByItsName()
     sleeper.kill();
     sleeper.waitForFinished();
     QCOMPARE(platform::countProcesses("update.exe"), std::optional<int>(0));
+}
+
+// Another user's copy (another session on a terminal server) is not counted.
+void TestPlatform::countsOnlyThisUsersProcesses()
+{
+    if (::geteuid() != 0)
+        QSKIP("starting another user's process needs root");
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/kovira-users-XXXXXX"));
+    QVERIFY(shared.isValid());
+    QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ReadOther | QFile::ExeOther);
+    const QString image = shared.filePath(QStringLiteral("kovira-other.exe"));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), image));
+    QProcess other; // as nobody
+    other.start(QStringLiteral("setpriv"),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", image, QStringLiteral("30")});
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(other.processId())).symLinkTarget() ==
+                image);
+    QCOMPARE(platform::countProcesses("kovira-other.exe"), std::optional<int>(0));
+    QProcess mine;
+    mine.start(image, {QStringLiteral("30")});
+    QVERIFY(mine.waitForStarted());
+    QCOMPARE(platform::countProcesses("kovira-other.exe"), std::optional<int>(1));
+    for (QProcess* p : {&other, &mine}) {
+        p->kill();
+        p->waitForFinished();
+    }
 }
 
 void TestPlatform::shellLaunchWaitsAndDrainsOutput()
