@@ -13,7 +13,8 @@
 namespace {
 
 // Takes the keystrokes meant for `box` that are text, or the Enter ending
-// them: a scan, not an answer. Keys alone (Enter, Space, Tab, Esc) pass.
+// them: a scan, not an answer. Keys alone (Enter, Space, Tab, Esc) pass; a
+// payload holds no blank, so Space always presses the focused button.
 class ScanHolder : public QObject
 {
 public:
@@ -43,7 +44,8 @@ protected:
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool text = !key->text().isEmpty() && key->text().at(0).isPrint();
+        const bool text =
+            !key->text().isEmpty() && key->text().at(0).isPrint() && !key->text().at(0).isSpace();
         if (event->type() == QEvent::KeyRelease)
             return text || (enter && m_swallowedEnter);
         if (text) {

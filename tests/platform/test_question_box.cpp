@@ -51,34 +51,36 @@ private slots:
 void TestQuestionBox::answers_data()
 {
     QTest::addColumn<int>("buttons");
-    QTest::addColumn<int>("key"); // 0: a click on the go-ahead button
+    QTest::addColumn<QList<int>>("keys"); // empty: a click on the go-ahead button
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("safeText");
     const int doubt = int(platform::NoticeButtons::Doubt);
     const int yesNo = int(platform::NoticeButtons::YesNo);
-    QTest::newRow("Doubt, Enter") << doubt << int(Qt::Key_Return) << false << "取消";
-    QTest::newRow("Doubt, Space") << doubt << int(Qt::Key_Space) << false << "取消";
-    QTest::newRow("Doubt, Escape") << doubt << int(Qt::Key_Escape) << false << "取消";
-    QTest::newRow("Doubt, 确定 clicked") << doubt << 0 << true << "取消";
-    QTest::newRow("YesNo, Enter") << yesNo << int(Qt::Key_Return) << false << "否";
-    QTest::newRow("YesNo, 是 clicked") << yesNo << 0 << true << "否";
+    using Keys = QList<int>;
+    QTest::newRow("Doubt, Enter") << doubt << Keys{Qt::Key_Return} << false << "取消";
+    QTest::newRow("Doubt, Space") << doubt << Keys{Qt::Key_Space} << false << "取消";
+    QTest::newRow("Doubt, Escape") << doubt << Keys{Qt::Key_Escape} << false << "取消";
+    QTest::newRow("Doubt, Tab to 确定, Space")
+        << doubt << Keys{Qt::Key_Tab, Qt::Key_Space} << true << "取消";
+    QTest::newRow("Doubt, 确定 clicked") << doubt << Keys{} << true << "取消";
+    QTest::newRow("YesNo, Enter") << yesNo << Keys{Qt::Key_Return} << false << "否";
+    QTest::newRow("YesNo, 是 clicked") << yesNo << Keys{} << true << "否";
 }
 
 void TestQuestionBox::answers()
 {
     QFETCH(int, buttons);
-    QFETCH(int, key);
+    QFETCH(QList<int>, keys);
     QFETCH(bool, answer);
     QFETCH(QString, safeText);
     QString focusText;
     whenOpen([&](QMessageBox* box) {
-        QWidget* target = focused(box);
-        if (auto* b = qobject_cast<QPushButton*>(target))
+        if (auto* b = qobject_cast<QPushButton*>(focused(box)))
             focusText = b->text();
-        if (key != 0) {
-            QTest::keyClick(target, Qt::Key(key));
+        for (const int key : keys)
+            QTest::keyClick(focused(box), Qt::Key(key));
+        if (!keys.isEmpty())
             return;
-        }
         for (QAbstractButton* b : box->buttons())
             if (b->text() != safeText)
                 b->click();
