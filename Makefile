@@ -67,7 +67,7 @@ format-check: deps
 # clang-tidy over the program's own sources, with the checks in .clang-tidy.
 tidy: configure
 	@run-clang-tidy -quiet -p $(BUILD) -j$(JOBS) \
-	  '$(CURDIR)/(app|capture|history|ledger|platform|service)/.*\.cpp$$' \
+	  '$(CURDIR)/(app|capture|einvoice|history|ledger|platform|service)/.*\.cpp$$' \
 	  -extra-arg=-Wno-unknown-warning-option
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.

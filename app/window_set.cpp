@@ -3,6 +3,7 @@
 #include "capture/batch_window.h"
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
+#include "capture/qr_payload.h"
 #include "capture/scan_window.h"
 #include "history/history_window.h"
 
@@ -24,10 +25,12 @@ WindowSet::WindowSet(const Config& config)
     const CaptureDecision decision(
         config.ledger, OnlineCheck(config.checkHost, config.checkPort, config.seams.notify),
         config.taxnum, config.types);
-    m_capture = std::make_unique<CaptureWorkflow>(*m_invoiceForm, *m_scanWindow, decision,
-                                                  InvoiceFile(config.types), config.seams);
-    m_batchWindow = std::make_unique<BatchWindow>(
-        config.ledger, decision, InvoiceFile(config.types), config.types, config.seams);
+    m_capture =
+        std::make_unique<CaptureWorkflow>(*m_invoiceForm, *m_scanWindow, decision,
+                                          InvoiceFile(QrPayload::rule(config.types)), config.seams);
+    m_batchWindow = std::make_unique<BatchWindow>(config.ledger, decision,
+                                                  InvoiceFile(QrPayload::rule(config.types)),
+                                                  config.types, config.seams);
     wire();
 }
 

@@ -3,9 +3,10 @@
 #include "claim_generator.h"
 
 #include "capture/capture_workflow.h"
-#include "capture/invoice_file.h"
 #include "capture/invoice_form.h"
+#include "capture/qr_payload.h"
 #include "capture/scan_window.h"
+#include "einvoice/invoice_file.h"
 #include "support/check_service_double.h"
 #include "support/invoice_pdf.h"
 
@@ -456,7 +457,7 @@ void responsiveness(const QString& folder)
                                                 OnlineCheck(QStringLiteral("127.0.0.1"),
                                                             quint16(service.port), seams.notify),
                                                 QStringLiteral("91330106MA2H8K3L7Q")),
-                                InvoiceFile(), seams);
+                                InvoiceFile(QrPayload::rule()), seams);
         form.setMode(FpInfoWindow::ScanMode);
         QElapsedTimer took;
         took.start();

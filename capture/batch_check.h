@@ -2,7 +2,7 @@
 
 #include "capture/capture_decision.h"
 #include "capture/claim_batch.h"
-#include "capture/invoice_file.h"
+#include "einvoice/invoice_file.h"
 
 #include <QThreadPool>
 

@@ -153,7 +153,7 @@ void CaptureWorkflow::fileRead()
     if (read.ok() && capture(read->payload, read->buyerTaxnum,
                              Ledger::OriginalFile{read->fileName, read->bytes}))
         return; // the next file waits until this form is left
-    if (!read.ok() && read.error() != InvoiceFile::kCancelled)
+    if (!read.ok() && read.error() != ReadControl::kCancelled)
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
                        InvoiceFile::failureNotice(m_readPath, read.error()));
     nextFile(); // 取消 goes on with the next file

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/capture_decision.h"
-#include "capture/invoice_file.h"
+#include "einvoice/invoice_file.h"
 #include "platform/ui_seams.h"
 
 #include <QStringList>

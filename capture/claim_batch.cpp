@@ -1,6 +1,6 @@
 #include "capture/claim_batch.h"
 
-#include "capture/invoice_data.h"
+#include "einvoice/invoice_data.h"
 #include "ledger/compact_date.h"
 
 #include <algorithm>

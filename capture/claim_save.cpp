@@ -1,7 +1,7 @@
 #include "capture/claim_save.h"
 
-#include "capture/invoice_data.h"
 #include "capture/qr_payload.h"
+#include "einvoice/invoice_data.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"

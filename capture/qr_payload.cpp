@@ -23,6 +23,19 @@ QString QrPayload::refusal(const QString& payload, const InvoiceTypes& types)
     return why;
 }
 
+PayloadRule QrPayload::rule(const InvoiceTypes& types)
+{
+    return [types](const QString& payload) {
+        const QString why = refusal(payload, types);
+        if (why.isEmpty())
+            return PayloadVerdict{PayloadVerdict::Kind::Accepted, QString(), QString()};
+        if (why.startsWith(kTypeNotEnabled))
+            return PayloadVerdict{PayloadVerdict::Kind::TypeNotEnabled, why,
+                                  why.mid(kTypeNotEnabled.size())};
+        return PayloadVerdict{PayloadVerdict::Kind::NotInvoice, why, QString()};
+    };
+}
+
 std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceTypes& types,
                                           QString* why)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/invoice_types.h"
+#include "einvoice/payload_rule.h"
 
 #include <QString>
 
@@ -25,6 +26,8 @@ struct QrPayload
     // Why `payload` is rejected, as the user is told: kTooLong, kNotPayload,
     // or kTypeNotEnabled and the type code; empty when it is accepted.
     static QString refusal(const QString& payload, const InvoiceTypes& types = InvoiceTypes());
+    // The same rule for the e-invoice readers: a file's code is taken as a scan of it is.
+    static PayloadRule rule(const InvoiceTypes& types = InvoiceTypes());
     static const QString kNotPayload; // "不是发票二维码"
     static const QString kTooLong;    // "扫描内容超过1000个字符，不是发票二维码"
     static const QString kTypeNotEnabled; // "未启用的发票类型："

@@ -1,6 +1,7 @@
 #include "capture/batch_sheet.h"
 #include "capture/batch_window.h"
 #include "capture/claim_batch.h"
+#include "capture/qr_payload.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
@@ -103,7 +104,7 @@ void TestBatchWindow::build(const std::string& answer)
                             m_ui->notices.asker());
     m_window =
         std::make_unique<BatchWindow>(ledger(), CaptureDecision(ledger(), check, kTaxnum, types),
-                                      InvoiceFile(types), types, m_ui->seams());
+                                      InvoiceFile(QrPayload::rule(types)), types, m_ui->seams());
     m_window->openBatch();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }

@@ -1,13 +1,14 @@
 // The OFD form of an e-invoice (a ZIP archive of XML parts and images):
 // read without harm, within its bounds.
 #include "capture/invoice_types.h"
-#include "capture/ofd_invoice.h"
+#include "capture/qr_payload.h"
+#include "einvoice/ofd_invoice.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const OfdInvoice reader(
-        InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("fuzz")));
+    static const OfdInvoice reader(QrPayload::rule(
+        InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("fuzz"))));
     const auto content = reader.read(fuzzing::bytes(data, size));
     fuzzing::require(!content || !content->payload.isEmpty(), "a read gives a payload");
     fuzzing::require(content || !content.error().isEmpty(), "a failure says why");

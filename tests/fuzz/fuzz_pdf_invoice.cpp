@@ -1,8 +1,8 @@
 // An e-invoice file as the program opens it, in practice a PDF: read without
 // harm, and what is read is an accepted payload with the file's own bytes.
-#include "capture/invoice_file.h"
 #include "capture/invoice_types.h"
 #include "capture/qr_payload.h"
+#include "einvoice/invoice_file.h"
 #include "fuzz_support.h"
 
 #include <QFile>
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const InvoiceTypes types =
         InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), QStringLiteral("fuzz"));
-    const InvoiceFile::Read read = InvoiceFile(types).read(path);
+    const InvoiceFile::Read read = InvoiceFile(QrPayload::rule(types)).read(path);
     if (!read) {
         fuzzing::require(!read.error().isEmpty(), "a failure says why");
         return 0;

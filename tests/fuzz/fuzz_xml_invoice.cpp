@@ -2,7 +2,7 @@
 // read from it gives a payload whose fields are the invoice's own.
 #include "capture/invoice_types.h"
 #include "capture/qr_payload.h"
-#include "capture/xml_invoice.h"
+#include "einvoice/xml_invoice.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

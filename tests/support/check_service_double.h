@@ -28,24 +28,24 @@ public:
         : m_body(std::move(body)), m_trickleMs(trickleMs)
     {
         m_server.Get("/check", [this](const httplib::Request& req, httplib::Response& res) {
-            std::string body;
+            std::string reply;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_seen.push_back({req.target, req.get_header_value("User-Agent"), req.params});
-                body = m_body;
+                reply = m_body;
             }
             if (m_trickleMs <= 0) {
-                res.set_content(body, "application/json");
+                res.set_content(reply, "application/json");
                 return;
             }
             res.set_chunked_content_provider(
-                "application/json", [this, body](size_t offset, httplib::DataSink& sink) {
-                    if (offset >= body.size() || m_stopping) {
+                "application/json", [this, reply](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= reply.size() || m_stopping) {
                         sink.done();
                         return true;
                     }
                     std::this_thread::sleep_for(std::chrono::milliseconds(m_trickleMs));
-                    return sink.is_writable() && sink.write(body.data() + offset, 1);
+                    return sink.is_writable() && sink.write(reply.data() + offset, 1);
                 });
         });
         port = m_server.bind_to_any_port("127.0.0.1");

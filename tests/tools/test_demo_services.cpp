@@ -1,8 +1,8 @@
 // The demo's services answer the program's own clients as the program expects.
 #include "app/news_items.h"
-#include "capture/invoice_file.h"
 #include "capture/online_check.h"
 #include "capture/qr_payload.h"
+#include "einvoice/invoice_file.h"
 #include "service/service_client.h"
 #include "support/test_support.h"
 #include "tools/demo_invoices.h"
@@ -81,7 +81,8 @@ void TestDemoServices::sampleFilesAreInvoices()
     const testing_support::TempFolder folder;
     const QStringList files = demo_invoices::write(QDir(folder.path()));
     QCOMPARE(files.size(), 5);
-    const InvoiceFile reader(InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini"));
+    const InvoiceFile reader(
+        QrPayload::rule(InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini")));
     QSet<QString> payloads;
     int others = 0;
     for (const QString& path : files) {

@@ -1,4 +1,5 @@
-#include "capture/invoice_file.h"
+#include "capture/qr_payload.h"
+#include "einvoice/invoice_file.h"
 #include "support/invoice_pdf.h"
 #include "support/test_support.h"
 
@@ -19,7 +20,8 @@ const QString kType32 = QStringLiteral("01,32,,26612000001370829031,4099.00,2026
 
 InvoiceFile reader()
 {
-    return InvoiceFile(InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), "user.ini"));
+    return InvoiceFile(
+        QrPayload::rule(InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), "user.ini")));
 }
 
 } // namespace
@@ -178,7 +180,7 @@ void TestInvoiceFile::stopsWhenTold()
     std::atomic<bool> stop{false};
     const InvoiceFile::Read read =
         reader().read(path, {[&stop](int page) { stop = page >= 1; }, &stop});
-    QCOMPARE(read.error(), InvoiceFile::kCancelled);
+    QCOMPARE(read.error(), ReadControl::kCancelled);
 }
 
 // A page may carry a web address's code beside the invoice's: whichever
@@ -234,7 +236,7 @@ void TestInvoiceFile::damagedAndMissing()
 // long they take is measured by make bench).
 void TestInvoiceFile::hostileFiles_data()
 {
-    QTest::addColumn<QString>("file"); // in tests/capture/data
+    QTest::addColumn<QString>("file"); // in tests/einvoice/data
     QTest::addColumn<QString>("failure");
     // Two pages, the second with a damaged /MediaBox key and a font size
     // that makes Poppler allocate 2.5 GB of glyph caches it never fills.
@@ -264,7 +266,7 @@ void TestInvoiceFile::decoderTable()
 {
     QFETCH(int, module);
     QFETCH(qreal, degrees);
-    QCOMPARE(InvoiceFile::decode(testing_support::qrImage(kType10, module, degrees)),
+    QCOMPARE(qr_image::decode(testing_support::qrImage(kType10, module, degrees)),
              QStringList{kType10});
 }
 

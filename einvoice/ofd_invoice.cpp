@@ -1,10 +1,10 @@
-#include "capture/ofd_invoice.h"
+#include "einvoice/ofd_invoice.h"
 
-#include "capture/invoice_data.h"
-#include "capture/invoice_file.h"
-#include "capture/qr_payload.h"
-#include "capture/xml_document.h"
-#include "capture/xml_invoice.h"
+#include "einvoice/invoice_data.h"
+#include "einvoice/qr_image.h"
+#include "einvoice/read_control.h"
+#include "einvoice/xml_document.h"
+#include "einvoice/xml_invoice.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -114,7 +114,7 @@ std::optional<InvoiceData> fromCustomData(const QHash<QString, QString>& data)
 
 } // namespace
 
-OfdInvoice::OfdInvoice(InvoiceTypes types) : m_types(std::move(types)) {}
+OfdInvoice::OfdInvoice(PayloadRule rule) : m_rule(std::move(rule)) {}
 
 Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
                                              const std::atomic<bool>* stop) const
@@ -168,10 +168,10 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
 
     // The QR code, as the scanner would read it from the printed page. The
     // images of a file are decoded up to the pixels of one large page.
-    double pixelsLeft = InvoiceFile::kMaxPixels;
+    double pixelsLeft = qr_image::kMaxPixels;
     for (const Entry& e : entries) {
         if (stopped())
-            return R::failure(InvoiceFile::kCancelled);
+            return R::failure(ReadControl::kCancelled);
         if (!isImage(e.name))
             continue;
         const auto resource = entryBytes(archive.get(), e);
@@ -181,8 +181,8 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         if (picture.isNull())
             continue;
         pixelsLeft -= pixels(picture.size());
-        for (const QString& text : InvoiceFile::decode(picture))
-            if (QrPayload::parse(text, m_types))
+        for (const QString& text : qr_image::decode(picture))
+            if (m_rule(text).accepted())
                 return R::success({text, buyer});
     }
 

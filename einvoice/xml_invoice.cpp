@@ -1,6 +1,6 @@
-#include "capture/xml_invoice.h"
+#include "einvoice/xml_invoice.h"
 
-#include "capture/xml_document.h"
+#include "einvoice/xml_document.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "capture/xml_document.h"
+#include "einvoice/xml_document.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>

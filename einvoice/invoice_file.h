@@ -1,17 +1,14 @@
 #pragma once
 
-#include "capture/invoice_types.h"
+#include "einvoice/payload_rule.h"
+#include "einvoice/qr_image.h"
+#include "einvoice/read_control.h"
 #include "platform/result.h"
 
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
-
-#include <atomic>
-#include <functional>
-
-class QImage;
 
 // Reads an invoice from an e-invoice file in any of its three forms, as the
 // payload a scanner would type for it, and keeps the file's bytes so the
@@ -45,31 +42,21 @@ public:
 
     // Pages are rendered at this resolution; an invoice's code decodes reliably.
     static constexpr double kDotsPerInch = 200.0;
-    static constexpr double kMaxPixels = 40e6;
+    static constexpr double kMaxPixels = qr_image::kMaxPixels;
     // No further page is tried with fewer pixels left: its code would not decode.
     static constexpr double kMinPagePixels = 1e6;
     static constexpr int kMaxPages = 5;
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
-    // The failure of a read that was told to stop.
-    static const QString kCancelled;
+    using Control = ReadControl;
 
-    // What a read running beside the UI thread reports and obeys.
-    struct Control
-    {
-        std::function<void(int page)> page; // each page from 0 before it is rendered
-        const std::atomic<bool>* stop = nullptr;
-    };
-
-    explicit InvoiceFile(InvoiceTypes types = InvoiceTypes());
+    // `rule` decides which code's text is an invoice this program takes.
+    explicit InvoiceFile(PayloadRule rule);
 
     Read read(const QString& path) const;
     Read read(const QString& path, const Control& control) const;
     // The resolution a page of this size (in points) is rendered at, with
     // `pixels` left to render.
     static double renderDpi(const QSizeF& pagePoints, double pixels = kMaxPixels);
-    // The texts of the QR codes in `image`, in the decoder's order.
-    static QStringList decode(const QImage& image);
-
     // The form a file is read as: by its content, else by its name.
     static Form formOf(const QString& path, const QByteArray& head);
     // The notice for a file without a readable invoice.
@@ -80,5 +67,5 @@ private:
     // The payload of an invoice the file's data gives, if its type is accepted.
     Result<QString> accepted(const QString& payload) const;
 
-    InvoiceTypes m_types;
+    PayloadRule m_rule;
 };

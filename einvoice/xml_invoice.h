@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/invoice_data.h"
+#include "einvoice/invoice_data.h"
 #include "platform/result.h"
 
 #include <QByteArray>

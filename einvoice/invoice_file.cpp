@@ -1,9 +1,9 @@
-#include "capture/invoice_file.h"
+#include "einvoice/invoice_file.h"
 
-#include "capture/invoice_data.h"
-#include "capture/ofd_invoice.h"
-#include "capture/qr_payload.h"
-#include "capture/xml_invoice.h"
+#include "einvoice/invoice_data.h"
+#include "einvoice/ofd_invoice.h"
+#include "einvoice/qr_image.h"
+#include "einvoice/xml_invoice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,16 +11,11 @@
 
 #include <poppler-qt5.h>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-const QString InvoiceFile::kCancelled = QStringLiteral("已取消");
-
-InvoiceFile::InvoiceFile(InvoiceTypes types) : m_types(std::move(types)) {}
+InvoiceFile::InvoiceFile(PayloadRule rule) : m_rule(std::move(rule)) {}
 
 double InvoiceFile::renderDpi(const QSizeF& pagePoints, double pixels)
 {
@@ -28,23 +23,6 @@ double InvoiceFile::renderDpi(const QSizeF& pagePoints, double pixels)
     if (inches <= 0 || inches * kDotsPerInch * kDotsPerInch <= pixels)
         return kDotsPerInch;
     return std::sqrt(std::max(pixels, 0.0) / inches);
-}
-
-QStringList InvoiceFile::decode(const QImage& image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
-                                ZXing::ImageFormat::Lum, static_cast<int>(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    hints.setMaxNumberOfSymbols(8);
-    QStringList texts;
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
-        if (r.isValid())
-            texts << QString::fromStdString(r.text());
-    return texts;
 }
 
 InvoiceFile::Read InvoiceFile::read(const QString& path) const
@@ -83,7 +61,7 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
     }
     case Form::Ofd: {
         const Result<OfdInvoice::Content> content =
-            OfdInvoice(m_types).read(found.bytes, control.stop);
+            OfdInvoice(m_rule).read(found.bytes, control.stop);
         if (!content)
             return Read::failure(content.error());
         payload = accepted(content->payload);
@@ -117,19 +95,21 @@ InvoiceFile::Form InvoiceFile::formOf(const QString& path, const QByteArray& hea
 
 Result<QString> InvoiceFile::accepted(const QString& payload) const
 {
-    const QString why = QrPayload::refusal(payload, m_types);
-    if (why.isEmpty())
+    const PayloadVerdict verdict = m_rule(payload);
+    switch (verdict.kind) {
+    case PayloadVerdict::Kind::Accepted:
         return Result<QString>::success(payload);
-    if (!why.startsWith(QrPayload::kTypeNotEnabled))
-        return Result<QString>::failure(why);
-    return Result<QString>::failure(QStringLiteral("发票类型未启用：") +
-                                    payload.section(QLatin1Char(','), 1, 1));
+    case PayloadVerdict::Kind::TypeNotEnabled:
+        return Result<QString>::failure(QStringLiteral("发票类型未启用：") + verdict.type);
+    case PayloadVerdict::Kind::NotInvoice:
+        break;
+    }
+    return Result<QString>::failure(verdict.reason);
 }
 
 Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& control) const
 {
     using R = Result<QString>;
-    const auto stopped = [&control] { return control.stop && control.stop->load(); };
     const std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(bytes));
     if (!doc)
         return R::failure(QStringLiteral("文件已损坏或不是 PDF 文件"));
@@ -139,8 +119,8 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
     const int pages = std::min(doc->numPages(), kMaxPages);
     double pixelsLeft = kMaxPixels; // for the whole file: large pages do not add up
     for (int i = 0; i < pages && pixelsLeft >= kMinPagePixels; ++i) {
-        if (stopped())
-            return R::failure(kCancelled);
+        if (control.stopped())
+            return R::failure(ReadControl::kCancelled);
         if (control.page)
             control.page(i);
         const std::unique_ptr<Poppler::Page> page(doc->page(i));
@@ -154,14 +134,14 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
                 return flag && flag->load();
             },
             QVariant::fromValue(static_cast<void*>(const_cast<std::atomic<bool>*>(control.stop))));
-        if (stopped())
-            return R::failure(kCancelled);
+        if (control.stopped())
+            return R::failure(ReadControl::kCancelled);
         pixelsLeft -= double(image.width()) * image.height();
-        const QStringList texts = decode(image);
+        const QStringList texts = qr_image::decode(image);
         if (texts.isEmpty())
             continue; // no code on this page: try the next
         for (const QString& text : texts)
-            if (QrPayload::parse(text, m_types))
+            if (m_rule(text).accepted())
                 return R::success(text);
         return R::failure(QStringLiteral("二维码不是可接受的发票信息"));
     }

@@ -1,8 +1,9 @@
-#include "capture/invoice_data.h"
-#include "capture/invoice_file.h"
-#include "capture/ofd_invoice.h"
-#include "capture/xml_document.h"
-#include "capture/xml_invoice.h"
+#include "capture/qr_payload.h"
+#include "einvoice/invoice_data.h"
+#include "einvoice/invoice_file.h"
+#include "einvoice/ofd_invoice.h"
+#include "einvoice/xml_document.h"
+#include "einvoice/xml_invoice.h"
 #include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
 #include "support/test_support.h"
@@ -245,7 +246,8 @@ void TestEinvoiceReaders::ofdInvoice()
     QFETCH(ZipEntries, entries);
     QFETCH(QString, payload);
     QFETCH(QString, buyer);
-    const auto read = OfdInvoice(digitalTypes()).read(testing_support::zipArchive(entries));
+    const auto read =
+        OfdInvoice(QrPayload::rule(digitalTypes())).read(testing_support::zipArchive(entries));
     QCOMPARE(read.ok(), !payload.isEmpty());
     if (!read.ok()) {
         QCOMPARE(read.error(), QStringLiteral("文件中既没有发票二维码，也没有可读的发票数据"));
@@ -278,7 +280,7 @@ void TestEinvoiceReaders::ofdBounds()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, failure);
     QVERIFY(bytes.size() < 1024 * 1024);
-    const auto read = OfdInvoice(digitalTypes()).read(bytes);
+    const auto read = OfdInvoice(QrPayload::rule(digitalTypes())).read(bytes);
     QVERIFY(!read.ok());
     QCOMPARE(read.error(), failure);
 }
@@ -311,7 +313,7 @@ void TestEinvoiceReaders::fileKeepsItsBytes()
     testing_support::TempFolder folder;
     const QString path = folder.file(name);
     testing_support::writeBytes(path, bytes);
-    const InvoiceFile::Read read = InvoiceFile(digitalTypes()).read(path);
+    const InvoiceFile::Read read = InvoiceFile(QrPayload::rule(digitalTypes())).read(path);
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QCOMPARE(read->payload, payload);
     QCOMPARE(read->buyerTaxnum, buyer);
@@ -325,7 +327,8 @@ void TestEinvoiceReaders::typeMustBeEnabled()
     testing_support::TempFolder folder;
     const QString path = folder.file(QStringLiteral("a.xml"));
     testing_support::writeBytes(path, XmlSample().bytes());
-    const InvoiceFile::Read read = InvoiceFile().read(path); // the three original types only
+    const InvoiceFile::Read read =
+        InvoiceFile(QrPayload::rule()).read(path); // the three original types only
     QCOMPARE(read.error(), QStringLiteral("发票类型未启用：31"));
     QCOMPARE(InvoiceFile::failureNotice(path, read.error()),
              QStringLiteral("未能从文件中读取发票信息：a.xml，发票类型未启用：31"));

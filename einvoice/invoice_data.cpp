@@ -1,4 +1,4 @@
-#include "capture/invoice_data.h"
+#include "einvoice/invoice_data.h"
 
 #include <QDate>
 #include <QRegularExpression>

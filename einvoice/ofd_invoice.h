@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/invoice_types.h"
+#include "einvoice/payload_rule.h"
 #include "platform/result.h"
 
 #include <QByteArray>
@@ -28,10 +28,10 @@ public:
         QString buyerTaxnum; // empty where the file does not name the buyer
     };
 
-    explicit OfdInvoice(InvoiceTypes types = InvoiceTypes());
+    explicit OfdInvoice(PayloadRule rule);
 
     Result<Content> read(const QByteArray& bytes, const std::atomic<bool>* stop = nullptr) const;
 
 private:
-    InvoiceTypes m_types;
+    PayloadRule m_rule;
 };

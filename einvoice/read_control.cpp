@@ -1,0 +1,3 @@
+#include "einvoice/read_control.h"
+
+const QString ReadControl::kCancelled = QStringLiteral("已取消");
