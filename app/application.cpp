@@ -34,7 +34,8 @@ int Application::run(int& argc, char** argv)
     // 1. Service host settings.
     m_settings = ConnectSettings::load(paths::connectIni());
 
-    // 2. The ledger, when it is missing or empty. Any other file is neither checked nor changed.
+    // 2. The ledger: made when it is missing or empty, otherwise brought up the
+    // schema ladder. A file that holds no register is neither checked nor changed.
     std::optional<LedgerError> ledgerFailure;
     // The same register (and on a server the same connection) serves every window.
     m_ledger = std::make_unique<Ledger>(m_settings.ledgerUrl.isEmpty()
@@ -42,12 +43,14 @@ int Application::run(int& argc, char** argv)
                                             : Ledger::onServer(m_settings.ledgerUrl,
                                                                kConnectTimeoutSeconds,
                                                                m_settings.ledgerTimeoutSeconds));
-    if (m_ledger->needsCreating()) {
-        try {
-            m_ledger->create();
-        } catch (const LedgerError& e) {
+    const bool making = m_ledger->needsCreating();
+    try {
+        m_ledger->open();
+    } catch (const LedgerError& e) {
+        if (making)
             ledgerFailure = e;
-        }
+        else // a file the program cannot write: each operation says so in its turn
+            console::line(QStringLiteral("Register not brought up to date: ") + e.message());
     }
 
     // 3. The toolkit's application object.

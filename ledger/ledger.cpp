@@ -44,10 +44,15 @@ const QString Ledger::kClaimAction = QStringLiteral("报销");
 const QString Ledger::kRevokeAction = QStringLiteral("撤销报销");
 const QString Ledger::kCorrectAction = QStringLiteral("修改报销信息");
 
-Ledger::AuditStamp Ledger::AuditStamp::now()
+Ledger::Clock Ledger::systemClock()
+{
+    return &QDateTime::currentDateTime;
+}
+
+Ledger::AuditStamp Ledger::stamp() const
 {
     static const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
-    return {OriginalFile::stampNow(), who.user, who.computer};
+    return {m_clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), who.user, who.computer};
 }
 
 std::pair<QString, QString> Ledger::changes(const std::optional<ClaimFields>& before,
@@ -70,17 +75,23 @@ std::pair<QString, QString> Ledger::changes(const std::optional<ClaimFields>& be
     return {old.join(QStringLiteral("；")), now.join(QStringLiteral("；"))};
 }
 
-Ledger::Ledger(QString path, std::shared_ptr<const LedgerStore> store)
-    : m_path(std::move(path)), m_store(std::move(store))
+Ledger::Ledger(QString path, std::shared_ptr<const LedgerStore> store, Clock clock)
+    : m_path(std::move(path)), m_store(std::move(store)), m_clock(std::move(clock))
 {
 }
 
-Ledger::Ledger(const QString& path) : Ledger(path, std::make_shared<const SqliteStore>(path)) {}
-
-Ledger Ledger::onServer(const QString& url, int connectTimeoutSeconds, int statementTimeoutSeconds)
+Ledger::Ledger(const QString& path, Clock clock)
+    : Ledger(path, std::make_shared<const SqliteStore>(path), std::move(clock))
 {
-    return Ledger(QString(), std::make_shared<const PostgresStore>(url, connectTimeoutSeconds,
-                                                                   statementTimeoutSeconds));
+}
+
+Ledger Ledger::onServer(const QString& url, int connectTimeoutSeconds, int statementTimeoutSeconds,
+                        Clock clock)
+{
+    return Ledger(
+        QString(),
+        std::make_shared<const PostgresStore>(url, connectTimeoutSeconds, statementTimeoutSeconds),
+        std::move(clock));
 }
 
 void Ledger::create() const
@@ -91,6 +102,19 @@ void Ledger::create() const
 bool Ledger::needsCreating() const
 {
     return m_store->needsCreating();
+}
+
+void Ledger::upgrade() const
+{
+    m_store->upgrade();
+}
+
+void Ledger::open() const
+{
+    if (needsCreating())
+        create();
+    else
+        upgrade();
 }
 
 void Ledger::verify() const
@@ -111,11 +135,6 @@ Result<void> Ledger::backup(const QString& target) const
 QString Ledger::OriginalFile::sha256() const
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-QString Ledger::OriginalFile::stampNow()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString Ledger::overwriteRefusal(const QString& path)
@@ -153,20 +172,20 @@ Ledger::BatchOutcome Ledger::insertClaimsOnce(const std::vector<NewClaim>& claim
     for (const NewClaim& c : claims)
         if (c.original && c.original->bytes.size() > kMaxOriginalBytes)
             throw LedgerError(QStringLiteral("原件超过 20 MB，未登记：") + c.original->name);
-    return m_store->insertClaimsOnce(claims, AuditStamp::now());
+    return m_store->insertClaimsOnce(claims, stamp());
 }
 
 int Ledger::revokeClaim(const QString& code, const QString& number, const QString& reason) const
 {
     if (reason.trimmed().isEmpty())
         throw LedgerError(QStringLiteral("撤销报销需要填写原因"));
-    return m_store->revokeClaim(code, number, reason.trimmed(), AuditStamp::now());
+    return m_store->revokeClaim(code, number, reason.trimmed(), stamp());
 }
 
 int Ledger::correctClaim(const QString& code, const QString& number,
                          const ClaimFields& fields) const
 {
-    return m_store->correctClaim(code, number, fields, AuditStamp::now());
+    return m_store->correctClaim(code, number, fields, stamp());
 }
 
 std::vector<Ledger::LogEntry> Ledger::logOf(const QString& code, const QString& number) const
@@ -176,7 +195,7 @@ std::vector<Ledger::LogEntry> Ledger::logOf(const QString& code, const QString& 
 
 std::optional<Ledger::ClaimFields> Ledger::lastNames() const
 {
-    const AuditStamp who = AuditStamp::now();
+    const AuditStamp who = stamp();
     return m_store->lastNames(who.user, who.computer);
 }
 

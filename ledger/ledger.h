@@ -4,6 +4,7 @@
 #include "platform/result.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -54,8 +55,6 @@ public:
 
         // The bytes' SHA-256, in lower-case hex, as FpFile stores it.
         QString sha256() const;
-        // When a file is stored: local time, to the second.
-        static QString stampNow();
     };
     // A larger file is refused before anything is stored.
     static constexpr qint64 kMaxOriginalBytes = 20 * 1024 * 1024;
@@ -86,11 +85,8 @@ public:
     // When and by whom a change is made, as the log records it.
     struct AuditStamp
     {
-        QString at; // local time, yyyy-MM-dd HH:mm:ss
+        QString at; // local time, yyyy-MM-dd HH:mm:ss; also when a kept file was stored
         QString user, computer;
-
-        // Now, by this session's user on this computer.
-        static AuditStamp now();
     };
 
     // One row of the log: every claim, revocation and correction adds one.
@@ -137,21 +133,32 @@ public:
     static constexpr int kSearchColumns = 8;
     using SearchRow = std::array<StoredValue, kSearchColumns>;
 
-    explicit Ledger(const QString& path);
+    // The time it is, for the stamps of the log and of kept files: the
+    // computer's clock in the program, a fixed time in tests.
+    using Clock = std::function<QDateTime()>;
+    static Clock systemClock();
+
+    explicit Ledger(const QString& path, Clock clock = systemClock());
     // The register on the server at `url` (a libpq URI without password);
     // every statement ends within `statementTimeoutSeconds`.
     static Ledger onServer(const QString& url, int connectTimeoutSeconds = 5,
-                           int statementTimeoutSeconds = 10);
+                           int statementTimeoutSeconds = 10, Clock clock = systemClock());
 
     // The file's path; empty for a register on a server.
     const QString& path() const { return m_path; }
 
-    // Makes sure the table and its invoice index exist. A file ledger whose
-    // creation fails is removed again, so a later start tries anew.
+    // Makes sure the table and its invoice index exist, at the latest step of
+    // the schema ladder (schema.h). A file ledger whose creation fails is
+    // removed again, so a later start tries anew.
     void create() const;
     // Whether start-up should create the ledger: for a file, none or one of
     // 0 bytes, which holds no data.
     bool needsCreating() const;
+    // Takes the steps of the schema ladder an existing register has not
+    // taken; a file that holds no FpMain is left as it is.
+    void upgrade() const;
+    // What start-up does: create() where needed, otherwise upgrade().
+    void open() const;
 
     // Throws LedgerError unless the register is sound (for a file: SQLite's
     // quick check and the table present): what a backup may copy.
@@ -207,8 +214,11 @@ public:
                 const std::function<void(const SearchRow&)>& visit) const;
 
 private:
-    Ledger(QString path, std::shared_ptr<const LedgerStore> store);
+    Ledger(QString path, std::shared_ptr<const LedgerStore> store, Clock clock);
+    // Now, by this session's user on this computer.
+    AuditStamp stamp() const;
 
     QString m_path;
     std::shared_ptr<const LedgerStore> m_store;
+    Clock m_clock;
 };

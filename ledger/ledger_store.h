@@ -21,6 +21,8 @@ public:
     virtual void create() const = 0;
     // Whether start-up should call create().
     virtual bool needsCreating() const = 0;
+    // Brings an existing register up the schema ladder (schema.h).
+    virtual void upgrade() const = 0;
     // Throws unless the register is sound enough to be copied.
     virtual void verify() const = 0;
     // Whether writing to `path` would write onto the register's own files.

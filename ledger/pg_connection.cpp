@@ -280,3 +280,13 @@ void PgConnection::rollback() noexcept
         // the server rolls back by itself when the connection ends
     }
 }
+
+QString PgConnection::byteaText(const QByteArray& bytes)
+{
+    return QStringLiteral("\\x") + QString::fromLatin1(bytes.toHex());
+}
+
+QByteArray PgConnection::fromByteaText(const QString& text)
+{
+    return QByteArray::fromHex(text.mid(2).toLatin1());
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,9 @@ public:
 
     // Whether `url` holds a password.
     static bool holdsPassword(const QString& url);
+    // bytea in and out as statement text, in the hex form ("\\x0a1b...").
+    static QString byteaText(const QByteArray& bytes);
+    static QByteArray fromByteaText(const QString& text);
 
 private:
     [[noreturn]] void fail(const pg_result* result) const;

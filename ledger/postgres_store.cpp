@@ -4,14 +4,11 @@
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
 #include "ledger/pg_transaction.h"
-#include "ledger/sqlite_connection.h"
-#include "ledger/sqlite_statement.h"
+#include "ledger/register_copy.h"
+#include "ledger/schema.h"
 #include "platform/console.h"
-#include "platform/file_write.h"
 
-#include <QDate>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <array>
 
@@ -28,13 +25,6 @@ const char* const kCreateTable =
     "fpcode varchar, fpnum varchar, ttamount varchar, kpdate varchar, chkcode varchar, "
     "unknownchkcode varchar, claimant varchar, claimdate varchar, chker varchar, chkdate date, "
     "remark varchar)";
-const char* const kColumns = "id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
-                             "unknownchkcode, claimant, claimdate, chker, chkdate, remark";
-constexpr int kColumnCount = 14;
-const char* const kColumnNames[kColumnCount] = {
-    "id",      "data1",          "fptype",   "fpcode",    "fpnum", "ttamount", "kpdate",
-    "chkcode", "unknownchkcode", "claimant", "claimdate", "chker", "chkdate",  "remark"};
-
 // Every program that starts on the register takes this lock for its checks.
 // The files kept with their claims; made at start where missing.
 const char* const kCreateFileTable =
@@ -53,56 +43,6 @@ const char* const kCreateLogTable =
     "create table if not exists FpLog(id bigserial primary key, at varchar, osuser varchar, "
     "computer varchar, action varchar, fpcode varchar, fpnum varchar, oldvalues varchar, "
     "newvalues varchar, reason varchar)";
-
-// The tables beside FpMain that backups and the import carry, with the
-// statement that makes each in a file ledger. Their ids are not copied:
-// each copy numbers its rows anew, in the same order.
-struct SideTable
-{
-    const char* name;
-    const char* fileStatement;
-    std::vector<const char*> columns;
-    const char* blobColumn; // stored as BLOB / bytea; null when none
-    const char* fileIndex;  // its index in a file ledger; null when none
-};
-
-const std::vector<SideTable>& sideTables()
-{
-    static const std::vector<SideTable> tables = {
-        {"FpFile",
-         Ledger::kFileTableStatement,
-         {"fpcode", "fpnum", "filename", "size", "sha256", "content", "added"},
-         "content",
-         Ledger::kFileIndexStatement},
-        {"FpRevoked",
-         Ledger::kRevokedTableStatement,
-         {"claimid", "data1", "fptype", "fpcode", "fpnum", "ttamount", "kpdate", "chkcode",
-          "unknownchkcode", "claimant", "claimdate", "chker", "chkdate", "remark", "revokedat",
-          "revokedby", "revokedon", "reason"},
-         nullptr,
-         nullptr},
-        {"FpLog",
-         Ledger::kLogTableStatement,
-         {"at", "osuser", "computer", "action", "fpcode", "fpnum", "oldvalues", "newvalues",
-          "reason"},
-         nullptr,
-         nullptr},
-    };
-    return tables;
-}
-
-QString columnList(const SideTable& t)
-{
-    QStringList names;
-    for (const char* c : t.columns)
-        names << QLatin1String(c);
-    return names.join(QStringLiteral(", "));
-}
-
-bool isBlob(const SideTable& t, const char* column)
-{
-    return t.blobColumn && QLatin1String(t.blobColumn) == QLatin1String(column);
-}
 
 // How many rows claim the invoice, and the first one's own fields; the rows
 // stay locked until the transaction ends.
@@ -126,17 +66,6 @@ void insertLog(PgConnection& db, const Ledger::AuditStamp& stamp, const QString&
             "newvalues, reason) values($1, $2, $3, $4, $5, $6, $7, $8, $9)",
             {stamp.at, stamp.user, stamp.computer, action, code, number, values.first,
              values.second, reason});
-}
-
-// bytea in and out as text, in the hex form ("\\x0a1b...").
-QString byteaText(const QByteArray& bytes)
-{
-    return QStringLiteral("\\x") + QString::fromLatin1(bytes.toHex());
-}
-
-QByteArray fromByteaText(const QString& text)
-{
-    return QByteArray::fromHex(text.mid(2).toLatin1());
 }
 
 const char* const kStartLock = "select pg_advisory_xact_lock(7310302560386184563)";
@@ -269,32 +198,81 @@ void ensureSearchIndexes(PgConnection& db)
     }
 }
 
-// A value of the file as the server's text, or why it cannot be one.
-struct Copied
+bool exists(PgConnection& db, const char* name)
 {
-    QString text; // null for NULL
-    QString problem;
+    return db.exec("select to_regclass($1) is not null", {QLatin1String(name)})[0][0] ==
+           QLatin1String("t");
+}
+
+// The server's steps up the schema ladder (schema.h): each object with the
+// statement that makes it, made only where missing, since a clerk's role
+// may not create and need not.
+struct ServerStep
+{
+    int version;
+    std::vector<std::pair<const char*, const char*>> objects;
 };
 
-// `name` is the column's, for the checks a column has of its own.
-Copied copiedValue(const SqliteStatement& read, int column, const char* name)
+const std::vector<ServerStep>& serverSteps()
 {
-    const StoredValue v = read.column(column);
-    if (v.kind == StoredValue::Kind::Null)
-        return {};
-    if (v.kind != StoredValue::Kind::Text) // a number as its shortest text, read back the same
-        return {display::text(v, display::NullAs::Empty), {}};
-    const QByteArray bytes = read.columnBytes(column);
-    if (bytes.contains('\0'))
-        return {{}, QStringLiteral("holds a NUL character")};
-    // An empty text stays an empty text, never NULL.
-    const QString text = bytes.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes)
-        return {{}, QStringLiteral("is not valid UTF-8")};
-    if (QLatin1String(name) == QLatin1String("chkdate") &&
-        !QDate::fromString(text, Qt::ISODate).isValid())
-        return {{}, QStringLiteral("is not a date (yyyy-MM-dd)")};
-    return {text, {}};
+    static const std::vector<ServerStep> steps = {
+        {1, {{"fpmain", kCreateTable}}},
+        {2,
+         {{"fpfile", kCreateFileTable},
+          {"fpfile_invoice", kFileIndex},
+          {"fprevoked", kCreateRevokedTable},
+          {"fplog", kCreateLogTable}}},
+    };
+    return steps;
+}
+
+// The step the server records; 0 where it records none.
+int recordedVersion(PgConnection& db)
+{
+    if (!exists(db, "koviraschema"))
+        return 0;
+    const auto rows = db.exec("select coalesce(max(version), 0) from KoviraSchema");
+    return rows.empty() ? 0 : rows[0][0].toInt();
+}
+
+// Records the version the register has reached. A clerk's role may not
+// make the table: then the register works as it is and the next start of a
+// role that may records it.
+void recordVersion(PgConnection& db, bool tableExists)
+{
+    db.exec("savepoint schema_version");
+    try {
+        if (!tableExists) {
+            db.exec("create table KoviraSchema(version integer not null)");
+            db.exec("grant select on KoviraSchema to public"); // every clerk reads it
+            db.exec("insert into KoviraSchema(version) values($1)",
+                    {QString::number(schema::kLatest)});
+        } else {
+            db.exec("update KoviraSchema set version = $1", {QString::number(schema::kLatest)});
+        }
+        db.exec("release savepoint schema_version");
+    } catch (const LedgerError& e) {
+        db.exec("rollback to savepoint schema_version");
+        console::line(QStringLiteral("Schema version not recorded: ") + e.message());
+    }
+}
+
+// Every step after the recorded one, in the start's transaction under the
+// start lock. Without FpMain there is no register, whatever is recorded
+// (an administrator dropped it to import anew): every step runs.
+void climb(PgConnection& db)
+{
+    const int version = exists(db, "fpmain") ? recordedVersion(db) : 0;
+    if (version >= schema::kLatest)
+        return;
+    for (const ServerStep& step : serverSteps()) {
+        if (step.version <= version)
+            continue;
+        for (const auto& [name, statement] : step.objects)
+            if (!exists(db, name))
+                db.exec(statement);
+    }
+    recordVersion(db, exists(db, "koviraschema"));
 }
 
 } // namespace
@@ -338,23 +316,12 @@ void PostgresStore::create() const
     onConnection([](PgConnection& db) {
         PgTransaction transaction(db);
         db.exec(kStartLock);
-        const auto exists = db.exec("select to_regclass('fpmain') is not null");
-        const bool made = exists.empty() || exists[0][0] != QLatin1String("t");
-        if (made) {
+        const bool made = !exists(db, "fpmain");
+        if (made)
             console::line(QStringLiteral("Opened database successfully"));
-            db.exec(kCreateTable);
-        }
+        climb(db);
         ensureInvoiceIndex(db);
         ensureSearchIndexes(db);
-        // Only where missing: a clerk's role may not create, and need not.
-        const std::pair<const char*, const char*> side[] = {{"fpfile", kCreateFileTable},
-                                                            {"fpfile_invoice", kFileIndex},
-                                                            {"fprevoked", kCreateRevokedTable},
-                                                            {"fplog", kCreateLogTable}};
-        for (const auto& [name, statement] : side)
-            if (db.exec("select to_regclass($1) is null", {QLatin1String(name)})[0][0] ==
-                QLatin1String("t"))
-                db.exec(statement);
         transaction.commit();
         if (made)
             console::line(QStringLiteral("Table created successfully"));
@@ -437,8 +404,7 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
                                 .arg(QLatin1String(kFileColumns)))
                             .constData(),
                         {c.fpcode, c.fpnum, original->name, QString::number(original->bytes.size()),
-                         original->sha256(), byteaText(original->bytes),
-                         Ledger::OriginalFile::stampNow()});
+                         original->sha256(), PgConnection::byteaText(original->bytes), stamp.at});
             insertLog(
                 db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
                 Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
@@ -518,48 +484,6 @@ std::optional<Ledger::ClaimFields> PostgresStore::lastNames(const QString& user,
     });
 }
 
-void PostgresStore::copySideTables(SqliteConnection& file, PgConnection& db, ImportReport& report)
-{
-    for (const SideTable& t : sideTables()) {
-        SqliteStatement exists(file, "select 1 from sqlite_master where type='table' and name=?");
-        exists.bindText(1, QLatin1String(t.name));
-        if (!exists.step())
-            continue; // a ledger from before the table was made
-        const QString columns = columnList(t);
-        SqliteStatement read(
-            file,
-            sql(QStringLiteral("select %1 from %2 order by id").arg(columns, QLatin1String(t.name)))
-                .constData());
-        QStringList placeholders;
-        for (size_t i = 0; i < t.columns.size(); ++i)
-            placeholders << QStringLiteral("$%1").arg(i + 1);
-        const QByteArray insert =
-            sql(QStringLiteral("insert into %1(%2) values(%3)")
-                    .arg(QLatin1String(t.name), columns, placeholders.join(QStringLiteral(", "))));
-        int row = 0;
-        while (read.step()) {
-            ++row;
-            QStringList values;
-            for (int i = 0; i < static_cast<int>(t.columns.size()); ++i) {
-                const char* column = t.columns[static_cast<size_t>(i)];
-                if (isBlob(t, column)) {
-                    values << byteaText(read.columnBytes(i));
-                    continue;
-                }
-                const Copied v = copiedValue(read, i, column);
-                if (!v.problem.isEmpty())
-                    report.unstorable << QStringLiteral("%1 row %2, %3: %4")
-                                             .arg(QLatin1String(t.name))
-                                             .arg(row)
-                                             .arg(QLatin1String(column), v.problem);
-                values << v.text;
-            }
-            if (report.unstorable.isEmpty())
-                db.exec(insert.constData(), values, PgConnection::Nulls::Null);
-        }
-    }
-}
-
 std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& code,
                                                                 const QString& number) const
 {
@@ -569,7 +493,7 @@ std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& c
                                   {code, number});
         if (rows.empty())
             return std::nullopt;
-        return Ledger::OriginalFile{rows[0][0], fromByteaText(rows[0][1])};
+        return Ledger::OriginalFile{rows[0][0], PgConnection::fromByteaText(rows[0][1])};
     });
 }
 
@@ -639,123 +563,7 @@ void PostgresStore::verify() const
     onConnection([](PgConnection& db) { db.exec("select 1 from FpMain limit 0"); });
 }
 
-void PostgresStore::writeSqliteCopy(const QString& path) const
-{
-    const std::unique_ptr<PgConnection> server = connect();
-    SqliteConnection file(path, SqliteConnection::Mode::CreateIfMissing);
-    file.exec(Ledger::kCreateStatement);
-    file.exec(Ledger::kIndexStatement);
-    file.exec("begin");
-    // Every column, NULL kept as NULL; the amount goes in as text and takes
-    // the file's REAL affinity as a claim typed there would.
-    SqliteStatement insert(file,
-                           "insert into FpMain(id, data1, fptype, fpcode, fpnum, ttamount, "
-                           "kpdate, chkcode, unknownchkcode, claimant, claimdate, chker, "
-                           "chkdate, remark) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    server->stream("select id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
-                   "unknownchkcode, claimant, claimdate, chker, chkdate, remark from FpMain "
-                   "order by id",
-                   {}, [&](const PgConnection::Row& r) {
-                       insert.reset();
-                       for (int i = 0; i < static_cast<int>(r.size()); ++i)
-                           insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
-                       insert.step();
-                   });
-    for (const SideTable& t : sideTables()) {
-        const auto exists = server->exec("select to_regclass($1) is not null",
-                                         {QString::fromLatin1(t.name).toLower()});
-        if (exists.empty() || exists[0][0] != QLatin1String("t"))
-            continue;
-        file.exec(t.fileStatement);
-        if (t.fileIndex)
-            file.exec(t.fileIndex);
-        const QString columns = columnList(t);
-        QStringList marks;
-        for (size_t i = 0; i < t.columns.size(); ++i)
-            marks << QStringLiteral("?");
-        SqliteStatement copy(
-            file, sql(QStringLiteral("insert into %1(%2) values(%3)")
-                          .arg(QLatin1String(t.name), columns, marks.join(QStringLiteral(", "))))
-                      .constData());
-        server->stream(
-            sql(QStringLiteral("select %1 from %2 order by id").arg(columns, QLatin1String(t.name)))
-                .constData(),
-            {}, [&](const PgConnection::Row& r) {
-                copy.reset();
-                for (size_t i = 0; i < t.columns.size(); ++i)
-                    if (isBlob(t, t.columns[i]))
-                        copy.bindBlob(static_cast<int>(i) + 1, fromByteaText(r[i]));
-                    else
-                        copy.bindTextOrNull(static_cast<int>(i) + 1, r[i]);
-                copy.step();
-            });
-    }
-    file.exec("commit");
-}
-
-PostgresStore::ImportReport PostgresStore::importFrom(const QString& sqlitePath) const
-{
-    create();
-    SqliteConnection file(sqlitePath, SqliteConnection::Mode::ReadOnly);
-    SqliteStatement read(
-        file, sql(QStringLiteral("select %1 from FpMain order by id").arg(QLatin1String(kColumns)))
-                  .constData());
-    const std::unique_ptr<PgConnection> db = connect();
-    // The whole copy in one transaction that holds the table: a claim made
-    // meanwhile waits, then takes an id after the copied ones.
-    PgTransaction transaction(*db);
-    db->exec("set local statement_timeout = 0");
-    db->exec("lock table FpMain in exclusive mode");
-    const auto count = db->exec("select count(*) from FpMain");
-    if (count.empty() || count[0][0] != QLatin1String("0"))
-        throw LedgerError(QStringLiteral("the server's table FpMain already holds rows"));
-
-    const QByteArray insert =
-        sql(QStringLiteral("insert into FpMain(%1) values($1, $2, $3, $4, $5, $6, $7, $8, $9, "
-                           "$10, $11, $12, $13, $14) on conflict (fpcode, fpnum) do nothing "
-                           "returning id")
-                .arg(QLatin1String(kColumns)));
-    ImportReport report;
-    while (read.step()) {
-        QStringList values;
-        for (int i = 0; i < kColumnCount; ++i) {
-            const Copied v = copiedValue(read, i, kColumnNames[i]);
-            if (!v.problem.isEmpty())
-                report.unstorable << QStringLiteral("row %1, %2: %3")
-                                         .arg(display::text(read.column(0), display::NullAs::Empty),
-                                              QLatin1String(kColumnNames[i]), v.problem);
-            values << v.text;
-        }
-        if (!report.unstorable.isEmpty())
-            continue; // nothing is copied; the rest is only checked
-        const auto inserted = db->exec(insert.constData(), values, PgConnection::Nulls::Null);
-        if (inserted.empty())
-            report.skipped << QStringLiteral("%1/%2 (row %3)").arg(values[3], values[4], values[0]);
-        else
-            ++report.copied;
-    }
-    copySideTables(file, *db, report);
-    if (!report.unstorable.isEmpty()) {
-        report.copied = 0;
-        report.skipped.clear();
-        return report; // the transaction rolls back
-    }
-    // New claims continue after the copied ids.
-    db->exec("select setval(pg_get_serial_sequence('fpmain', 'id'), "
-             "coalesce((select max(id) from FpMain), 0) + 1, false)");
-    transaction.commit();
-    return report;
-}
-
 Result<void> PostgresStore::backup(const QString& target) const
 {
-    // A backup is always a file ledger the program opens as it is.
-    const QTemporaryDir scratch;
-    const QString file = scratch.filePath(QStringLiteral("m.db"));
-    try {
-        writeSqliteCopy(file);
-    } catch (const LedgerError& e) {
-        return Result<void>::failure(e.message());
-    }
-    return file_write::copy(file, target);
+    return RegisterCopy(m_url, m_connectTimeout, m_statementTimeout).backup(target);
 }

@@ -3,13 +3,11 @@
 #include "ledger/ledger_store.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <mutex>
 
 class PgConnection;
-class SqliteConnection;
 
 // The register on a PostgreSQL server, for several clerks at several
 // computers: the same table and operations as the SQLite file, and a unique
@@ -27,14 +25,17 @@ public:
 
     const QString& url() const { return m_url; }
 
-    // Makes sure the table and its unique index exist, in one transaction
-    // under an advisory lock, so clerks starting together all succeed. Where
+    // Makes sure the table and its unique index exist and takes the steps of
+    // the schema ladder the server has not taken, in one transaction under
+    // an advisory lock, so clerks starting together all succeed. Where
     // the index cannot be made because invoices are stored twice, throws a
     // LedgerError that names the register, how many and the query that lists
     // them. The search indexes (pg_trgm) are added where the server allows.
     void create() const override;
     // Always: creating there only adds what is missing.
     bool needsCreating() const override { return true; }
+    // create() climbs the schema ladder at every start.
+    void upgrade() const override { create(); }
     // Throws LedgerError unless the table can be read.
     void verify() const override;
     // No file of the program's is the register.
@@ -64,27 +65,8 @@ public:
     void search(const Ledger::SearchCriteria& criteria,
                 const std::function<void(const Ledger::SearchRow&)>& visit) const override;
 
-    // A standard SQLite ledger written from the server's rows, then copied
-    // into place.
+    // A standard SQLite ledger written from the server's rows (RegisterCopy).
     Result<void> backup(const QString& target) const override;
-
-    // Writes every row into a new SQLite ledger file at `path`, with the
-    // file's own schema: a backup that the program opens as it is.
-    void writeSqliteCopy(const QString& path) const;
-
-    struct ImportReport
-    {
-        int copied = 0;
-        QStringList skipped; // "code/number (row id)" of invoices already copied
-        // "row id, column: why" of values the server cannot hold exactly;
-        // when there are any, nothing was copied.
-        QStringList unstorable;
-    };
-    // Copies an SQLite ledger, every column, into the server's table, which
-    // must be empty, in one transaction that holds the table locked; claims
-    // made meanwhile wait and continue after the copied ids. Invoices that
-    // occur twice in the file keep their first row.
-    ImportReport importFrom(const QString& sqlitePath) const;
 
     // A stored amount as SQLite's REAL affinity leaves it: a numeric text as
     // the number, any other text as the text.
@@ -102,10 +84,6 @@ private:
                                                const QString& number);
     void searchTable(const char* table, const Ledger::SearchCriteria& criteria,
                      const std::function<void(const Ledger::SearchRow&)>& visit) const;
-    // The kept originals, revoked claims and log of a file ledger, into the
-    // server's tables. Values the server cannot hold exactly go to the
-    // report's unstorable.
-    static void copySideTables(SqliteConnection& file, PgConnection& db, ImportReport& report);
 
     QString m_url;
     int m_connectTimeout;

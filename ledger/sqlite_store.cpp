@@ -2,6 +2,7 @@
 
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
+#include "ledger/schema.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
 #include "platform/console.h"
@@ -61,11 +62,9 @@ std::vector<StoredValue> claimDates(SqliteConnection& db, const QString& code,
     return dates;
 }
 
-// Older ledgers gain the table of kept files when the first one is stored.
-void insertOriginal(SqliteConnection& db, const Ledger::Claim& c, const Ledger::OriginalFile& file)
+void insertOriginal(SqliteConnection& db, const Ledger::Claim& c, const Ledger::OriginalFile& file,
+                    const QString& added)
 {
-    db.exec(Ledger::kFileTableStatement);
-    db.exec(Ledger::kFileIndexStatement);
     SqliteStatement st(db, "insert into FpFile(fpcode, fpnum, filename, size, sha256, content, "
                            "added) values(?, ?, ?, ?, ?, ?, ?)");
     st.bindText(1, c.fpcode);
@@ -74,7 +73,7 @@ void insertOriginal(SqliteConnection& db, const Ledger::Claim& c, const Ledger::
     st.bindInt64(4, file.bytes.size());
     st.bindText(5, file.sha256());
     st.bindBlob(6, file.bytes);
-    st.bindText(7, Ledger::OriginalFile::stampNow());
+    st.bindText(7, added);
     st.step();
 }
 
@@ -106,12 +105,11 @@ claimFields(SqliteConnection& db, const QString& code, const QString& number)
     return {rows, first};
 }
 
-// Adds a row to the log, which nothing updates or deletes; made where missing.
+// Adds a row to the log, which nothing updates or deletes.
 void insertLog(SqliteConnection& db, const Ledger::AuditStamp& stamp, const QString& action,
                const QString& code, const QString& number,
                const std::pair<QString, QString>& values, const QString& reason)
 {
-    db.exec(Ledger::kLogTableStatement);
     SqliteStatement st(db, "insert into FpLog(at, osuser, computer, action, fpcode, fpnum, "
                            "oldvalues, newvalues, reason) values(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString texts[] = {stamp.at, stamp.user,   stamp.computer, action, code,
@@ -229,9 +227,61 @@ private:
     bool m_done = false;
 };
 
+// The file's steps up the schema ladder (schema.h).
+const std::vector<schema::Step>& fileSteps()
+{
+    static const std::vector<schema::Step> steps = {
+        {1, {Ledger::kCreateStatement, Ledger::kIndexStatement}},
+        {2,
+         {Ledger::kFileTableStatement, Ledger::kFileIndexStatement, Ledger::kRevokedTableStatement,
+          Ledger::kLogTableStatement}},
+    };
+    return steps;
+}
+
+int userVersion(SqliteConnection& db)
+{
+    SqliteStatement st(db, "pragma user_version");
+    return st.step() ? static_cast<int>(st.column(0).integer) : 0;
+}
+
+// Runs every step after the one the file records, each in its own
+// transaction with the version it reaches. A file that records none and
+// holds FpMain is a register of before the ladder: it starts at step 1.
+void climb(SqliteConnection& db)
+{
+    int version = userVersion(db);
+    if (version == 0 && hasTable(db, "FpMain"))
+        version = 1;
+    for (const schema::Step& step : fileSteps()) {
+        if (step.version <= version)
+            continue;
+        WriteTransaction transaction(db);
+        for (const char* statement : step.statements)
+            db.exec(statement);
+        db.exec(QStringLiteral("pragma user_version = %1").arg(step.version).toUtf8().constData());
+        transaction.commit();
+    }
+}
+
 } // namespace
 
 SqliteStore::SqliteStore(QString path) : m_path(std::move(path)) {}
+
+void SqliteStore::upgrade() const
+{
+    {
+        // Looked at without writing: a file that is no register (no FpMain)
+        // or is up to date is left exactly as it is.
+        SqliteConnection db(m_path, SqliteConnection::Mode::ReadOnly);
+        const int version = userVersion(db);
+        if (version >= schema::kLatest || (version == 0 && !hasTable(db, "FpMain")))
+            return;
+    }
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    db.setBusyTimeout(kClaimWaitMs);
+    climb(db);
+}
 
 void SqliteStore::create() const
 {
@@ -242,8 +292,7 @@ void SqliteStore::create() const
     try {
         SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
         console::line(QStringLiteral("Opened database successfully"));
-        db.exec(Ledger::kCreateStatement);
-        db.exec(Ledger::kIndexStatement);
+        climb(db);
     } catch (const LedgerError&) {
         QFile::remove(m_path);
         if (madeFolder)
@@ -340,7 +389,7 @@ Ledger::BatchOutcome SqliteStore::insertClaimsOnce(const std::vector<Ledger::New
             return {i, std::move(dates)}; // rolled back: none of them is stored
         insert(db, c);
         if (claims[i].original)
-            insertOriginal(db, c, *claims[i].original);
+            insertOriginal(db, c, *claims[i].original, stamp.at);
         insertLog(db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
                   Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
                   QString());
@@ -358,7 +407,6 @@ int SqliteStore::revokeClaim(const QString& code, const QString& number, const Q
     const auto [rows, fields] = claimFields(db, code, number);
     if (rows == 0)
         return 0;
-    db.exec(Ledger::kRevokedTableStatement);
     SqliteStatement move(db, "insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, "
                              "ttamount, kpdate, chkcode, unknownchkcode, claimant, claimdate, "
                              "chker, chkdate, remark, revokedat, revokedby, revokedon, reason) "

@@ -14,12 +14,15 @@ public:
     static constexpr int kClaimWaitMs = 10000;
 
     // Creates the folder when missing, opens (creating the file) and creates
-    // the table and its invoice index. When that fails, the file (and the
+    // every step of the schema ladder. When that fails, the file (and the
     // folder, if this call made it) is removed again, so a later start tries
     // anew instead of finding an empty database without its table.
     void create() const override;
     // No file, or one of 0 bytes, which holds no data.
     bool needsCreating() const override;
+    // The steps the file has not taken yet; a file without FpMain (no
+    // register) or up to date is not written.
+    void upgrade() const override;
     // SQLite's quick check passes and the table is there.
     void verify() const override;
     // The file or its journal, also through a symbolic link.

@@ -2,7 +2,7 @@
 // empty table of a PostgreSQL server, once, when a team moves its register
 // there. The password comes from libpq's password file, never the command line.
 #include "ledger/ledger_error.h"
-#include "ledger/postgres_store.h"
+#include "ledger/register_copy.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,8 +18,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const PostgresStore server(args[2], 5);
-        const PostgresStore::ImportReport report = server.importFrom(args[1]);
+        const RegisterCopy::ImportReport report = RegisterCopy(args[2], 5).importFrom(args[1]);
         if (!report.unstorable.isEmpty()) {
             for (const QString& value : report.unstorable)
                 std::fprintf(stderr, "cannot be stored exactly: %s\n", qPrintable(value));

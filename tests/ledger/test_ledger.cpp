@@ -44,6 +44,14 @@ void rawExec(const QString& path, const char* sql)
     sqlite3_close(db);
 }
 
+// FpMain as every copy of the program makes it, written out here so that a
+// changed statement in the code fails this test.
+const char* const kMainTable =
+    "CREATE TABLE FpMain(id integer PRIMARY KEY AUTOINCREMENT,data1 varchar,fptype "
+    "varchar,fpcode varchar,fpnum varchar,ttamount float ,kpdate varchar ,chkcode varchar "
+    ",unknownchkcode varchar,claimant varchar,claimdate varchar ,chker varchar ,chkdate "
+    "date ,remark varchar )";
+
 QString schemaOf(const QString& path, const char* name = "FpMain")
 {
     sqlite3* db = nullptr;
@@ -94,6 +102,7 @@ private slots:
     void verify_data();
     void verify();
     void needsCreating();
+    void olderRegisterClimbsTheLadder();
     void originalKeptWithItsClaim();
     void originalSizeBound_data();
     void originalSizeBound();
@@ -125,9 +134,11 @@ void TestLedger::init()
         for (const char* table : {"FpFile", "FpRevoked", "FpLog"})
             PgConnection(m_serverUrl, 5)
                 .exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
-        m_ledger = std::make_unique<Ledger>(Ledger::onServer(m_serverUrl));
+        m_ledger = std::make_unique<Ledger>(
+            Ledger::onServer(m_serverUrl, 5, 10, &testing_support::fixedNow));
     } else {
-        m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")));
+        m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")),
+                                            &testing_support::fixedNow);
     }
     m_ledger->create();
 }
@@ -172,9 +183,8 @@ void TestLedger::createMakesFolderAndExactSchema()
         QSKIP("the file ledger only");
     QVERIFY(QFileInfo(m_ledger->path()).isFile());
     // SQLite keeps the statement as given, with only its first two keywords upper-cased.
-    const QString statement = QString::fromUtf8(Ledger::kCreateStatement);
-    QVERIFY(statement.startsWith(QStringLiteral("create table ")));
-    QCOMPARE(schemaOf(m_ledger->path()), QStringLiteral("CREATE TABLE ") + statement.mid(13));
+    QCOMPARE(schemaOf(m_ledger->path()), QString::fromUtf8(kMainTable));
+    QCOMPARE(firstRow("pragma user_version"), std::vector<QString>{QStringLiteral("2")});
     QVERIFY(m_ledger->search(everything()).empty());
 
     // Both finds are index look-ups.
@@ -527,12 +537,40 @@ void TestLedger::originalKeptWithItsClaim()
     QCOMPARE(sqlite3_column_int64(st, 0), qint64(bytes.size()));
     QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
              original.sha256());
-    QVERIFY(sqlite3_column_bytes(st, 2) == 19); // yyyy-MM-dd HH:mm:ss
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))),
+             QStringLiteral("2026-11-20 09:30:05")); // the register's clock
     QCOMPARE(sqlite3_step(st), SQLITE_DONE);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    QCOMPARE(schemaOf(m_ledger->path()),
-             QStringLiteral("CREATE TABLE ") + QString::fromUtf8(Ledger::kCreateStatement).mid(13));
+    QCOMPARE(schemaOf(m_ledger->path()), QString::fromUtf8(kMainTable));
+}
+
+void TestLedger::olderRegisterClimbsTheLadder()
+{
+    // A register as the first copies of the program left it: FpMain alone,
+    // no version recorded.
+    for (const char* table : {"FpFile", "FpRevoked", "FpLog"})
+        execute(QStringLiteral("drop table %1").arg(QLatin1String(table)).toUtf8().constData());
+    if (onServer())
+        execute("drop table KoviraSchema");
+    else
+        execute("pragma user_version = 0");
+    m_ledger->open(); // what a start does
+    if (onServer())
+        QCOMPARE(firstRow("select version from KoviraSchema"),
+                 std::vector<QString>{QStringLiteral("2")});
+    else
+        QCOMPARE(firstRow("pragma user_version"), std::vector<QString>{QStringLiteral("2")});
+    // Every side table is there; FpMain is as it was.
+    const Ledger::OriginalFile original{QStringLiteral("a.pdf"), QByteArray("%PDF-1.4")};
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "2"), &original).empty());
+    QCOMPARE(m_ledger->findOriginal("033001", "2")->bytes, original.bytes);
+    QCOMPARE(m_ledger->revokeClaim("033001", "2", QStringLiteral("错")), 1);
+    QCOMPARE(m_ledger->logOf("033001", "2").size(), size_t(2));
+    if (!onServer())
+        QCOMPARE(schemaOf(m_ledger->path()), QString::fromUtf8(kMainTable));
+    m_ledger->open(); // a second start takes no step again
+    QCOMPARE(m_ledger->logOf("033001", "2").size(), size_t(2));
 }
 
 void TestLedger::originalSizeBound_data()
@@ -659,7 +697,7 @@ void TestLedger::revokeCorrectAndTheLog()
         QCOMPARE(log[i].action, actions[int(i)]);
         QCOMPARE(log[i].user, who.user);
         QCOMPARE(log[i].computer, who.computer);
-        QVERIFY(QDateTime::fromString(log[i].at, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(log[i].at, QStringLiteral("2026-11-20 09:30:05")); // the register's clock
         QCOMPARE(log[i].fpnum, number);
     }
     QCOMPARE(log[0].newValues, QStringLiteral("报销人：张三；核验人：李四；备注：差旅"));
@@ -669,9 +707,7 @@ void TestLedger::revokeCorrectAndTheLog()
     QCOMPARE(log[3].newValues, QStringLiteral("备注：差旅，已改"));
     QVERIFY(m_ledger->logOf(code, QStringLiteral("other")).empty());
     if (!onServer())
-        QCOMPARE(schemaOf(m_ledger->path()),
-                 QStringLiteral("CREATE TABLE ") +
-                     QString::fromUtf8(Ledger::kCreateStatement).mid(13));
+        QCOMPARE(schemaOf(m_ledger->path()), QString::fromUtf8(kMainTable));
 }
 
 void TestLedger::revokeNeedsAReasonAndAClaim()

@@ -6,6 +6,7 @@
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
 #include "ledger/postgres_store.h"
+#include "ledger/register_copy.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
 #include "support/postgres_cluster.h"
@@ -252,7 +253,7 @@ void TestPostgresStore::importCopiesAndReportsDuplicates()
     source.insertClaim(claim("1", "1")); // the file has no unique index
     source.insertClaim(claim("", "26612000001370829031"));
 
-    const PostgresStore server(m_cluster->url(), 5);
+    const RegisterCopy server(m_cluster->url(), 5);
     const auto report = server.importFrom(source.path());
     QCOMPARE(report.copied, 3);
     QCOMPARE(report.skipped, QStringList{"1/1 (row 3)"});
@@ -298,7 +299,7 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
     for (const char* table : {"FpMain", "FpFile", "FpRevoked", "FpLog"})
         PgConnection(m_cluster->url(), 5)
             .exec(QStringLiteral("drop table %1").arg(table).toLatin1().constData());
-    const auto report = PostgresStore(m_cluster->url(), 5).importFrom(target);
+    const auto report = RegisterCopy(m_cluster->url(), 5).importFrom(target);
     QVERIFY2(report.unstorable.isEmpty(), qPrintable(report.unstorable.join(", ")));
     QCOMPARE(report.copied, 1);
     const auto back = ledger().findOriginal("", "24322000000489101796");
@@ -470,9 +471,9 @@ void TestPostgresStore::claimWaitsForImport()
         }
         file.exec("commit");
     }
-    PostgresStore::ImportReport report;
+    RegisterCopy::ImportReport report;
     std::thread import(
-        [&] { report = PostgresStore(m_cluster->url(), 5).importFrom(source.path()); });
+        [&] { report = RegisterCopy(m_cluster->url(), 5).importFrom(source.path()); });
     // Once the import holds the table, a clerk claims a new invoice.
     PgConnection watch(m_cluster->url(), 5);
     QElapsedTimer t;
@@ -509,7 +510,7 @@ void TestPostgresStore::importKeepsNullAndRefusesInexactValues()
                   "values(null, '1', 'd', '10', 'u', '2021-03-20'), (null, '1', null, null, null, "
                   "null), ('c', null, '', '', '', null)");
     }
-    const PostgresStore server(m_cluster->url(), 5);
+    const RegisterCopy server(m_cluster->url(), 5);
     auto report = server.importFrom(source.path());
     QVERIFY(report.unstorable.isEmpty());
     QCOMPARE(report.copied, 3); // NULL is no duplicate of NULL

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -223,6 +224,11 @@ public:
 inline QDate fixedToday()
 {
     return {2026, 11, 20};
+}
+// The time the registers of tests stamp their log and kept files with.
+inline QDateTime fixedNow()
+{
+    return {fixedToday(), QTime(9, 30, 5)};
 }
 inline QString fixedCompactToday()
 {

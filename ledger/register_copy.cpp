@@ -1,0 +1,288 @@
+#include "ledger/register_copy.h"
+
+#include "ledger/display_rule.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_error.h"
+#include "ledger/pg_connection.h"
+#include "ledger/pg_transaction.h"
+#include "ledger/sqlite_connection.h"
+#include "ledger/sqlite_statement.h"
+#include "platform/file_write.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// FpMain's columns, as both stores have them.
+const char* const kColumns = "id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
+                             "unknownchkcode, claimant, claimdate, chker, chkdate, remark";
+constexpr int kColumnCount = 14;
+const char* const kColumnNames[kColumnCount] = {
+    "id",      "data1",          "fptype",   "fpcode",    "fpnum", "ttamount", "kpdate",
+    "chkcode", "unknownchkcode", "claimant", "claimdate", "chker", "chkdate",  "remark"};
+
+// The tables beside FpMain that backups and the import carry, with the
+// statement that makes each in a file ledger. Their ids are not copied:
+// each copy numbers its rows anew, in the same order.
+struct SideTable
+{
+    const char* name;
+    const char* fileStatement;
+    std::vector<const char*> columns;
+    const char* blobColumn; // stored as BLOB / bytea; null when none
+    const char* fileIndex;  // its index in a file ledger; null when none
+};
+
+const std::vector<SideTable>& sideTables()
+{
+    static const std::vector<SideTable> tables = {
+        {"FpFile",
+         Ledger::kFileTableStatement,
+         {"fpcode", "fpnum", "filename", "size", "sha256", "content", "added"},
+         "content",
+         Ledger::kFileIndexStatement},
+        {"FpRevoked",
+         Ledger::kRevokedTableStatement,
+         {"claimid", "data1", "fptype", "fpcode", "fpnum", "ttamount", "kpdate", "chkcode",
+          "unknownchkcode", "claimant", "claimdate", "chker", "chkdate", "remark", "revokedat",
+          "revokedby", "revokedon", "reason"},
+         nullptr,
+         nullptr},
+        {"FpLog",
+         Ledger::kLogTableStatement,
+         {"at", "osuser", "computer", "action", "fpcode", "fpnum", "oldvalues", "newvalues",
+          "reason"},
+         nullptr,
+         nullptr},
+    };
+    return tables;
+}
+
+QString columnList(const SideTable& t)
+{
+    QStringList names;
+    for (const char* c : t.columns)
+        names << QLatin1String(c);
+    return names.join(QStringLiteral(", "));
+}
+
+bool isBlob(const SideTable& t, const char* column)
+{
+    return t.blobColumn && QLatin1String(t.blobColumn) == QLatin1String(column);
+}
+
+QByteArray sql(const QString& text)
+{
+    return text.toUtf8();
+}
+
+// A value of the file as the server's text, or why it cannot be one.
+struct Copied
+{
+    QString text; // null for NULL
+    QString problem;
+};
+
+// `name` is the column's, for the checks a column has of its own.
+Copied copiedValue(const SqliteStatement& read, int column, const char* name)
+{
+    const StoredValue v = read.column(column);
+    if (v.kind == StoredValue::Kind::Null)
+        return {};
+    if (v.kind != StoredValue::Kind::Text) // a number as its shortest text, read back the same
+        return {display::text(v, display::NullAs::Empty), {}};
+    const QByteArray bytes = read.columnBytes(column);
+    if (bytes.contains('\0'))
+        return {{}, QStringLiteral("holds a NUL character")};
+    // An empty text stays an empty text, never NULL.
+    const QString text = bytes.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        return {{}, QStringLiteral("is not valid UTF-8")};
+    if (QLatin1String(name) == QLatin1String("chkdate") &&
+        !QDate::fromString(text, Qt::ISODate).isValid())
+        return {{}, QStringLiteral("is not a date (yyyy-MM-dd)")};
+    return {text, {}};
+}
+
+// The kept originals, revoked claims and log of a file ledger, into the
+// server's tables. Values the server cannot hold exactly go to the report's
+// unstorable.
+void copySideTables(SqliteConnection& file, PgConnection& db, RegisterCopy::ImportReport& report)
+{
+    for (const SideTable& t : sideTables()) {
+        SqliteStatement exists(file, "select 1 from sqlite_master where type='table' and name=?");
+        exists.bindText(1, QLatin1String(t.name));
+        if (!exists.step())
+            continue; // a ledger from before the table was made
+        const QString columns = columnList(t);
+        SqliteStatement read(
+            file,
+            sql(QStringLiteral("select %1 from %2 order by id").arg(columns, QLatin1String(t.name)))
+                .constData());
+        QStringList placeholders;
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            placeholders << QStringLiteral("$%1").arg(i + 1);
+        const QByteArray insert =
+            sql(QStringLiteral("insert into %1(%2) values(%3)")
+                    .arg(QLatin1String(t.name), columns, placeholders.join(QStringLiteral(", "))));
+        int row = 0;
+        while (read.step()) {
+            ++row;
+            QStringList values;
+            for (int i = 0; i < static_cast<int>(t.columns.size()); ++i) {
+                const char* column = t.columns[static_cast<size_t>(i)];
+                if (isBlob(t, column)) {
+                    values << PgConnection::byteaText(read.columnBytes(i));
+                    continue;
+                }
+                const Copied v = copiedValue(read, i, column);
+                if (!v.problem.isEmpty())
+                    report.unstorable << QStringLiteral("%1 row %2, %3: %4")
+                                             .arg(QLatin1String(t.name))
+                                             .arg(row)
+                                             .arg(QLatin1String(column), v.problem);
+                values << v.text;
+            }
+            if (report.unstorable.isEmpty())
+                db.exec(insert.constData(), values, PgConnection::Nulls::Null);
+        }
+    }
+}
+
+} // namespace
+
+RegisterCopy::RegisterCopy(QString url, int connectTimeoutSeconds, int statementTimeoutSeconds)
+    : m_url(std::move(url)), m_connectTimeout(connectTimeoutSeconds),
+      m_statementTimeout(statementTimeoutSeconds)
+{
+}
+
+std::unique_ptr<PgConnection> RegisterCopy::connect() const
+{
+    return std::make_unique<PgConnection>(m_url, m_connectTimeout, m_statementTimeout);
+}
+
+void RegisterCopy::writeSqliteCopy(const QString& path) const
+{
+    const std::unique_ptr<PgConnection> server = connect();
+    SqliteConnection file(path, SqliteConnection::Mode::CreateIfMissing);
+    file.exec(Ledger::kCreateStatement);
+    file.exec(Ledger::kIndexStatement);
+    file.exec("begin");
+    // Every column, NULL kept as NULL; the amount goes in as text and takes
+    // the file's REAL affinity as a claim typed there would.
+    SqliteStatement insert(file,
+                           "insert into FpMain(id, data1, fptype, fpcode, fpnum, ttamount, "
+                           "kpdate, chkcode, unknownchkcode, claimant, claimdate, chker, "
+                           "chkdate, remark) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    server->stream("select id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
+                   "unknownchkcode, claimant, claimdate, chker, chkdate, remark from FpMain "
+                   "order by id",
+                   {}, [&](const PgConnection::Row& r) {
+                       insert.reset();
+                       for (int i = 0; i < static_cast<int>(r.size()); ++i)
+                           insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
+                       insert.step();
+                   });
+    for (const SideTable& t : sideTables()) {
+        const auto exists = server->exec("select to_regclass($1) is not null",
+                                         {QString::fromLatin1(t.name).toLower()});
+        if (exists.empty() || exists[0][0] != QLatin1String("t"))
+            continue;
+        file.exec(t.fileStatement);
+        if (t.fileIndex)
+            file.exec(t.fileIndex);
+        const QString columns = columnList(t);
+        QStringList marks;
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        SqliteStatement copy(
+            file, sql(QStringLiteral("insert into %1(%2) values(%3)")
+                          .arg(QLatin1String(t.name), columns, marks.join(QStringLiteral(", "))))
+                      .constData());
+        server->stream(
+            sql(QStringLiteral("select %1 from %2 order by id").arg(columns, QLatin1String(t.name)))
+                .constData(),
+            {}, [&](const PgConnection::Row& r) {
+                copy.reset();
+                for (size_t i = 0; i < t.columns.size(); ++i)
+                    if (isBlob(t, t.columns[i]))
+                        copy.bindBlob(static_cast<int>(i) + 1, PgConnection::fromByteaText(r[i]));
+                    else
+                        copy.bindTextOrNull(static_cast<int>(i) + 1, r[i]);
+                copy.step();
+            });
+    }
+    file.exec("commit");
+}
+
+RegisterCopy::ImportReport RegisterCopy::importFrom(const QString& sqlitePath) const
+{
+    Ledger::onServer(m_url, m_connectTimeout, m_statementTimeout).create();
+    SqliteConnection file(sqlitePath, SqliteConnection::Mode::ReadOnly);
+    SqliteStatement read(
+        file, sql(QStringLiteral("select %1 from FpMain order by id").arg(QLatin1String(kColumns)))
+                  .constData());
+    const std::unique_ptr<PgConnection> db = connect();
+    // The whole copy in one transaction that holds the table: a claim made
+    // meanwhile waits, then takes an id after the copied ones.
+    PgTransaction transaction(*db);
+    db->exec("set local statement_timeout = 0");
+    db->exec("lock table FpMain in exclusive mode");
+    const auto count = db->exec("select count(*) from FpMain");
+    if (count.empty() || count[0][0] != QLatin1String("0"))
+        throw LedgerError(QStringLiteral("the server's table FpMain already holds rows"));
+
+    const QByteArray insert =
+        sql(QStringLiteral("insert into FpMain(%1) values($1, $2, $3, $4, $5, $6, $7, $8, $9, "
+                           "$10, $11, $12, $13, $14) on conflict (fpcode, fpnum) do nothing "
+                           "returning id")
+                .arg(QLatin1String(kColumns)));
+    ImportReport report;
+    while (read.step()) {
+        QStringList values;
+        for (int i = 0; i < kColumnCount; ++i) {
+            const Copied v = copiedValue(read, i, kColumnNames[i]);
+            if (!v.problem.isEmpty())
+                report.unstorable << QStringLiteral("row %1, %2: %3")
+                                         .arg(display::text(read.column(0), display::NullAs::Empty),
+                                              QLatin1String(kColumnNames[i]), v.problem);
+            values << v.text;
+        }
+        if (!report.unstorable.isEmpty())
+            continue; // nothing is copied; the rest is only checked
+        const auto inserted = db->exec(insert.constData(), values, PgConnection::Nulls::Null);
+        if (inserted.empty())
+            report.skipped << QStringLiteral("%1/%2 (row %3)").arg(values[3], values[4], values[0]);
+        else
+            ++report.copied;
+    }
+    copySideTables(file, *db, report);
+    if (!report.unstorable.isEmpty()) {
+        report.copied = 0;
+        report.skipped.clear();
+        return report; // the transaction rolls back
+    }
+    // New claims continue after the copied ids.
+    db->exec("select setval(pg_get_serial_sequence('fpmain', 'id'), "
+             "coalesce((select max(id) from FpMain), 0) + 1, false)");
+    transaction.commit();
+    return report;
+}
+
+Result<void> RegisterCopy::backup(const QString& target) const
+{
+    // A backup is always a file ledger the program opens as it is.
+    const QTemporaryDir scratch;
+    const QString file = scratch.filePath(QStringLiteral("m.db"));
+    try {
+        writeSqliteCopy(file);
+    } catch (const LedgerError& e) {
+        return Result<void>::failure(e.message());
+    }
+    return file_write::copy(file, target);
+}

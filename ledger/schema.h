@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+// The register's schema, in numbered steps. A register records the last step
+// it has taken (a file in PRAGMA user_version, a server in the one-row table
+// KoviraSchema); at start each later step runs once, in its own transaction.
+// Steps only add tables, columns and indexes, so an older copy of the program
+// keeps working on a register a newer one has brought up.
+//
+//   1  FpMain and its invoice index: the table every copy of the program knows
+//   2  FpFile (the kept originals) and its index, FpRevoked (revoked claims)
+//      and FpLog (the log of every claim, revocation and correction)
+//
+// Registers made before the ladder record no step; their FpMain counts as
+// step 1, and step 2 makes only what they lack.
+namespace schema {
+
+constexpr int kLatest = 2;
+
+struct Step
+{
+    int version;
+    std::vector<const char*> statements;
+};
+
+} // namespace schema
