@@ -18,26 +18,26 @@ WindowSet::WindowSet(const Config& config)
 
     // Built after the main window is shown, all hidden: scan window, invoice form, history.
     m_scanWindow = std::make_unique<SmWindow>(config.seams);
-    m_invoiceForm = new FpInfoWindow(config.ledger, config.seams, config.types, m_mainWindow.get(),
-                                     config.habits);
+    m_invoiceForm = new FpInfoWindow(config.seams, m_mainWindow.get());
     m_historyWindow =
         std::make_unique<InfoSqlWindow>(config.ledger, config.seams, config.corrections);
-    const CaptureDecision decision(
-        config.ledger, OnlineCheck(config.checkHost, config.checkPort, config.seams.notify),
-        config.taxnum, config.types);
-    m_capture =
-        std::make_unique<CaptureWorkflow>(*m_invoiceForm, *m_scanWindow, decision,
-                                          InvoiceFile(QrPayload::rule(config.types)), config.seams);
+    const CaptureDecision decision(config.ledger, OnlineCheck(config.checkHost, config.checkPort),
+                                   config.taxnum, config.types);
     m_batchWindow = std::make_unique<BatchWindow>(config.ledger, decision,
                                                   InvoiceFile(QrPayload::rule(config.types)),
                                                   config.types, config.seams);
+    BatchWindow* batch = m_batchWindow.get();
+    m_capture = std::make_unique<CaptureWorkflow>(
+        *m_invoiceForm, *m_scanWindow, decision, ClaimSave(config.ledger, config.types),
+        InvoiceFile(QrPayload::rule(config.types)), config.seams, config.habits,
+        [batch](const QStringList& paths) { batch->addFiles(paths); });
     wire();
 }
 
 WindowSet::~WindowSet()
 {
-    m_batchWindow.reset();
     m_capture.reset();
+    m_batchWindow.reset();
     m_historyWindow.reset();
     m_scanWindow.reset();
     m_mainWindow.reset(); // and the invoice form with it
@@ -50,30 +50,15 @@ void WindowSet::wire()
     QObject::connect(main, &MainWindow::scanRequested, scan, &SmWindow::openScan);
     CaptureWorkflow* capture = m_capture.get();
     QObject::connect(scan, &SmWindow::scanOpened, scan, [capture] { capture->enterScanMode(); });
-    QObject::connect(main, &MainWindow::manualEntryRequested, m_invoiceForm,
-                     &FpInfoWindow::prepareManualEntry);
+    QObject::connect(main, &MainWindow::manualEntryRequested, scan,
+                     [capture] { capture->enterManualMode(); });
     QObject::connect(main, &MainWindow::historyRequested, m_historyWindow.get(),
                      &InfoSqlWindow::openHistory);
     QObject::connect(scan, &SmWindow::payloadEntered, scan,
                      [capture](const QString& payload) { capture->run(payload); });
-    // One file takes the form; several make a batch.
-    BatchWindow* batch = m_batchWindow.get();
     QObject::connect(scan, &SmWindow::filesChosen, scan,
-                     [capture, batch](const QStringList& paths) {
-                         if (paths.size() > 1)
-                             batch->addFiles(paths);
-                         else
-                             capture->runFiles(paths);
-                     });
-    QObject::connect(main, &MainWindow::batchRequested, batch, &BatchWindow::openBatch);
-    QObject::connect(m_invoiceForm, &FpInfoWindow::backToScan, scan,
-                     [capture] { capture->formLeft(); });
-    QObject::connect(m_invoiceForm, &FpInfoWindow::textDuringCheck, scan,
-                     [capture] { capture->refuseWhileChecking(); });
-    QObject::connect(
-        m_invoiceForm, &FpInfoWindow::savedQuietly, scan,
-        [capture](const QString& number, const QString& claimant, const QString& amount) {
-            capture->savedQuietly(number, claimant, amount);
-        });
+                     [capture](const QStringList& paths) { capture->filesChosen(paths); });
+    QObject::connect(main, &MainWindow::batchRequested, m_batchWindow.get(),
+                     &BatchWindow::openBatch);
     QObject::connect(main, &MainWindow::quitConfirmed, main, [] { QCoreApplication::exit(0); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "capture/invoice_form.h"
+#include "capture/capture_workflow.h"
 #include "capture/invoice_types.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
@@ -11,7 +11,6 @@
 #include <memory>
 
 class BatchWindow;
-class CaptureWorkflow;
 class FpInfoWindow;
 class InfoSqlWindow;
 class SmWindow;

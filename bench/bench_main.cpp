@@ -450,15 +450,14 @@ void responsiveness(const QString& folder)
     {
         // 26 bytes, one every 300 ms.
         testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})", 300);
-        FpInfoWindow form(ledger, seams);
+        FpInfoWindow form(seams);
         SmWindow scan(seams);
-        CaptureWorkflow capture(form, scan,
-                                CaptureDecision(ledger,
-                                                OnlineCheck(QStringLiteral("127.0.0.1"),
-                                                            quint16(service.port), seams.notify),
-                                                QStringLiteral("91330106MA2H8K3L7Q")),
-                                InvoiceFile(QrPayload::rule()), seams);
-        form.setMode(FpInfoWindow::ScanMode);
+        CaptureWorkflow capture(
+            form, scan,
+            CaptureDecision(ledger, OnlineCheck(QStringLiteral("127.0.0.1"), quint16(service.port)),
+                            QStringLiteral("91330106MA2H8K3L7Q")),
+            ClaimSave(ledger), InvoiceFile(QrPayload::rule()), seams);
+        capture.enterScanMode();
         QElapsedTimer took;
         took.start();
         const double gap = longestGapMs(

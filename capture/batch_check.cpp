@@ -92,7 +92,7 @@ ClaimBatch::Checked BatchCheck::decide(const CaptureDecision& decision, const QS
                                        std::optional<Ledger::OriginalFile> original)
 {
     using O = CaptureDecision::Outcome;
-    const CaptureDecision::Result r = decision.firstQuietly(payload, true, buyerTaxnum);
+    const CaptureDecision::Result r = decision.first(payload, true, buyerTaxnum);
     ClaimBatch::Checked c;
     if (r.outcome == O::Rejected) {
         c.reason = r.failure;

@@ -10,26 +10,8 @@ CaptureDecision::CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnu
 {
 }
 
-CaptureDecision::Result CaptureDecision::decide(const QString& payload, bool askCheckService,
-                                                const QString& buyerTaxnum) const
-{
-    Result result = first(payload, askCheckService, buyerTaxnum);
-    if (result.outcome == Outcome::CheckNeeded)
-        result.outcome = afterCheck(result.invoice, fetch(result.invoice));
-    return result;
-}
-
 CaptureDecision::Result CaptureDecision::first(const QString& payload, bool askCheckService,
                                                const QString& buyerTaxnum) const
-{
-    Result result = firstQuietly(payload, askCheckService, buyerTaxnum);
-    if (result.outcome == Outcome::NotOwn)
-        m_check.otherBuyer();
-    return result;
-}
-
-CaptureDecision::Result CaptureDecision::firstQuietly(const QString& payload, bool askCheckService,
-                                                      const QString& buyerTaxnum) const
 {
     const auto invoice = QrPayload::parse(payload, m_types);
     if (!invoice) {
@@ -91,18 +73,4 @@ OnlineCheck::Invoice CaptureDecision::asked(const QrPayload& invoice)
 ::Result<std::string> CaptureDecision::fetch(const QrPayload& invoice) const
 {
     return m_check.fetch(asked(invoice));
-}
-
-CaptureDecision::Outcome CaptureDecision::afterCheck(const QrPayload& invoice,
-                                                     const ::Result<std::string>& answer) const
-{
-    switch (m_check.judge(answer, asked(invoice), m_taxnum)) {
-    case OnlineCheck::Outcome::NotOwn:
-        return Outcome::NotOwn;
-    case OnlineCheck::Outcome::Abandon:
-        return Outcome::Abandoned;
-    case OnlineCheck::Outcome::Proceed:
-        break;
-    }
-    return Outcome::ReadyToClaim;
 }

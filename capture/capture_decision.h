@@ -6,21 +6,23 @@
 
 #include <QString>
 
-// Decides what becomes of one scanned payload, without any window: parse it,
-// look the invoice up in the register and, for a new invoice in scan mode,
-// ask the check service. The invoice form only renders the result.
+// Decides what becomes of one scanned payload, without any window and asking
+// nothing: parse it, look the invoice up in the register and, for a new
+// invoice in scan mode, fetch the check service's answer and report its
+// findings. The scan and the batch use the same three steps; the windows
+// render the result and ask the clerk about the findings.
 class CaptureDecision
 {
 public:
     enum class Outcome
     {
         Rejected,       // not an invoice payload: dropped without a word
-        NotOwn,         // the check service names another buyer
-        Abandoned,      // the user chose not to go on after a check notice
+        NotOwn,         // the buyer is another company (a file's, or the service's answer)
+        Abandoned,      // the clerk chose not to go on after a finding (the scan's windows)
         ReadyToClaim,   // a new invoice, ready for a claim
         AlreadyClaimed, // in the register already: the earlier claim is shown
         LedgerFailed,   // the register could not be read
-        CheckNeeded,    // new, in scan mode: the check service is to be asked (first())
+        CheckNeeded,    // new, in scan mode: the check service is to be asked
     };
 
     // The earlier claim's fields as the form shows them (NULL as empty text).
@@ -40,31 +42,18 @@ public:
     CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum,
                     InvoiceTypes types = InvoiceTypes());
 
-    // `askCheckService` is true in scan mode, where a new invoice is checked
-    // online. The whole decision in this thread: first(), and for a new
-    // invoice in scan mode fetch() and afterCheck().
-    // `buyerTaxnum` is the buyer an e-invoice file names (empty for a scan):
-    // another company's number gives NotOwn, with the check's notice, where
-    // the service would be asked, without asking it.
-    Result decide(const QString& payload, bool askCheckService,
-                  const QString& buyerTaxnum = QString()) const;
-
-    // The decision up to the check: every outcome but Abandoned (NotOwn
-    // only for a file's buyer); CheckNeeded where the service is to be asked.
+    // The decision up to the check. `askCheckService` is true in scan mode,
+    // where a new invoice is checked online: CheckNeeded then. `buyerTaxnum`
+    // is the buyer an e-invoice file names (empty for a scan): another
+    // company's number gives NotOwn without asking the service. It may run
+    // beside the UI thread.
     Result first(const QString& payload, bool askCheckService,
                  const QString& buyerTaxnum = QString()) const;
-    // The same asking nothing: NotOwn for a file's other buyer comes without
-    // its notice, so it may run beside the UI thread.
-    Result firstQuietly(const QString& payload, bool askCheckService,
-                        const QString& buyerTaxnum = QString()) const;
-    // What the answer says against the claim, asking nothing.
+    // The check service's answer: it may run beside the UI thread.
+    ::Result<std::string> fetch(const QrPayload& invoice) const;
+    // What the answer says against the claim.
     std::vector<OnlineCheck::Finding> findings(const QrPayload& invoice,
                                                const ::Result<std::string>& answer) const;
-    // The check service's answer: asks no question, so it may run beside
-    // the UI thread.
-    ::Result<std::string> fetch(const QrPayload& invoice) const;
-    // The outcome the answer gives, asking the user where it calls for it.
-    Outcome afterCheck(const QrPayload& invoice, const ::Result<std::string>& answer) const;
 
 private:
     Result lookUp(const QrPayload& invoice, bool askCheckService) const;

@@ -1,5 +1,6 @@
 #include "capture/capture_workflow.h"
 
+#include "capture/check_questions.h"
 #include "capture/invoice_form.h"
 #include "capture/scan_window.h"
 #include "ledger/compact_date.h"
@@ -26,9 +27,11 @@ using F = FpInfoWindow;
 using Outcome = CaptureDecision::Outcome;
 
 CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, CaptureDecision decision,
-                                 InvoiceFile reader, UiSeams seams)
+                                 ClaimSave save, InvoiceFile reader, UiSeams seams, Habits habits,
+                                 OpenBatch openBatch)
     : m_form(form), m_scanWindow(scanWindow), m_decision(std::move(decision)),
-      m_reader(std::move(reader)), m_seams(std::move(seams)),
+      m_save(std::move(save)), m_reader(std::move(reader)), m_seams(std::move(seams)),
+      m_habits(habits), m_openBatch(std::move(openBatch)),
       m_check(std::make_unique<QFutureWatcher<::Result<std::string>>>()),
       m_stopRead(std::make_shared<std::atomic<bool>>(false)),
       m_readPage(std::make_shared<std::atomic<int>>(0)),
@@ -42,10 +45,18 @@ CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, Captu
     m_progressTimer->setInterval(100);
     QObject::connect(m_progressTimer.get(), &QTimer::timeout, m_progressTimer.get(),
                      [this] { showProgress(); });
+    m_formReports = {
+        QObject::connect(&m_form, &FpInfoWindow::claimRequested, &m_form,
+                         [this](const Ledger::Claim& claim) { this->save(claim); }),
+        QObject::connect(&m_form, &FpInfoWindow::left, &m_form, [this] { formLeft(); }),
+        QObject::connect(&m_form, &FpInfoWindow::textDuringCheck, &m_form,
+                         [this] { refuseWhileChecking(); })};
 }
 
 CaptureWorkflow::~CaptureWorkflow()
 {
+    for (const QMetaObject::Connection& c : m_formReports)
+        QObject::disconnect(c);
     m_checking = false;
     m_check->disconnect();
     m_check->waitForFinished(); // bounded by the check's own time limit
@@ -56,7 +67,14 @@ CaptureWorkflow::~CaptureWorkflow()
 
 void CaptureWorkflow::enterScanMode()
 {
-    m_form.setMode(F::ScanMode);
+    type = ScanMode;
+}
+
+void CaptureWorkflow::enterManualMode()
+{
+    type = ManualMode;
+    m_original.reset();
+    m_form.prepareManualEntry();
 }
 
 void CaptureWorkflow::run(const QString& payload)
@@ -74,23 +92,97 @@ void CaptureWorkflow::refuseWhileChecking()
     m_form.showStatus(kBusyNotice);
 }
 
-void CaptureWorkflow::savedQuietly(const QString& number, const QString& claimant,
-                                   const QString& amount)
+void CaptureWorkflow::savedQuietly(const Ledger::Claim& claim)
 {
     ++m_savedQuietly;
     m_scanWindow.showStatus(QStringLiteral("已登记：%1 %2 %3（本次第 %4 张）")
-                                .arg(number, claimant, amount)
+                                .arg(claim.fpnum, claim.claimant, claim.ttamount)
                                 .arg(m_savedQuietly));
+}
+
+std::optional<Ledger::ClaimFields> CaptureWorkflow::offeredNames()
+{
+    if (!m_habits.remember)
+        return std::nullopt;
+    if (!m_lastNames && !m_namesLooked) {
+        m_namesLooked = true;
+        m_lastNames = m_save.lastNames();
+    }
+    return m_lastNames;
+}
+
+bool CaptureWorkflow::doubtsAnswered(const Ledger::Claim& claim)
+{
+    using D = ClaimSave::Doubt::Field;
+    const auto fieldOf = [](D d) {
+        switch (d) {
+        case D::Code:
+            return F::FieldCode;
+        case D::Number:
+            return F::FieldNumber;
+        case D::Amount:
+            return F::FieldAmount;
+        case D::IssueDate:
+            return F::FieldIssueDate;
+        case D::ClaimDate:
+            break;
+        }
+        return F::FieldClaimDate;
+    };
+    for (const ClaimSave::Doubt& d : m_save.doubts(claim, compact_date::of(m_seams.today()))) {
+        if (!m_seams.notice(QString::fromUtf8(platform::kInfoTitle), d.question,
+                            platform::NoticeButtons::YesNo)) {
+            m_form.focusField(fieldOf(d.field));
+            return false;
+        }
+    }
+    return true;
+}
+
+void CaptureWorkflow::save(const Ledger::Claim& claim)
+{
+    // Typed by hand: what does not look as printed is asked about first.
+    if (type == ManualMode && !doubtsAnswered(claim))
+        return;
+    const ClaimSave::Decision decision = m_save.save(claim, m_original ? &*m_original : nullptr);
+    const bool saved = decision.outcome == ClaimSave::Outcome::Saved;
+    const bool quiet = saved && type == ScanMode && !m_habits.confirmSaves;
+    if (!quiet)
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), decision.notice);
+    if (decision.notice == ClaimSave::kClaimantMissing)
+        m_form.focusField(F::FieldClaimant);
+    if (!saved)
+        return;
+    m_lastNames = Ledger::ClaimFields{claim.claimant, claim.chker, QString()};
+    if (quiet)
+        savedQuietly(claim);
+    m_original.reset();
+    m_form.clearAfterSave();
+    if (type == ScanMode) {
+        m_form.hide();
+        formLeft();
+    }
 }
 
 void CaptureWorkflow::formLeft()
 {
+    m_original.reset();
+    if (type != ScanMode)
+        return;         // a manual entry: the main window stays
     m_checking = false; // Escape or 退出 during the check: its answer is dropped
     if (m_files.isEmpty())
         m_scanWindow.showWaiting();
     else
         QMetaObject::invokeMethod(
             &m_scanWindow, [this] { nextFile(); }, Qt::QueuedConnection);
+}
+
+void CaptureWorkflow::filesChosen(const QStringList& paths)
+{
+    if (paths.size() > 1 && m_openBatch)
+        m_openBatch(paths);
+    else
+        runFiles(paths);
 }
 
 void CaptureWorkflow::runFiles(const QStringList& paths)
@@ -164,12 +256,14 @@ bool CaptureWorkflow::capture(const QString& payload, const QString& buyerTaxnum
 {
     // First of all, so it holds even when the payload is then rejected.
     m_form.closeInvoiceFields();
-    m_form.setOriginal(std::move(original));
+    m_original = std::move(original);
     try {
         const CaptureDecision::Result result =
-            m_decision.first(payload, m_form.mode() == F::ScanMode, buyerTaxnum);
+            m_decision.first(payload, type == ScanMode, buyerTaxnum);
         if (result.outcome != Outcome::Rejected)
             m_scanWindow.showStatus(QString()); // taken: an older word no longer holds
+        if (result.outcome == Outcome::NotOwn)  // a file's buyer: told as the service would
+            check_questions::ask({OnlineCheck::otherBuyer()}, m_seams.notify);
         if (result.outcome != Outcome::CheckNeeded)
             return render(result);
         startCheck(result);
@@ -201,11 +295,21 @@ void CaptureWorkflow::checkAnswered()
         return; // abandoned meanwhile
     m_checking = false;
     CaptureDecision::Result result = m_checked;
+    result.outcome = Outcome::ReadyToClaim; // the check is advisory
     try {
-        result.outcome = m_decision.afterCheck(result.invoice, m_check->result());
+        switch (check_questions::ask(m_decision.findings(result.invoice, m_check->result()),
+                                     m_seams.notify)) {
+        case check_questions::Answer::NotOwn:
+            result.outcome = Outcome::NotOwn;
+            break;
+        case check_questions::Answer::Abandon:
+            result.outcome = Outcome::Abandoned;
+            break;
+        case check_questions::Answer::Proceed:
+            break;
+        }
     } catch (const std::exception& e) {
         console::line(QStringLiteral("Capture failed: ") + QString::fromUtf8(e.what()));
-        result.outcome = Outcome::ReadyToClaim; // the check is advisory
     }
     if (!render(result))
         nextFile(); // the next e-invoice file, or the scan window waits
@@ -229,11 +333,11 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
         m_scanWindow.showWaiting();
         return false;
     case Outcome::ReadyToClaim:
-        m_form.showReadyToClaim(result.invoice);
+        m_form.showReadyToClaim(result.invoice, offeredNames());
         return true;
     case Outcome::AlreadyClaimed:
         m_form.showClaimed(result.invoice, result.claim);
-        if (m_form.mode() == F::ScanMode)
+        if (type == ScanMode)
             // Stops a clerk typing on: a sound, and a box Enter does not close.
             m_seams.notice(
                 QString::fromUtf8(platform::kInfoTitle),

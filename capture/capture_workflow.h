@@ -1,13 +1,18 @@
 #pragma once
 
 #include "capture/capture_decision.h"
+#include "capture/claim_save.h"
 #include "einvoice/invoice_file.h"
 #include "platform/ui_seams.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class FpInfoWindow;
 class SmWindow;
@@ -15,14 +20,41 @@ class QProgressDialog;
 class QTimer;
 template <typename T> class QFutureWatcher;
 
-// Takes one scanned invoice from payload to invoice form: the decision is
-// made without windows, and this class renders it on the form and the scan
-// window. E-invoice files go the same road, one after the other.
+// How the capture helps a clerk who claims many invoices.
+struct FormHabits
+{
+    // A new invoice offers the claimant and checker of the last claim saved
+    // while the program runs, selected so that typing replaces them.
+    bool remember = true;
+    // 添加成功！ after a save in scan mode; off, the scan window says it.
+    bool confirmSaves = true;
+};
+
+// The one owner of the invoice being captured, from payload (a scan, an
+// e-invoice file or a manual entry) to stored claim: it holds the mode, the
+// invoice, the file it came from and the check's answer, asks CaptureDecision
+// and ClaimSave, asks the clerk about what the check found, and renders every
+// step on the invoice form and the scan window, which only show and report.
+// E-invoice files go the same road, one after the other; several chosen at
+// once make a batch.
 class CaptureWorkflow
 {
 public:
+    // The form's mode (`type`): whether a new invoice is checked online and
+    // whether leaving the form brings the scan window back.
+    enum Mode
+    {
+        ScanMode = 0,
+        ManualMode = 1
+    };
+    using Habits = FormHabits;
+    // Where several files chosen together go: the batch window.
+    using OpenBatch = std::function<void(const QStringList& paths)>;
+
+    // Connects itself to the form's reports (claimRequested, left, textDuringCheck).
     CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, CaptureDecision decision,
-                    InvoiceFile reader, UiSeams seams);
+                    ClaimSave save, InvoiceFile reader, UiSeams seams, Habits habits = Habits(),
+                    OpenBatch openBatch = OpenBatch());
     // Waits for a check still running; its answer is dropped.
     ~CaptureWorkflow();
     CaptureWorkflow(const CaptureWorkflow&) = delete;
@@ -35,8 +67,12 @@ public:
     // Whether an e-invoice file is being read.
     bool reading() const { return m_reading; }
 
-    // The scan window was opened: the form goes to scan mode.
+    int mode() const { return type; }
+
+    // The scan window was opened: scan mode.
     void enterScanMode();
+    // 手动录入: manual mode, and the form empty for typing.
+    void enterManualMode();
 
     // Runs on Enter in the scan window's input field. A new invoice in scan
     // mode is checked beside the UI thread; the form shows it meanwhile, and
@@ -45,9 +81,13 @@ public:
     // A scan reached the form while the check runs: refused with a notice.
     void refuseWhileChecking();
 
-    // A claim stored in scan mode without its notice: the scan window says so.
-    void savedQuietly(const QString& number, const QString& claimant, const QString& amount);
+    // 报销录入 on the form: a manual entry's doubts are asked about, then the
+    // claim is stored with its file; the notice says how it went, and a claim
+    // stored in scan mode gives way to the scan window.
+    void save(const Ledger::Claim& claim);
 
+    // Files chosen in the scan window: several make a batch, one takes the form.
+    void filesChosen(const QStringList& paths);
     // Reads the files in this order; each waits until the form of the one
     // before was left, or its payload was refused.
     void runFiles(const QStringList& paths);
@@ -73,13 +113,32 @@ private:
     bool render(const CaptureDecision::Result& result);
     void startCheck(const CaptureDecision::Result& result);
     void checkAnswered();
+    // Asks about each doubt of a manual entry; false, with the focus on its
+    // field, where the clerk chose not to save it.
+    bool doubtsAnswered(const Ledger::Claim& claim);
+    // A claim stored in scan mode without its notice: the scan window says so.
+    void savedQuietly(const Ledger::Claim& claim);
+    // The names a new invoice offers: the last claim saved, or at the first
+    // claim after a start, this user's last claim in the register.
+    std::optional<Ledger::ClaimFields> offeredNames();
 
     FpInfoWindow& m_form;
     SmWindow& m_scanWindow;
     CaptureDecision m_decision;
+    ClaimSave m_save;
     InvoiceFile m_reader;
     UiSeams m_seams;
+    Habits m_habits;
+    OpenBatch m_openBatch;
+    std::vector<QMetaObject::Connection> m_formReports; // ended with this workflow
     QStringList m_files;
+
+    int type = ScanMode; // the form's mode
+    // The e-invoice file the invoice on the form was read from, stored with
+    // its claim; none for a scan or a manual entry.
+    std::optional<Ledger::OriginalFile> m_original;
+    std::optional<Ledger::ClaimFields> m_lastNames; // of the last claim saved
+    bool m_namesLooked = false;                     // the register asked for them once
 
     int m_savedQuietly = 0; // claims the scan window has reported
     bool m_checking = false;

@@ -42,7 +42,7 @@ ClaimSave::ClaimSave(Ledger ledger, InvoiceTypes types)
 {
 }
 
-ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim, bool scanMode,
+ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim,
                                     const Ledger::OriginalFile* original) const
 {
     if (const QString refused = refusal(claim); !refused.isEmpty())
@@ -61,7 +61,7 @@ ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim, bool scanMode,
     } catch (const LedgerError& e) {
         return {Outcome::LedgerFailed, e.noticeText(), QString()};
     }
-    return {Outcome::Saved, kSavedNotice, QString(), scanMode};
+    return {Outcome::Saved, kSavedNotice, QString()};
 }
 
 QString ClaimSave::refusal(const Ledger::Claim& c) const

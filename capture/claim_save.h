@@ -10,7 +10,7 @@
 
 // Decides what becomes of a claim when the form's 报销录入 is pressed, without
 // any window: test the fields, look the invoice up again and store it. The
-// invoice form collects its texts, asks this class and renders the answer.
+// capture asks this class with the form's texts; the form renders the answer.
 class ClaimSave
 {
 public:
@@ -25,17 +25,15 @@ public:
     struct Decision
     {
         Outcome outcome = Outcome::Refused;
-        QString notice;          // the text the notice shows, for every outcome
-        QString claimDate;       // AlreadyClaimed: the earlier claim's date as shown
-        bool backToScan = false; // Saved in scan mode: the form gives way to the scan window
+        QString notice;    // the text the notice shows, for every outcome
+        QString claimDate; // AlreadyClaimed: the earlier claim's date as shown
     };
 
     ClaimSave(Ledger ledger, InvoiceTypes types = InvoiceTypes());
 
-    // `claim` holds the form's texts unchanged; `scanMode` is the form's mode;
-    // `original`, the e-invoice file the invoice was read from, is stored with it.
-    Decision save(const Ledger::Claim& claim, bool scanMode,
-                  const Ledger::OriginalFile* original = nullptr) const;
+    // `claim` holds the form's texts unchanged; `original`, the e-invoice
+    // file the invoice was read from, is stored with it.
+    Decision save(const Ledger::Claim& claim, const Ledger::OriginalFile* original = nullptr) const;
 
     // What storing a batch came to.
     struct BatchDecision

@@ -17,10 +17,8 @@ const QString kClaimedStatus = QStringLiteral("提示信息：     已报销过�
 
 const QString FpInfoWindow::kCheckingStatus = QStringLiteral("正在联网核验…");
 
-FpInfoWindow::FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types, QWidget* owner,
-                           Habits habits)
-    : QDialog(owner), m_seams(std::move(seams)), m_save(std::move(ledger), std::move(types)),
-      m_habits(habits)
+FpInfoWindow::FpInfoWindow(UiSeams seams, QWidget* owner)
+    : QDialog(owner), m_seams(std::move(seams))
 {
     init_ui();
 }
@@ -136,15 +134,9 @@ void FpInfoWindow::closeInvoiceFields()
         infoLineEdit[i]->setEnabled(false);
 }
 
-void FpInfoWindow::setOriginal(std::optional<Ledger::OriginalFile> original)
-{
-    m_original = std::move(original);
-}
-
 void FpInfoWindow::hideEvent(QHideEvent* event)
 {
     m_checking = false;
-    m_original.reset();
     QDialog::hideEvent(event);
 }
 
@@ -170,7 +162,8 @@ void FpInfoWindow::showChecking(const QrPayload& invoice)
     showWithFocus(btnExit);
 }
 
-void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
+void FpInfoWindow::showReadyToClaim(const QrPayload& invoice,
+                                    const std::optional<Ledger::ClaimFields>& offered)
 {
     m_checking = false;
     setInvoice(invoice);
@@ -180,17 +173,9 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice)
             infoLineEdit[i]->clear();
     for (int i = FieldClaimant; i <= FieldRemark; ++i)
         infoLineEdit[i]->setEnabled(true);
-    if (m_habits.remember && !m_namesLooked && m_lastClaimant.isEmpty()) {
-        // The first claim after a start offers this user's last names too.
-        m_namesLooked = true;
-        if (const auto names = m_save.lastNames()) {
-            m_lastClaimant = names->claimant;
-            m_lastChecker = names->chker;
-        }
-    }
-    if (m_habits.remember && !m_lastClaimant.isEmpty()) {
-        infoLineEdit[FieldClaimant]->setText(m_lastClaimant);
-        infoLineEdit[FieldChecker]->setText(m_lastChecker);
+    if (offered) {
+        infoLineEdit[FieldClaimant]->setText(offered->claimant);
+        infoLineEdit[FieldChecker]->setText(offered->chker);
     }
     infoLineEdit[FieldClaimDate]->setText(today());
     btnClaim->setEnabled(true);
@@ -228,15 +213,8 @@ void FpInfoWindow::showStatus(const QString& text)
     FpStateLabel->setText(text);
 }
 
-void FpInfoWindow::notice(const QString& text) const
-{
-    m_seams.notice(QString::fromUtf8(platform::kInfoTitle), text);
-}
-
 void FpInfoWindow::prepareManualEntry()
 {
-    setMode(ManualMode);
-    m_original.reset();
     FpStateLabel->clear();
     setField(FieldType, QString(), false);
     for (int i = FieldCode; i <= FieldRemark; ++i)
@@ -256,72 +234,29 @@ Ledger::Claim FpInfoWindow::claimTexts() const
             fieldText(FieldType)};
 }
 
-bool FpInfoWindow::doubtsAnswered(const Ledger::Claim& claim)
+void FpInfoWindow::focusField(Field field)
 {
-    using D = ClaimSave::Doubt::Field;
-    const auto fieldOf = [](D d) {
-        switch (d) {
-        case D::Code:
-            return FieldCode;
-        case D::Number:
-            return FieldNumber;
-        case D::Amount:
-            return FieldAmount;
-        case D::IssueDate:
-            return FieldIssueDate;
-        case D::ClaimDate:
-            break;
-        }
-        return FieldClaimDate;
-    };
-    for (const ClaimSave::Doubt& d : m_save.doubts(claim, today())) {
-        if (!m_seams.notice(QString::fromUtf8(platform::kInfoTitle), d.question,
-                            platform::NoticeButtons::YesNo)) {
-            QLineEdit* field = infoLineEdit[fieldOf(d.field)];
-            field->setFocus();
-            field->selectAll();
-            return false;
-        }
-    }
-    return true;
+    infoLineEdit[field]->setFocus();
+    infoLineEdit[field]->selectAll();
 }
 
 void FpInfoWindow::saveFP()
 {
-    const Ledger::Claim claim = claimTexts();
-    // Typed by hand: what does not look as printed is asked about first.
-    if (type == ManualMode && !doubtsAnswered(claim))
-        return;
-    const ClaimSave::Decision decision =
-        m_save.save(claim, type == ScanMode, m_original ? &*m_original : nullptr);
-    const bool quiet = decision.outcome == ClaimSave::Outcome::Saved && decision.backToScan &&
-                       !m_habits.confirmSaves;
-    if (!quiet)
-        notice(decision.notice);
-    if (decision.notice == ClaimSave::kClaimantMissing)
-        infoLineEdit[FieldClaimant]->setFocus();
-    if (decision.outcome != ClaimSave::Outcome::Saved)
-        return;
-    m_lastClaimant = claim.claimant;
-    m_lastChecker = claim.chker;
-    if (quiet)
-        emit savedQuietly(claim.fpnum, claim.claimant, claim.ttamount);
-    m_original.reset();
+    emit claimRequested(claimTexts());
+}
+
+void FpInfoWindow::clearAfterSave()
+{
     for (int i = FieldCode; i <= FieldRemark; ++i)
         if (i != FieldClaimDate)
             infoLineEdit[i]->clear();
-    if (decision.backToScan) {
-        hide();
-        emit backToScan();
-    }
 }
 
 void FpInfoWindow::leave()
 {
     m_checking = false;
     FpStateLabel->clear();
-    if (type == ScanMode)
-        emit backToScan();
+    emit left();
 }
 
 void FpInfoWindow::exitForm()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "capture/capture_decision.h"
-#include "capture/claim_save.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
 
@@ -15,31 +14,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// How the invoice form helps a clerk who claims many invoices.
-struct FormHabits
-{
-    // A new invoice offers the claimant and checker of the last claim saved
-    // while the program runs, selected so that typing replaces them.
-    bool remember = true;
-    // 添加成功！ after a save in scan mode; off, the scan window says it.
-    bool confirmSaves = true;
-};
-
-// The invoice form: shows one invoice, lets the user complete the claim
-// fields and records the claim. One instance serves manual entry and scans.
-// Its widgets are its own: the capture workflow works through the intent
-// operations below, and the save is decided by ClaimSave, which this form only
-// renders. Tests find the widgets by their object names.
+// The invoice form: shows one invoice and lets the user complete the claim
+// fields. One instance serves manual entry and scans. It renders and reports:
+// the capture workflow, which owns the invoice being captured, works through
+// the intent operations below and stores the claim when 报销录入 reports the
+// form's texts (claimRequested). Tests find the widgets by their object names.
 class FpInfoWindow final : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum Mode
-    {
-        ScanMode = 0,
-        ManualMode = 1
-    };
     enum Field
     {
         FieldType = 0,
@@ -58,27 +42,19 @@ public:
     };
     static constexpr int kFieldCount = 13;
 
-    using Habits = FormHabits;
-
-    // `types` are the invoice types accepted: they decide whether an empty
-    // code may stand with a 20-character number, and what reads as a scan.
     // The seams' clock gives the claim date.
-    FpInfoWindow(Ledger ledger, UiSeams seams, InvoiceTypes types = InvoiceTypes(),
-                 QWidget* owner = nullptr, Habits habits = Habits());
-
-    // The mode decides whether a new invoice is checked online and whether
-    // leaving the form brings the scan window back. The capture workflow
-    // sets scan mode, manual entry sets manual mode.
-    int mode() const { return type; }
-    void setMode(int mode) { type = mode; }
+    explicit FpInfoWindow(UiSeams seams, QWidget* owner = nullptr);
 
     // Fields 0 to 9 closed while a payload is decided, so nothing is typed
     // into them meanwhile.
     void closeInvoiceFields();
     // Fields 0 to 5 from a scanned invoice, disabled.
     void setInvoice(const QrPayload& invoice);
-    // A new invoice: its fields, the claim fields open and today as claim date; shown.
-    void showReadyToClaim(const QrPayload& invoice);
+    // A new invoice: its fields, the claim fields open and today as claim
+    // date; shown. `offered` names are filled in, selected so that typing
+    // replaces them.
+    void showReadyToClaim(const QrPayload& invoice,
+                          const std::optional<Ledger::ClaimFields>& offered = std::nullopt);
     // An invoice claimed earlier: its fields and the earlier claim, all closed; shown.
     void showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim);
     // A new invoice while the check service is asked: its fields, the claim
@@ -87,10 +63,13 @@ public:
     // what a scanner types is reported as textDuringCheck, never pressing a
     // button.
     void showChecking(const QrPayload& invoice);
-    bool isChecking() const { return m_checking; }
-    // The e-invoice file the shown invoice was read from, stored with its
-    // claim; none for a scan or a manual entry. Leaving the form drops it.
-    void setOriginal(std::optional<Ledger::OriginalFile> original);
+    // A claim was stored: the invoice's and the claim's fields are emptied,
+    // the claim date stays.
+    void clearAfterSave();
+    // The focus in `field`, its text selected: a field to mend.
+    void focusField(Field field);
+    // The form's texts as a claim, unchanged.
+    Ledger::Claim claimTexts() const;
 
     static const QString kCheckingStatus;
     // The line above the buttons: a word on the invoice shown.
@@ -109,12 +88,12 @@ public slots:
     void exitForm();
 
 signals:
-    // The form was left in scan mode: the scan window should wait again.
-    void backToScan();
+    // 报销录入 was pressed: the claim the form's texts make.
+    void claimRequested(const Ledger::Claim& claim);
+    // The form was left: 退出, Escape or the window's close button.
+    void left();
     // Text and Enter typed (a scan) while the check service is asked.
     void textDuringCheck(const QString& text);
-    // A claim was stored in scan mode without the 添加成功！ notice.
-    void savedQuietly(const QString& number, const QString& claimant, const QString& amount);
 
 protected:
     // Enter in a field moves to the next field, never saves; Enter on a
@@ -133,16 +112,9 @@ private:
     // system activates the form).
     void showWithFocus(QWidget* widget);
     void leave();
-    void notice(const QString& text) const;
-    // Asks about each doubt of a manual entry; false, with the focus on
-    // its field, where the user chose not to save it.
-    bool doubtsAnswered(const Ledger::Claim& claim);
-    Ledger::Claim claimTexts() const;
 
-    int type = ScanMode; // the mode, 0 when built
-    bool m_checking = false;
+    bool m_checking = false; // showChecking's keys: a scan is kept apart
     QString m_typedDuringCheck;
-    std::optional<Ledger::OriginalFile> m_original;
 
     std::array<QLabel*, kFieldCount> infoLabel{};
     std::array<QLineEdit*, kFieldCount> infoLineEdit{};
@@ -151,8 +123,4 @@ private:
     QPushButton* btnExit = nullptr;
 
     UiSeams m_seams;
-    ClaimSave m_save;
-    Habits m_habits;
-    QString m_lastClaimant, m_lastChecker; // of the last claim saved
-    bool m_namesLooked = false;            // the register asked for them once
 };

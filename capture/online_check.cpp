@@ -55,8 +55,8 @@ bool sameText(const json& v, const std::string& text)
 
 } // namespace
 
-OnlineCheck::OnlineCheck(QString host, quint16 port, Ask ask, Limits limits)
-    : m_host(std::move(host)), m_port(port), m_ask(std::move(ask)), m_limits(limits)
+OnlineCheck::OnlineCheck(QString host, quint16 port, Limits limits)
+    : m_host(std::move(host)), m_port(port), m_limits(limits)
 {
 }
 
@@ -67,20 +67,9 @@ std::string OnlineCheck::requestTarget(const Invoice& inv)
            "&channel=";
 }
 
-OnlineCheck::Outcome OnlineCheck::check(const Invoice& invoice, const QString& taxnum) const
-{
-    return judge(fetch(invoice), invoice, taxnum);
-}
-
 Result<std::string> OnlineCheck::fetch(const Invoice& invoice) const
 {
     return fetchTarget(requestTarget(invoice));
-}
-
-OnlineCheck::Outcome OnlineCheck::judge(const Result<std::string>& body, const Invoice& invoice,
-                                        const QString& taxnum) const
-{
-    return askAbout(findings(body, invoice, taxnum));
 }
 
 std::vector<OnlineCheck::Finding> OnlineCheck::findings(const Result<std::string>& body,
@@ -106,8 +95,7 @@ Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
     const httplib::Headers headers = {{"User-Agent", user_agents::random()}};
 
     // The transfer runs beside this thread only so that the wait can end at
-    // the total limit: this thread waits for it, then stops it. The answer is
-    // judged here, where the notices are shown.
+    // the total limit: this thread waits for it, then stops it.
     struct Transfer
     {
         std::mutex mutex;
@@ -155,10 +143,9 @@ Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
     return Result<std::string>::success(std::move(*transfer->body));
 }
 
-OnlineCheck::Outcome OnlineCheck::otherBuyer() const
+OnlineCheck::Finding OnlineCheck::otherBuyer()
 {
-    m_ask({platform::kInfoTitle, kNotOwnNotice, platform::NoticeButtons::Ok, true});
-    return Outcome::NotOwn;
+    return {Finding::Kind::OtherBuyer, QString::fromUtf8(kNotOwnNotice), QString()};
 }
 
 std::vector<OnlineCheck::Finding>
@@ -222,24 +209,4 @@ OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QSt
                  said});
     }
     return found;
-}
-
-OnlineCheck::Outcome OnlineCheck::judge(const std::string& body, const Invoice& invoice,
-                                        const QString& taxnum) const
-{
-    return askAbout(findings(body, invoice, taxnum));
-}
-
-OnlineCheck::Outcome OnlineCheck::askAbout(const std::vector<Finding>& found) const
-{
-    for (const Finding& f : found) {
-        const std::string notice = f.notice.toStdString();
-        if (f.kind == Finding::Kind::OtherBuyer) {
-            m_ask({platform::kInfoTitle, notice, platform::NoticeButtons::Ok, true});
-            return Outcome::NotOwn;
-        }
-        if (!m_ask({platform::kInfoTitle, notice, platform::NoticeButtons::Doubt, true}))
-            return Outcome::Abandon;
-    }
-    return Outcome::Proceed;
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "platform/notice.h"
 #include "platform/result.h"
 
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,44 +21,25 @@ struct OnlineCheckLimits
 };
 
 // Asks the check service whether a scanned invoice was issued to this company
-// and with this amount. Advisory and best-effort: when the service cannot be
-// asked or answers in an unexpected form, the claim goes ahead silently.
+// and with this amount, and reports what its answer says against the claim
+// (findings), asking the user nothing: the capture's windows ask. Advisory
+// and best-effort: when the service cannot be asked or answers in an
+// unexpected form, there are no findings and the claim goes ahead.
 class OnlineCheck
 {
 public:
-    enum class Outcome
-    {
-        Proceed,
-        NotOwn,
-        Abandon
-    };
-
     struct Invoice
     {
         QString code, number, amount, issueDate, checkCode;
     };
 
-    // Shows a notice and returns whether OK was pressed.
-    using Ask = std::function<bool(const platform::NoticeRequest&)>;
-
     using Limits = OnlineCheckLimits;
 
-    OnlineCheck(QString host, quint16 port, Ask ask, Limits limits = Limits());
+    OnlineCheck(QString host, quint16 port, Limits limits = Limits());
 
-    // fetch() and then judge(), in this thread.
-    Outcome check(const Invoice& invoice, const QString& taxnum) const;
-
-    // The service's answer for `invoice`, or why there is none. Asks no
-    // question, so it may run beside the UI thread.
+    // The service's answer for `invoice`, or why there is none. It may run
+    // beside the UI thread.
     Result<std::string> fetch(const Invoice& invoice) const;
-    // Judges what fetch() gave: a missing answer lets the claim go ahead with
-    // a diagnostic line; an answer may ask the user (on the UI thread).
-    Outcome judge(const Result<std::string>& answer, const Invoice& invoice,
-                  const QString& taxnum) const;
-
-    // What an answer naming another buyer does, for a buyer known without
-    // asking (an e-invoice file's data): the same notice, then NotOwn.
-    Outcome otherBuyer() const;
 
     // What an answer says against a claim, in the order the user is asked.
     struct Finding
@@ -75,9 +54,11 @@ public:
         QString notice;  // the question (or, for OtherBuyer, the notice) the user sees
         QString message; // the service's remark on the invoice, where it made one
     };
-    // The findings of a response body, asking nothing, so several invoices
-    // can be judged at once beside the UI thread; none for an answer in an
-    // unexpected form.
+    // What an answer naming another buyer says, for a buyer known without
+    // asking (an e-invoice file's data).
+    static Finding otherBuyer();
+    // The findings of a response body, so several invoices can be judged at
+    // once beside the UI thread; none for an answer in an unexpected form.
     static std::vector<Finding> findings(const std::string& body, const Invoice& invoice,
                                          const QString& taxnum);
     // The same for what fetch() gave: none where no answer came, with a
@@ -87,17 +68,12 @@ public:
 
     // The request's path and query, every value percent-encoded.
     static std::string requestTarget(const Invoice& invoice);
-    // Judges a response body, asking the user where the answer calls for it.
-    Outcome judge(const std::string& body, const Invoice& invoice, const QString& taxnum) const;
 
 private:
-    // Asks the user about each finding in turn, as judge() does.
-    Outcome askAbout(const std::vector<Finding>& found) const;
     // The response body, or why the request failed or ran past a limit.
     Result<std::string> fetchTarget(const std::string& target) const;
 
     QString m_host;
     quint16 m_port;
-    Ask m_ask;
     Limits m_limits;
 };

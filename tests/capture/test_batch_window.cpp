@@ -100,8 +100,7 @@ void TestBatchWindow::build(const std::string& answer)
 {
     m_service = std::make_unique<testing_support::CheckServiceDouble>(answer);
     const InvoiceTypes types = InvoiceTypes::fromSetting("31,32", "user.ini");
-    const OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(m_service->port),
-                            m_ui->notices.asker());
+    const OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(m_service->port));
     m_window =
         std::make_unique<BatchWindow>(ledger(), CaptureDecision(ledger(), check, kTaxnum, types),
                                       InvoiceFile(QrPayload::rule(types)), types, m_ui->seams());

@@ -9,7 +9,9 @@
 #include <memory>
 
 using Outcome = CaptureDecision::Outcome;
+using Kind = OnlineCheck::Finding::Kind;
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(QList<Kind>)
 
 namespace {
 
@@ -18,8 +20,8 @@ const QString& kTaxnum = testing_support::kSampleTaxnum;
 
 } // namespace
 
-// The decision alone, with no window: a ledger in a temporary folder, a check
-// service double and a notice script.
+// The decision alone, with no window and asking nothing: a ledger in a
+// temporary folder and a check service double.
 class TestCaptureDecision : public QObject
 {
     Q_OBJECT
@@ -39,20 +41,30 @@ private slots:
 private:
     CaptureDecision decision(quint16 port)
     {
-        return CaptureDecision(ledger(), OnlineCheck("127.0.0.1", port, m_notices.asker()),
-                               kTaxnum);
+        return CaptureDecision(ledger(), OnlineCheck("127.0.0.1", port), kTaxnum);
     }
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
 
     std::unique_ptr<testing_support::TempFolder> m_folder;
-    testing_support::NoticeScript m_notices;
 };
+
+namespace {
+
+// The kinds of what the service's answer says against the claim.
+QList<Kind> kindsFound(const CaptureDecision& decision, const QrPayload& invoice)
+{
+    QList<Kind> kinds;
+    for (const auto& f : decision.findings(invoice, decision.fetch(invoice)))
+        kinds << f.kind;
+    return kinds;
+}
+
+} // namespace
 
 void TestCaptureDecision::init()
 {
     m_folder = std::make_unique<testing_support::TempFolder>();
     ledger().create();
-    m_notices = {};
 }
 
 void TestCaptureDecision::cleanup()
@@ -64,43 +76,43 @@ void TestCaptureDecision::outcomes_data()
 {
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("reply");
-    QTest::addColumn<bool>("answer"); // to an OK/Cancel notice
     QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QList<Kind>>("found");
     QTest::addColumn<int>("asked"); // requests the service saw
 
     const QString clean = R"({"message":"ok","data":{}})";
-    QTest::newRow("clean") << kPayload << clean << true << Outcome::ReadyToClaim << 1;
+    QTest::newRow("clean") << kPayload << clean << Outcome::CheckNeeded << QList<Kind>() << 1;
     QTest::newRow("too few separators")
-        << "01,10,033001900211,12345678" << clean << true << Outcome::Rejected << 0;
-    QTest::newRow("unknown type") << QString(kPayload).replace(3, 2, "11") << clean << true
-                                  << Outcome::Rejected << 0;
+        << "01,10,033001900211,12345678" << clean << Outcome::Rejected << QList<Kind>() << 0;
+    QTest::newRow("unknown type") << QString(kPayload).replace(3, 2, "11") << clean
+                                  << Outcome::Rejected << QList<Kind>() << 0;
     QTest::newRow("other buyer") << kPayload
                                  << R"({"message":"ok","data":{"gfsbh_dzfp":"913300000000000000"}})"
-                                 << true << Outcome::NotOwn << 1;
-    QTest::newRow("amount differs, cancel")
-        << kPayload << R"({"message":"ok","data":{"je_dzfp":"99.00"}})" << false
-        << Outcome::Abandoned << 1;
-    QTest::newRow("amount differs, OK")
-        << kPayload << R"({"message":"ok","data":{"je_dzfp":"99.00"}})" << true
-        << Outcome::ReadyToClaim << 1;
+                                 << Outcome::CheckNeeded << QList<Kind>{Kind::OtherBuyer} << 1;
+    QTest::newRow("amount differs") << kPayload << R"({"message":"ok","data":{"je_dzfp":"99.00"}})"
+                                    << Outcome::CheckNeeded << QList<Kind>{Kind::OtherAmount} << 1;
+    QTest::newRow("reversed") << kPayload
+                              << R"({"message":"ok","data":{"message":"该发票已被红冲"}})"
+                              << Outcome::CheckNeeded << QList<Kind>{Kind::Anomaly} << 1;
 }
 
 void TestCaptureDecision::outcomes()
 {
     QFETCH(QString, payload);
     QFETCH(QString, reply);
-    QFETCH(bool, answer);
     QFETCH(Outcome, outcome);
+    QFETCH(QList<Kind>, found);
     QFETCH(int, asked);
     testing_support::CheckServiceDouble service(reply.toStdString());
-    m_notices.answers = {answer};
-    const auto result = decision(quint16(service.port)).decide(payload, true);
+    const CaptureDecision d = decision(quint16(service.port));
+    const auto result = d.first(payload, true);
     QCOMPARE(result.outcome, outcome);
-    QCOMPARE(int(service.seen().size()), asked);
     if (outcome != Outcome::Rejected) {
         QCOMPARE(result.invoice.typeName, QStringLiteral("增值税电子普通发票"));
         QCOMPARE(result.invoice.number, QStringLiteral("12345678"));
+        QCOMPARE(kindsFound(d, result.invoice), found);
     }
+    QCOMPARE(int(service.seen().size()), asked);
 }
 
 void TestCaptureDecision::claimedInvoiceCarriesEarlierClaim()
@@ -108,7 +120,7 @@ void TestCaptureDecision::claimedInvoiceCarriesEarlierClaim()
     ledger().insertClaim({"033001900211", "12345678", "100.00", "20210316", "x", "张三", "20210320",
                           "李四", QString(), QString()});
     testing_support::CheckServiceDouble service;
-    const auto result = decision(quint16(service.port)).decide(kPayload, true);
+    const auto result = decision(quint16(service.port)).first(kPayload, true);
     QCOMPARE(result.outcome, Outcome::AlreadyClaimed);
     QCOMPARE(result.claim.claimant, QStringLiteral("张三"));
     QCOMPARE(result.claim.claimdate, QStringLiteral("20210320"));
@@ -121,10 +133,9 @@ void TestCaptureDecision::manualModeNeverAsksTheService()
 {
     testing_support::CheckServiceDouble service(
         R"({"message":"ok","data":{"gfsbh_dzfp":"913300000000000000"}})");
-    const auto result = decision(quint16(service.port)).decide(kPayload, false);
+    const auto result = decision(quint16(service.port)).first(kPayload, false);
     QCOMPARE(result.outcome, Outcome::ReadyToClaim);
     QVERIFY(service.seen().empty());
-    QVERIFY(m_notices.notices.empty());
 }
 
 // An e-invoice file that names its buyer: another company is refused as the
@@ -133,34 +144,27 @@ void TestCaptureDecision::filesBuyerDecidesWithoutTheService_data()
 {
     QTest::addColumn<QString>("buyer");
     QTest::addColumn<Outcome>("outcome");
-    QTest::addColumn<int>("asked");
-    QTest::addColumn<int>("notices");
-    QTest::newRow("another company") << "91110000000000000X" << Outcome::NotOwn << 0 << 1;
-    QTest::newRow("ours") << kTaxnum << Outcome::ReadyToClaim << 1 << 0;
-    QTest::newRow("ours, blanks and case")
-        << " " + kTaxnum.toLower() + " " << Outcome::ReadyToClaim << 1 << 0;
-    QTest::newRow("not named") << "" << Outcome::ReadyToClaim << 1 << 0;
+    QTest::newRow("another company") << "91110000000000000X" << Outcome::NotOwn;
+    QTest::newRow("ours") << kTaxnum << Outcome::CheckNeeded;
+    QTest::newRow("ours, blanks and case") << " " + kTaxnum.toLower() + " " << Outcome::CheckNeeded;
+    QTest::newRow("not named") << "" << Outcome::CheckNeeded;
 }
 
 void TestCaptureDecision::filesBuyerDecidesWithoutTheService()
 {
     QFETCH(QString, buyer);
     QFETCH(Outcome, outcome);
-    QFETCH(int, asked);
-    QFETCH(int, notices);
     testing_support::CheckServiceDouble service;
-    const auto result = decision(quint16(service.port)).decide(kPayload, true, buyer);
+    const auto result = decision(quint16(service.port)).first(kPayload, true, buyer);
     QCOMPARE(result.outcome, outcome);
-    QCOMPARE(int(service.seen().size()), asked);
-    QCOMPARE(int(m_notices.notices.size()), notices);
-    if (notices > 0)
-        QCOMPARE(m_notices.lastText(), QStringLiteral("当前发票信息非本企业发票请核对！"));
+    QVERIFY(service.seen().empty()); // the service is asked only after this step
+    QCOMPARE(result.invoice.number, QStringLiteral("12345678"));
 }
 
 void TestCaptureDecision::ledgerFailureCarriesNotice()
 {
     QVERIFY(QFile::remove(ledger().path()));
-    const auto result = decision(testing_support::closedPort()).decide(kPayload, true);
+    const auto result = decision(testing_support::closedPort()).first(kPayload, true);
     QCOMPARE(result.outcome, Outcome::LedgerFailed);
     QVERIFY(result.failure.startsWith(QStringLiteral("数据库操作失败：")));
     QCOMPARE(result.invoice.code, QStringLiteral("033001900211"));

@@ -123,7 +123,6 @@ void TestCaptureWorkflow::build(quint16 port, const InvoiceTypes& types, FormHab
     m_windows = std::make_unique<WindowSet>(config);
     m_form = &m_windows->invoiceForm();
     m_scan = &m_windows->scanWindow();
-    m_form->setMode(FpInfoWindow::ManualMode);
     // 扫描发票 from the main window's first button.
     const auto actions =
         testing_support::child<QMenu>(&m_windows->mainWindow(), QStringLiteral("entryMenu"))
@@ -172,7 +171,7 @@ void TestCaptureWorkflow::scanWindowLayout()
     QCOMPARE(scanInput()->geometry(), QRect(455, 30, 0, 21));
     QVERIFY(!scanInput()->testAttribute(Qt::WA_InputMethodEnabled));
     QCOMPARE(scanInput()->accessibleName(), QStringLiteral("扫描输入"));
-    QCOMPARE(m_form->mode(), int(FpInfoWindow::ScanMode)); // set by opening
+    QCOMPARE(m_windows->capture().mode(), int(CaptureWorkflow::ScanMode)); // set by opening
     QVERIFY(m_scan->isVisible());
 }
 

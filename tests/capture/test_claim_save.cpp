@@ -68,75 +68,63 @@ void TestClaimSave::decisions_data()
 {
     QTest::addColumn<Ledger::Claim>("texts");
     QTest::addColumn<bool>("fullyDigital");
-    QTest::addColumn<bool>("scanMode");
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("claimDate");
-    QTest::addColumn<bool>("backToScan");
 
     const QString saved = QStringLiteral("添加成功！");
     const QString empty = QStringLiteral("发票代码和发票号码不允许为空！");
     const QString claimDateWrong = QStringLiteral("提示信息：请正确填写报销日期，如：20210316");
     const QString digital = QStringLiteral("26612000001370829031");
-    QTest::newRow("new, scan mode") << claim("033001", "0013", "20210316", "20210320") << false
-                                    << true << Outcome::Saved << saved << QString() << true;
-    QTest::newRow("new, manual mode") << claim("033001", "0013", "20210316", "20210320") << false
-                                      << false << Outcome::Saved << saved << QString() << false;
+    QTest::newRow("new") << claim("033001", "0013", "20210316", "20210320") << false
+                         << Outcome::Saved << saved << QString();
     QTest::newRow("already claimed")
-        << claim("033001", "0012", "20210316", "20210401") << false << true
-        << Outcome::AlreadyClaimed << QStringLiteral("该发票已于20210320完成报销！") << "20210320"
-        << false;
-    QTest::newRow("no number") << claim("033001", "", "20210316", "20210320") << false << true
-                               << Outcome::Refused << empty << QString() << false;
+        << claim("033001", "0012", "20210316", "20210401") << false << Outcome::AlreadyClaimed
+        << QStringLiteral("该发票已于20210320完成报销！") << "20210320";
+    QTest::newRow("no number") << claim("033001", "", "20210316", "20210320") << false
+                               << Outcome::Refused << empty << QString();
     QTest::newRow("blank at the end")
-        << claim("033001", "0013 ", "20210316", "20210320") << false << true << Outcome::Refused
-        << QStringLiteral("发票代码和发票号码首尾不能有空格！") << QString() << false;
-    QTest::newRow("claim date of seven")
-        << claim("033001", "0013", "20210316", "2021032") << false << true << Outcome::Refused
-        << claimDateWrong << QString() << false;
+        << claim("033001", "0013 ", "20210316", "20210320") << false << Outcome::Refused
+        << QStringLiteral("发票代码和发票号码首尾不能有空格！") << QString();
+    QTest::newRow("claim date of seven") << claim("033001", "0013", "20210316", "2021032") << false
+                                         << Outcome::Refused << claimDateWrong << QString();
     QTest::newRow("payload in the claimant")
         << claim("033001", "0013", "20210316", "20210320", testing_support::kSamplePayload) << false
-        << true << Outcome::Refused
-        << QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！") << QString()
-        << false;
+        << Outcome::Refused
+        << QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！")
+        << QString();
     QTest::newRow("no claimant") << claim("033001", "0013", "20210316", "20210320", QString())
-                                 << false << true << Outcome::Refused
-                                 << QStringLiteral("提示信息：请填写报销人！") << QString()
-                                 << false;
+                                 << false << Outcome::Refused
+                                 << QStringLiteral("提示信息：请填写报销人！") << QString();
     QTest::newRow("claimant of blanks")
-        << claim("033001", "0013", "20210316", "20210320", QStringLiteral("  ")) << false << true
-        << Outcome::Refused << QStringLiteral("提示信息：请填写报销人！") << QString() << false;
+        << claim("033001", "0013", "20210316", "20210320", QStringLiteral("  ")) << false
+        << Outcome::Refused << QStringLiteral("提示信息：请填写报销人！") << QString();
     Ledger::Claim noChecker = claim("033001", "0013", "20210316", "20210320");
     noChecker.chker.clear();
-    QTest::newRow("no checker") << noChecker << false << true << Outcome::Saved << saved
-                                << QString() << true;
+    QTest::newRow("no checker") << noChecker << false << Outcome::Saved << saved << QString();
     QTest::newRow("no code, fully digital not accepted")
-        << claim("", digital, "20260710", "20260720") << false << false << Outcome::Refused << empty
-        << QString() << false;
+        << claim("", digital, "20260710", "20260720") << false << Outcome::Refused << empty
+        << QString();
     QTest::newRow("no code, fully digital accepted")
-        << claim("", digital, "20260710", "20260720") << true << false << Outcome::Saved << saved
-        << QString() << false;
-    QTest::newRow("no code, 19 characters")
-        << claim("", digital.left(19), "20260710", "20260720") << true << false << Outcome::Refused
-        << empty << QString() << false;
+        << claim("", digital, "20260710", "20260720") << true << Outcome::Saved << saved
+        << QString();
+    QTest::newRow("no code, 19 characters") << claim("", digital.left(19), "20260710", "20260720")
+                                            << true << Outcome::Refused << empty << QString();
 }
 
 void TestClaimSave::decisions()
 {
     QFETCH(Ledger::Claim, texts);
     QFETCH(bool, fullyDigital);
-    QFETCH(bool, scanMode);
     QFETCH(Outcome, outcome);
     QFETCH(QString, notice);
     QFETCH(QString, claimDate);
-    QFETCH(bool, backToScan);
     const size_t before = ledger().findClaimByInvoice(texts.fpcode, texts.fpnum).size();
     const ClaimSave save(ledger(), fullyDigital ? kFullyDigital : InvoiceTypes());
-    const ClaimSave::Decision d = save.save(texts, scanMode);
+    const ClaimSave::Decision d = save.save(texts);
     QCOMPARE(d.outcome, outcome);
     QCOMPARE(d.notice, notice);
     QCOMPARE(d.claimDate, claimDate);
-    QCOMPARE(d.backToScan, backToScan);
     const size_t after = ledger().findClaimByInvoice(texts.fpcode, texts.fpnum).size();
     QCOMPARE(after, before + (outcome == Outcome::Saved ? 1 : 0));
 }
@@ -144,7 +132,7 @@ void TestClaimSave::decisions()
 void TestClaimSave::storedClaimKeepsEveryText()
 {
     const Ledger::Claim texts = claim("044001", "0099", "20210316", "20210320");
-    QCOMPARE(ClaimSave(ledger()).save(texts, false).outcome, Outcome::Saved);
+    QCOMPARE(ClaimSave(ledger()).save(texts).outcome, Outcome::Saved);
     const auto rows = ledger().findClaimByInvoice("044001", "0099");
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].claimant.text, texts.claimant);
@@ -157,10 +145,9 @@ void TestClaimSave::ledgerFailureNamesIt()
 {
     QVERIFY(QFile::remove(ledger().path()));
     const ClaimSave::Decision d =
-        ClaimSave(ledger()).save(claim("044001", "0099", "20210316", "20210320"), true);
+        ClaimSave(ledger()).save(claim("044001", "0099", "20210316", "20210320"));
     QCOMPARE(d.outcome, Outcome::LedgerFailed);
     QVERIFY2(d.notice.startsWith(QStringLiteral("数据库操作失败：")), qPrintable(d.notice));
-    QVERIFY(!d.backToScan);
 }
 
 QTEST_GUILESS_MAIN(TestClaimSave)

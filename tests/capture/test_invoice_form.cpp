@@ -3,6 +3,7 @@
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
+#include "support/capture_harness.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
 
@@ -24,6 +25,7 @@ using testing_support::formLabel;
 using testing_support::formStatus;
 using F = FpInfoWindow;
 
+// The form as the program uses it: rendered and saved by its capture workflow.
 class TestInvoiceForm : public QObject
 {
     Q_OBJECT
@@ -54,41 +56,54 @@ private slots:
     void exitAndCloseInScanMode();
 
 private:
+    // The form and its workflow, accepting `types`.
+    void build(const InvoiceTypes& types = InvoiceTypes());
     void fill(const QString& code, const QString& number);
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
 
     std::unique_ptr<testing_support::TempFolder> m_folder;
-    std::unique_ptr<testing_support::ScriptedUi> m_ui;
-    std::unique_ptr<FpInfoWindow> m_form;
+    std::unique_ptr<testing_support::CaptureHarness> m_harness;
+    testing_support::ScriptedUi* m_ui = nullptr;
+    FpInfoWindow* m_form = nullptr;
+    SmWindow* m_scan = nullptr;
+    CaptureWorkflow* m_capture = nullptr;
 };
 
 void TestInvoiceForm::init()
 {
     m_folder = std::make_unique<testing_support::TempFolder>();
     ledger().create();
-    m_ui = std::make_unique<testing_support::ScriptedUi>();
-    m_form = std::make_unique<FpInfoWindow>(ledger(), m_ui->seams());
+    build();
+}
+
+void TestInvoiceForm::build(const InvoiceTypes& types)
+{
+    m_harness.reset();
+    m_harness = std::make_unique<testing_support::CaptureHarness>(ledger(), types);
+    m_ui = &m_harness->ui;
+    m_form = &m_harness->form;
+    m_scan = &m_harness->scan;
+    m_capture = &m_harness->capture;
 }
 
 void TestInvoiceForm::cleanup()
 {
-    m_form.reset();
-    m_ui.reset();
+    m_harness.reset();
     m_folder.reset();
 }
 
 void TestInvoiceForm::fill(const QString& code, const QString& number)
 {
-    m_form->prepareManualEntry();
-    formField(m_form.get(), F::FieldCode)->setText(code);
-    formField(m_form.get(), F::FieldNumber)->setText(number);
-    formField(m_form.get(), F::FieldAmount)->setText(QStringLiteral("100"));
-    formField(m_form.get(), F::FieldIssueDate)->setText(QStringLiteral("20210316"));
-    formField(m_form.get(), F::FieldCheckCode)->setText(QStringLiteral("12345678901234567890"));
-    formField(m_form.get(), F::FieldClaimant)->setText(QStringLiteral("张三"));
-    formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20210320"));
-    formField(m_form.get(), F::FieldChecker)->setText(QStringLiteral("李四"));
-    formField(m_form.get(), F::FieldRemark)->setText(QStringLiteral("备注"));
+    m_capture->enterManualMode();
+    formField(m_form, F::FieldCode)->setText(code);
+    formField(m_form, F::FieldNumber)->setText(number);
+    formField(m_form, F::FieldAmount)->setText(QStringLiteral("100"));
+    formField(m_form, F::FieldIssueDate)->setText(QStringLiteral("20210316"));
+    formField(m_form, F::FieldCheckCode)->setText(QStringLiteral("12345678901234567890"));
+    formField(m_form, F::FieldClaimant)->setText(QStringLiteral("张三"));
+    formField(m_form, F::FieldClaimDate)->setText(QStringLiteral("20210320"));
+    formField(m_form, F::FieldChecker)->setText(QStringLiteral("李四"));
+    formField(m_form, F::FieldRemark)->setText(QStringLiteral("备注"));
 }
 
 void TestInvoiceForm::layout()
@@ -96,24 +111,24 @@ void TestInvoiceForm::layout()
     QCOMPARE(m_form->windowTitle(), QStringLiteral("发票信息"));
     QCOMPARE(m_form->size(), QSize(360, 500));
     QCOMPARE(m_form->windowModality(), Qt::ApplicationModal);
-    QCOMPARE(m_form->mode(), 0);
+    QCOMPARE(m_capture->mode(), 0);
     const QStringList captions = {"发票类型:", "发票代码:", "发票号码:", "发票金额:", "开票日期:",
                                   "校验码:",   "税率:",     "税额:",     "价税合计:", "报销人",
                                   "报销日期",  "核验人",    "备注"};
     for (int i = 0; i < FpInfoWindow::kFieldCount; ++i) {
-        QCOMPARE(formLabel(m_form.get(), i)->text(), captions[i]);
-        QCOMPARE(formLabel(m_form.get(), i)->geometry(), QRect(25, 25 + 30 * i, 80, 20));
-        QCOMPARE(formField(m_form.get(), i)->geometry(), QRect(110, 25 + 30 * i, 180, 20));
-        QVERIFY(formField(m_form.get(), i)->isEnabled());
-        QCOMPARE(formField(m_form.get(), i)->text(),
+        QCOMPARE(formLabel(m_form, i)->text(), captions[i]);
+        QCOMPARE(formLabel(m_form, i)->geometry(), QRect(25, 25 + 30 * i, 80, 20));
+        QCOMPARE(formField(m_form, i)->geometry(), QRect(110, 25 + 30 * i, 180, 20));
+        QVERIFY(formField(m_form, i)->isEnabled());
+        QCOMPARE(formField(m_form, i)->text(),
                  i == F::FieldClaimDate ? testing_support::fixedCompactToday() : QString());
     }
-    QCOMPARE(testing_support::child<QLabel>(m_form.get(), "FpStateLabel")->geometry(),
+    QCOMPARE(testing_support::child<QLabel>(m_form, "FpStateLabel")->geometry(),
              QRect(20, 410, 320, 40));
-    QCOMPARE(claimButton(m_form.get())->text(), QStringLiteral("报销录入"));
-    QCOMPARE(claimButton(m_form.get())->geometry(), QRect(120, 450, 65, 30));
-    QCOMPARE(exitButton(m_form.get())->text(), QStringLiteral("退出"));
-    QCOMPARE(exitButton(m_form.get())->geometry(), QRect(210, 450, 50, 30));
+    QCOMPARE(claimButton(m_form)->text(), QStringLiteral("报销录入"));
+    QCOMPARE(claimButton(m_form)->geometry(), QRect(120, 450, 65, 30));
+    QCOMPARE(exitButton(m_form)->text(), QStringLiteral("退出"));
+    QCOMPARE(exitButton(m_form)->geometry(), QRect(210, 450, 50, 30));
 }
 
 void TestInvoiceForm::refusals_data()
@@ -181,17 +196,17 @@ void TestInvoiceForm::refusals()
     QFETCH(QString, notice);
     auto& notices = m_ui->notices;
     fill(code, number);
-    formField(m_form.get(), F::FieldIssueDate)->setText(issueDate);
-    formField(m_form.get(), F::FieldClaimDate)->setText(claimDate);
-    QTest::mouseClick(claimButton(m_form.get()), Qt::LeftButton);
+    formField(m_form, F::FieldIssueDate)->setText(issueDate);
+    formField(m_form, F::FieldClaimDate)->setText(claimDate);
+    QTest::mouseClick(claimButton(m_form), Qt::LeftButton);
 
     QCOMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastTitle(), QStringLiteral("提示信息"));
     QCOMPARE(notices.lastText(), notice);
     QVERIFY(notices.notices[0].topMost);
     QVERIFY(ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"}).empty());
-    QCOMPARE(formField(m_form.get(), F::FieldCode)->text(), code); // nothing emptied
-    QCOMPARE(formField(m_form.get(), F::FieldClaimant)->text(), QStringLiteral("张三"));
+    QCOMPARE(formField(m_form, F::FieldCode)->text(), code); // nothing emptied
+    QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
 }
 
 void TestInvoiceForm::fullyDigitalSave_data()
@@ -230,9 +245,7 @@ void TestInvoiceForm::fullyDigitalSave()
     QFETCH(QString, code);
     QFETCH(QString, number);
     QFETCH(bool, stored);
-    m_form = std::make_unique<FpInfoWindow>(
-        ledger(), m_ui->seams(),
-        types.isEmpty() ? InvoiceTypes() : InvoiceTypes::fromSetting(types, "user.ini"));
+    build(types.isEmpty() ? InvoiceTypes() : InvoiceTypes::fromSetting(types, "user.ini"));
     fill(code, number);
     m_form->saveFP();
     QCOMPARE(m_ui->notices.lastText(), stored ? QStringLiteral("添加成功！")
@@ -259,7 +272,7 @@ void TestInvoiceForm::eightCharactersAccepted()
     QFETCH(QString, issueDate);
     QFETCH(QString, code);
     fill(code, "0012");
-    formField(m_form.get(), F::FieldIssueDate)->setText(issueDate);
+    formField(m_form, F::FieldIssueDate)->setText(issueDate);
     m_form->saveFP();
     QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
     const auto rows = ledger().findClaimByInvoice(code, "0012");
@@ -281,7 +294,7 @@ void TestInvoiceForm::payloadInClaimFieldRefused()
     QFETCH(int, field);
     QFETCH(QString, text);
     fill("033001", "0012");
-    formField(m_form.get(), field)->setText(text);
+    formField(m_form, field)->setText(text);
     m_form->saveFP();
     QCOMPARE(m_ui->notices.notices.size(), size_t(1));
     QCOMPARE(m_ui->notices.lastTitle(), QStringLiteral("提示信息"));
@@ -289,7 +302,7 @@ void TestInvoiceForm::payloadInClaimFieldRefused()
              QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！"));
     QVERIFY(m_ui->notices.notices[0].topMost);
     QVERIFY(ledger().findClaimDate("033001", "0012").empty());
-    QCOMPARE(formField(m_form.get(), field)->text(), text);
+    QCOMPARE(formField(m_form, field)->text(), text);
 }
 
 void TestInvoiceForm::accessibleNames()
@@ -298,7 +311,7 @@ void TestInvoiceForm::accessibleNames()
                                "校验码",   "税率",     "税额",     "价税合计", "报销人",
                                "报销日期", "核验人",   "备注"};
     for (int i = 0; i < FpInfoWindow::kFieldCount; ++i)
-        QCOMPARE(formField(m_form.get(), i)->accessibleName(), names[i]);
+        QCOMPARE(formField(m_form, i)->accessibleName(), names[i]);
 }
 
 namespace {
@@ -319,9 +332,9 @@ double contrast(const QColor& a, const QColor& b)
 
 void TestInvoiceForm::disabledTextLegible()
 {
-    formField(m_form.get(), F::FieldNumber)->setText(QStringLiteral("12345678"));
-    formField(m_form.get(), F::FieldNumber)->setEnabled(false);
-    const QPalette p = formField(m_form.get(), F::FieldNumber)->palette();
+    formField(m_form, F::FieldNumber)->setText(QStringLiteral("12345678"));
+    formField(m_form, F::FieldNumber)->setEnabled(false);
+    const QPalette p = formField(m_form, F::FieldNumber)->palette();
     const double ratio = contrast(p.color(QPalette::Disabled, QPalette::Text),
                                   p.color(QPalette::Disabled, QPalette::Base));
     QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
@@ -339,11 +352,11 @@ void TestInvoiceForm::duplicateNamesStoredClaimDate()
     fill("033001", "0012");
     m_form->saveFP();
     fill("033001", "0012");
-    formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20221111"));
+    formField(m_form, F::FieldClaimDate)->setText(QStringLiteral("20221111"));
     m_form->saveFP();
     QCOMPARE(notices.lastText(), QStringLiteral("该发票已于20210320完成报销！"));
     QCOMPARE(ledger().findClaimDate("033001", "0012").size(), size_t(1));
-    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(), QStringLiteral("20221111"));
+    QCOMPARE(formField(m_form, F::FieldClaimDate)->text(), QStringLiteral("20221111"));
 }
 
 void TestInvoiceForm::manualSaveKeepsFormOpen()
@@ -354,10 +367,10 @@ void TestInvoiceForm::manualSaveKeepsFormOpen()
     QCOMPARE(notices.lastText(), QStringLiteral("添加成功！"));
     QVERIFY(m_form->isVisible());
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
-        QVERIFY2(formField(m_form.get(), i)->text().isEmpty(), qPrintable(QString::number(i)));
-    QVERIFY(formField(m_form.get(), F::FieldType)->text().isEmpty());
-    QVERIFY(!formField(m_form.get(), F::FieldType)->isEnabled());
-    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(), QStringLiteral("20210320"));
+        QVERIFY2(formField(m_form, i)->text().isEmpty(), qPrintable(QString::number(i)));
+    QVERIFY(formField(m_form, F::FieldType)->text().isEmpty());
+    QVERIFY(!formField(m_form, F::FieldType)->isEnabled());
+    QCOMPARE(formField(m_form, F::FieldClaimDate)->text(), QStringLiteral("20210320"));
 
     const auto rows = ledger().findClaimByInvoice("033001", "0012");
     QCOMPARE(rows.size(), size_t(1));
@@ -371,19 +384,19 @@ void TestInvoiceForm::scanSaveHidesAndReturnsToScan()
 {
     auto& notices = m_ui->notices;
     fill("033001", "0012");
-    m_form->setMode(FpInfoWindow::ScanMode);
-    QSignalSpy back(m_form.get(), &FpInfoWindow::backToScan);
+    m_capture->enterScanMode();
+    m_scan->showStatus(QStringLiteral("x"));
     m_form->saveFP();
     QCOMPARE(notices.lastText(), QStringLiteral("添加成功！"));
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(back.count(), 1);
+    QVERIFY(m_scan->isVisible()); // waits for the next scan
 }
 
 void TestInvoiceForm::taxFieldsNeverStored()
 {
     fill("1", "2");
     for (int i : {6, 7, 8})
-        formField(m_form.get(), i)->setText(QStringLiteral("TAXFIELD"));
+        formField(m_form, i)->setText(QStringLiteral("TAXFIELD"));
     m_form->saveFP();
     const auto rows = ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"});
     QCOMPARE(rows.size(), size_t(1));
@@ -400,8 +413,8 @@ void TestInvoiceForm::ledgerFailureKeepsFields()
     QCOMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastTitle(), QStringLiteral("提示信息"));
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据库操作失败：")));
-    QCOMPARE(formField(m_form.get(), F::FieldCode)->text(), QStringLiteral("033001900211"));
-    QCOMPARE(formField(m_form.get(), F::FieldClaimant)->text(), QStringLiteral("张三"));
+    QCOMPARE(formField(m_form, F::FieldCode)->text(), QStringLiteral("033001900211"));
+    QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
     QVERIFY(!QFileInfo::exists(ledger().path()));
 }
 
@@ -445,12 +458,12 @@ void TestInvoiceForm::typosAskBeforeSaving()
     QFETCH(QString, question);
     auto& notices = m_ui->notices;
     m_form->show();
-    QApplication::setActiveWindow(m_form.get());
+    QApplication::setActiveWindow(m_form);
     for (const bool save : {false, true}) {
         notices.notices.clear();
         fill("033001900211", "10000103");
-        formField(m_form.get(), F::FieldAmount)->setText(QStringLiteral("1200.00"));
-        formField(m_form.get(), field)->setText(text);
+        formField(m_form, F::FieldAmount)->setText(QStringLiteral("1200.00"));
+        formField(m_form, field)->setText(text);
         notices.answers = {save};
         m_form->saveFP();
         if (question.isEmpty()) {
@@ -465,7 +478,7 @@ void TestInvoiceForm::typosAskBeforeSaving()
         QCOMPARE(stored.size(), size_t(save));
         if (!save) {
             QCOMPARE(notices.notices.size(), size_t(1));
-            QCOMPARE(QApplication::focusWidget(), formField(m_form.get(), field));
+            QCOMPARE(QApplication::focusWidget(), formField(m_form, field));
         }
     }
 }
@@ -473,45 +486,45 @@ void TestInvoiceForm::typosAskBeforeSaving()
 void TestInvoiceForm::manualEntryResetsDisabledClaimDate()
 {
     // A scan showed an earlier claim: its date, disabled, and a disabled claim button.
-    formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20200101"));
-    formField(m_form.get(), F::FieldClaimDate)->setEnabled(false);
-    claimButton(m_form.get())->setEnabled(false);
-    formStatus(m_form.get())->setText(QStringLiteral("x"));
-    m_form->prepareManualEntry();
-    QCOMPARE(m_form->mode(), 1);
-    QVERIFY(formField(m_form.get(), F::FieldClaimDate)->isEnabled());
-    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(),
-             testing_support::fixedCompactToday());
-    QVERIFY(claimButton(m_form.get())->isEnabled());
-    QVERIFY(formStatus(m_form.get())->text().isEmpty());
+    formField(m_form, F::FieldClaimDate)->setText(QStringLiteral("20200101"));
+    formField(m_form, F::FieldClaimDate)->setEnabled(false);
+    claimButton(m_form)->setEnabled(false);
+    formStatus(m_form)->setText(QStringLiteral("x"));
+    m_capture->enterManualMode();
+    QCOMPARE(m_capture->mode(), 1);
+    QVERIFY(formField(m_form, F::FieldClaimDate)->isEnabled());
+    QCOMPARE(formField(m_form, F::FieldClaimDate)->text(), testing_support::fixedCompactToday());
+    QVERIFY(claimButton(m_form)->isEnabled());
+    QVERIFY(formStatus(m_form)->text().isEmpty());
 
     // A fresh entry starts from today, whatever the last one was claimed on.
-    formField(m_form.get(), F::FieldClaimDate)->setText(QStringLiteral("20210101"));
+    formField(m_form, F::FieldClaimDate)->setText(QStringLiteral("20210101"));
     m_form->prepareManualEntry();
-    QCOMPARE(formField(m_form.get(), F::FieldClaimDate)->text(),
-             testing_support::fixedCompactToday());
+    QCOMPARE(formField(m_form, F::FieldClaimDate)->text(), testing_support::fixedCompactToday());
 }
 
 void TestInvoiceForm::exitAndCloseInScanMode()
 {
-    QSignalSpy back(m_form.get(), &FpInfoWindow::backToScan);
-    m_form->setMode(FpInfoWindow::ScanMode);
+    QSignalSpy back(m_form, &FpInfoWindow::left);
+    m_capture->enterScanMode();
     m_form->show();
-    formStatus(m_form.get())->setText(QStringLiteral("x"));
-    QTest::mouseClick(exitButton(m_form.get()), Qt::LeftButton);
+    formStatus(m_form)->setText(QStringLiteral("x"));
+    QTest::mouseClick(exitButton(m_form), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
-    QVERIFY(formStatus(m_form.get())->text().isEmpty());
+    QVERIFY(formStatus(m_form)->text().isEmpty());
     QCOMPARE(back.count(), 1);
 
     m_form->show();
     m_form->close();
     QVERIFY(!m_form->isVisible());
     QCOMPARE(back.count(), 2);
+    QVERIFY(m_scan->isVisible()); // the scan window waits again
 
-    m_form->setMode(FpInfoWindow::ManualMode);
-    m_form->show();
+    m_scan->hide();
+    m_capture->enterManualMode();
     m_form->close();
-    QCOMPARE(back.count(), 2);
+    QCOMPARE(back.count(), 3);
+    QVERIFY(!m_scan->isVisible()); // a manual entry brings no scan window
 }
 
 QTEST_MAIN(TestInvoiceForm)

@@ -1,3 +1,4 @@
+#include "capture/check_questions.h"
 #include "capture/online_check.h"
 #include "capture/user_agents.h"
 #include "support/check_service_double.h"
@@ -9,7 +10,7 @@
 
 #include <deque>
 
-using Outcome = OnlineCheck::Outcome;
+using Outcome = check_questions::Answer;
 Q_DECLARE_METATYPE(Outcome)
 
 namespace {
@@ -22,8 +23,16 @@ OnlineCheck::Invoice invoice()
             QStringLiteral("20210316"), QStringLiteral("12345678901234567890")};
 }
 
+// What the clerk is asked about the answer for `inv`, and how it ends.
+Outcome checked(const OnlineCheck& check, testing_support::NoticeScript& asker,
+                const OnlineCheck::Invoice& inv = invoice())
+{
+    return check_questions::ask(check.findings(check.fetch(inv), inv, kTaxnum), asker.asker());
+}
+
 } // namespace
 
+// The check's request and bounds, and what its findings make the clerk be asked.
 class TestOnlineCheck : public QObject
 {
     Q_OBJECT
@@ -70,11 +79,11 @@ void TestOnlineCheck::requestTarget()
     QFETCH(QByteArray, target);
     testing_support::CheckServiceDouble service(R"({"message":"ok"})");
     testing_support::NoticeScript asker;
-    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.asker());
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port));
     OnlineCheck::Invoice inv = invoice();
     inv.code = code;
     inv.checkCode = checkCode;
-    QCOMPARE(check.check(inv, kTaxnum), Outcome::Proceed);
+    QCOMPARE(checked(check, asker, inv), Outcome::Proceed);
     const auto seen = service.seen();
     QCOMPARE(seen.size(), size_t(1));
     QCOMPARE(QByteArray::fromStdString(seen[0].target), target);
@@ -90,9 +99,9 @@ void TestOnlineCheck::sendsOneListedUserAgent()
     QVERIFY(user_agents::count() >= 20);
     testing_support::CheckServiceDouble service(R"({"message":"ok"})");
     testing_support::NoticeScript asker;
-    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.asker());
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port));
     for (int i = 0; i < 5; ++i)
-        check.check(invoice(), kTaxnum);
+        checked(check, asker);
     for (const auto& seen : service.seen()) {
         bool listed = false;
         for (int i = 0; i < user_agents::count(); ++i)
@@ -202,8 +211,8 @@ void TestOnlineCheck::answers()
     testing_support::CheckServiceDouble service(body.toStdString());
     testing_support::NoticeScript asker;
     asker.answers.assign(script.begin(), script.end());
-    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.asker());
-    QCOMPARE(check.check(invoice(), kTaxnum), outcome);
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port));
+    QCOMPARE(checked(check, asker), outcome);
     QCOMPARE(asker.texts(), notices);
     for (const auto& r : asker.notices) {
         QCOMPARE(QString::fromStdString(r.title), QStringLiteral("提示信息"));
@@ -216,8 +225,8 @@ void TestOnlineCheck::answers()
 void TestOnlineCheck::unreachableProceedsSilently()
 {
     testing_support::NoticeScript asker;
-    OnlineCheck check(QStringLiteral("127.0.0.1"), testing_support::closedPort(), asker.asker());
-    QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
+    OnlineCheck check(QStringLiteral("127.0.0.1"), testing_support::closedPort());
+    QCOMPARE(checked(check, asker), Outcome::Proceed);
     QVERIFY(asker.notices.empty());
 }
 
@@ -227,8 +236,8 @@ void TestOnlineCheck::silentServiceProceedsAfterTimeout()
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
     testing_support::NoticeScript asker;
-    OnlineCheck check(QStringLiteral("127.0.0.1"), silent.serverPort(), asker.asker());
-    QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
+    OnlineCheck check(QStringLiteral("127.0.0.1"), silent.serverPort());
+    QCOMPARE(checked(check, asker), Outcome::Proceed);
     QVERIFY(asker.notices.empty());
 }
 
@@ -253,10 +262,10 @@ void TestOnlineCheck::boundedAnswerProceeds()
     testing_support::NoticeScript asker;
     OnlineCheck::Limits limits;
     limits.total = std::chrono::milliseconds(1000); // 10 s in the program
-    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), asker.asker(), limits);
+    OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(service.port), limits);
     QElapsedTimer t;
     t.start();
-    QCOMPARE(check.check(invoice(), kTaxnum), Outcome::Proceed);
+    QCOMPARE(checked(check, asker), Outcome::Proceed);
     QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
     QVERIFY(asker.notices.empty());
 }

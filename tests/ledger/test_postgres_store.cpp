@@ -9,6 +9,7 @@
 #include "ledger/register_copy.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
+#include "support/capture_harness.h"
 #include "support/postgres_cluster.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
@@ -157,10 +158,10 @@ void TestPostgresStore::racingClerksClaimOnce()
 // Two computers, one register: a claim made at one is refused at the other.
 void TestPostgresStore::twoFormsOneRegister()
 {
-    testing_support::ScriptedUi uiA, uiB;
-    FpInfoWindow a(ledger(), uiA.seams()), b(ledger(), uiB.seams());
-    for (FpInfoWindow* form : {&a, &b}) {
-        form->prepareManualEntry();
+    testing_support::CaptureHarness a(ledger()), b(ledger());
+    for (testing_support::CaptureHarness* computer : {&a, &b}) {
+        computer->capture.enterManualMode();
+        FpInfoWindow* form = &computer->form;
         formField(form, F::FieldCode)->setText("033001");
         formField(form, F::FieldNumber)->setText("0012");
         formField(form, F::FieldIssueDate)->setText("20210316");
@@ -168,8 +169,8 @@ void TestPostgresStore::twoFormsOneRegister()
         formField(form, F::FieldClaimDate)->setText("20210320");
         form->saveFP();
     }
-    QCOMPARE(uiA.notices.lastText(), QStringLiteral("添加成功！"));
-    QCOMPARE(uiB.notices.lastText(), QStringLiteral("该发票已于20210320完成报销！"));
+    QCOMPARE(a.ui.notices.lastText(), QStringLiteral("添加成功！"));
+    QCOMPARE(b.ui.notices.lastText(), QStringLiteral("该发票已于20210320完成报销！"));
     QCOMPARE(ledger().findClaimDate("033001", "0012").size(), size_t(1));
 }
 

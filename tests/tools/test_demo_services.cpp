@@ -1,5 +1,6 @@
 // The demo's services answer the program's own clients as the program expects.
 #include "app/news_items.h"
+#include "capture/check_questions.h"
 #include "capture/online_check.h"
 #include "capture/qr_payload.h"
 #include "einvoice/invoice_file.h"
@@ -10,7 +11,7 @@
 
 #include <QtTest>
 
-using Outcome = OnlineCheck::Outcome;
+using Outcome = check_questions::Answer;
 Q_DECLARE_METATYPE(Outcome)
 
 class TestDemoServices : public QObject
@@ -67,10 +68,12 @@ void TestDemoServices::checkAnswers()
                          InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), "user.ini"));
     QVERIFY(invoice);
     testing_support::NoticeScript notices;
-    const OnlineCheck check(QStringLiteral("127.0.0.1"), demo.checkPort(), notices.asker());
+    const OnlineCheck check(QStringLiteral("127.0.0.1"), demo.checkPort());
     const OnlineCheck::Invoice asked{invoice->code, invoice->number, invoice->amount,
                                      invoice->issueDate, invoice->checkCode};
-    QCOMPARE(check.check(asked, QString::fromUtf8(DemoServices::kTaxnum)), outcome);
+    const auto found =
+        check.findings(check.fetch(asked), asked, QString::fromUtf8(DemoServices::kTaxnum));
+    QCOMPARE(check_questions::ask(found, notices.asker()), outcome);
     QCOMPARE(notices.texts(), notice.isEmpty() ? QStringList() : QStringList{notice});
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "capture/online_check.h"
+#include "platform/ui_seams.h"
+
+#include <vector>
+
+// Asks the clerk about what the check service found, in its order: another
+// buyer is told and ends the capture; each doubt (another amount, a remark
+// such as 该发票已被红冲) is a question whose safe answer is not to go on.
+namespace check_questions {
+
+enum class Answer
+{
+    Proceed, // nothing found, or every doubt answered with 确定
+    NotOwn,  // issued to another company: told, not asked
+    Abandon, // the clerk chose not to go on
+};
+
+Answer ask(const std::vector<OnlineCheck::Finding>& found, const UiSeams::Notify& notify);
+
+} // namespace check_questions
