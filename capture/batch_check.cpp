@@ -1,8 +1,5 @@
 #include "capture/batch_check.h"
 
-#include <QMetaObject>
-#include <QObject>
-
 namespace {
 
 using Status = ClaimBatch::Status;
@@ -24,22 +21,16 @@ QString remarkOf(const std::vector<OnlineCheck::Finding>& found)
 
 BatchCheck::BatchCheck(CaptureDecision decision, InvoiceFile reader, QObject* context,
                        Settled settled)
-    : m_decision(std::move(decision)), m_reader(std::move(reader)), m_context(context),
-      m_settled(std::move(settled)), m_generation(std::make_shared<std::atomic<int>>(0))
+    : m_decision(std::move(decision)), m_reader(std::move(reader)), m_settled(std::move(settled)),
+      m_work(context, kAtOnce)
 {
-    m_pool.setMaxThreadCount(kAtOnce);
 }
 
-BatchCheck::~BatchCheck()
-{
-    dropAll();
-    m_pool.waitForDone();
-}
+BatchCheck::~BatchCheck() = default;
 
 void BatchCheck::dropAll()
 {
-    m_pool.clear();
-    ++*m_generation;
+    m_work.dropAll();
 }
 
 void BatchCheck::checkPayload(int id, const QString& payload)
@@ -66,25 +57,18 @@ void BatchCheck::checkFile(int id, const QString& path)
 
 void BatchCheck::start(int id, const std::function<ClaimBatch::Checked()>& work)
 {
-    const auto generation = m_generation;
-    const int mine = generation->load();
-    QObject* context = m_context;
     const Settled settled = m_settled;
-    m_pool.start([=] {
-        ClaimBatch::Checked checked;
-        try {
-            checked = work();
-        } catch (const std::exception& e) {
-            checked.reason = QString::fromUtf8(e.what());
-        }
-        QMetaObject::invokeMethod(
-            context,
-            [=] {
-                if (generation->load() == mine)
-                    settled(id, checked);
-            },
-            Qt::QueuedConnection);
-    });
+    m_work.run<ClaimBatch::Checked>(
+        [work](const BackgroundWork::Job&) {
+            ClaimBatch::Checked checked;
+            try {
+                checked = work();
+            } catch (const std::exception& e) {
+                checked.reason = QString::fromUtf8(e.what());
+            }
+            return checked;
+        },
+        [settled, id](ClaimBatch::Checked checked) { settled(id, std::move(checked)); });
 }
 
 ClaimBatch::Checked BatchCheck::decide(const CaptureDecision& decision, const QString& payload,

@@ -4,11 +4,9 @@
 #include "capture/claim_batch.h"
 #include "einvoice/invoice_file.h"
 
-#include <QThreadPool>
+#include "platform/background_work.h"
 
-#include <atomic>
 #include <functional>
-#include <memory>
 
 class QObject;
 
@@ -45,9 +43,6 @@ private:
 
     CaptureDecision m_decision;
     InvoiceFile m_reader;
-    QObject* m_context;
     Settled m_settled;
-    // Raised by dropAll(): a check started before hands nothing back.
-    std::shared_ptr<std::atomic<int>> m_generation;
-    QThreadPool m_pool;
+    BackgroundWork m_work; // last: going away, it waits for the checks running
 };

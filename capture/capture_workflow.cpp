@@ -7,10 +7,8 @@
 #include "platform/console.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -32,16 +30,9 @@ CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, Captu
     : m_form(form), m_scanWindow(scanWindow), m_decision(std::move(decision)),
       m_save(std::move(save)), m_reader(std::move(reader)), m_seams(std::move(seams)),
       m_habits(habits), m_openBatch(std::move(openBatch)),
-      m_check(std::make_unique<QFutureWatcher<::Result<std::string>>>()),
-      m_stopRead(std::make_shared<std::atomic<bool>>(false)),
       m_readPage(std::make_shared<std::atomic<int>>(0)),
-      m_read(std::make_unique<QFutureWatcher<InvoiceFile::Read>>()),
-      m_progressTimer(std::make_unique<QTimer>())
+      m_progressTimer(std::make_unique<QTimer>()), m_checkWork(&form), m_readWork(&form)
 {
-    QObject::connect(m_check.get(), &QFutureWatcherBase::finished, m_check.get(),
-                     [this] { checkAnswered(); });
-    QObject::connect(m_read.get(), &QFutureWatcherBase::finished, m_read.get(),
-                     [this] { fileRead(); });
     m_progressTimer->setInterval(100);
     QObject::connect(m_progressTimer.get(), &QTimer::timeout, m_progressTimer.get(),
                      [this] { showProgress(); });
@@ -57,12 +48,7 @@ CaptureWorkflow::~CaptureWorkflow()
 {
     for (const QMetaObject::Connection& c : m_formReports)
         QObject::disconnect(c);
-    m_checking = false;
-    m_check->disconnect();
-    m_check->waitForFinished(); // bounded by the check's own time limit
-    m_stopRead->store(true);
-    m_read->disconnect();
-    m_read->waitForFinished();
+    // The work beside the UI thread is dropped and waited for as it goes.
 }
 
 void CaptureWorkflow::enterScanMode()
@@ -170,6 +156,7 @@ void CaptureWorkflow::formLeft()
     if (type != ScanMode)
         return;         // a manual entry: the main window stays
     m_checking = false; // Escape or 退出 during the check: its answer is dropped
+    m_checkWork.dropAll();
     if (m_files.isEmpty())
         m_scanWindow.showWaiting();
     else
@@ -203,15 +190,15 @@ void CaptureWorkflow::nextFile()
     }
     m_readPath = m_files.takeFirst();
     m_reading = true;
-    m_stopRead->store(false);
     m_readPage->store(0);
     const InvoiceFile reader = m_reader;
     const QString path = m_readPath;
-    const auto stop = m_stopRead;
     const auto page = m_readPage;
-    m_read->setFuture(QtConcurrent::run([reader, path, stop, page] {
-        return reader.read(path, {[page](int p) { page->store(p); }, stop.get()});
-    }));
+    m_readWork.run<InvoiceFile::Read>(
+        [reader, path, page](const BackgroundWork::Job& job) {
+            return reader.read(path, {[page](int p) { page->store(p); }, job.stopFlag()});
+        },
+        [this](InvoiceFile::Read read) { fileRead(read); });
     m_progressTimer->start();
 }
 
@@ -227,7 +214,7 @@ void CaptureWorkflow::showProgress()
         m_progress->setAutoClose(false);
         m_progress->setAutoReset(false);
         QObject::connect(m_progress.get(), &QProgressDialog::canceled, m_progress.get(),
-                         [this] { m_stopRead->store(true); });
+                         [this] { m_readWork.stopAll(); }); // the read ends as 已取消
     }
     const int page = m_readPage->load();
     m_progress->setLabelText(QStringLiteral("正在读取 %1，第 %2 页")
@@ -236,12 +223,11 @@ void CaptureWorkflow::showProgress()
     m_progress->setValue(page);
 }
 
-void CaptureWorkflow::fileRead()
+void CaptureWorkflow::fileRead(const InvoiceFile::Read& read)
 {
     m_progressTimer->stop();
     m_progress.reset();
     m_reading = false;
-    const InvoiceFile::Read read = m_read->result();
     if (read.ok() && capture(read->payload, read->buyerTaxnum,
                              Ledger::OriginalFile{read->fileName, read->bytes}))
         return; // the next file waits until this form is left
@@ -286,10 +272,12 @@ void CaptureWorkflow::startCheck(const CaptureDecision::Result& result)
     m_form.showChecking(result.invoice);
     const CaptureDecision decision = m_decision;
     const QrPayload invoice = result.invoice;
-    m_check->setFuture(QtConcurrent::run([decision, invoice] { return decision.fetch(invoice); }));
+    m_checkWork.run<::Result<std::string>>(
+        [decision, invoice](const BackgroundWork::Job&) { return decision.fetch(invoice); },
+        [this](::Result<std::string> answer) { checkAnswered(answer); });
 }
 
-void CaptureWorkflow::checkAnswered()
+void CaptureWorkflow::checkAnswered(const ::Result<std::string>& answer)
 {
     if (!m_checking)
         return; // abandoned meanwhile
@@ -297,8 +285,7 @@ void CaptureWorkflow::checkAnswered()
     CaptureDecision::Result result = m_checked;
     result.outcome = Outcome::ReadyToClaim; // the check is advisory
     try {
-        switch (check_questions::ask(m_decision.findings(result.invoice, m_check->result()),
-                                     m_seams.notify)) {
+        switch (check_questions::ask(m_decision.findings(result.invoice, answer), m_seams.notify)) {
         case check_questions::Answer::NotOwn:
             result.outcome = Outcome::NotOwn;
             break;

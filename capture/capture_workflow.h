@@ -3,6 +3,7 @@
 #include "capture/capture_decision.h"
 #include "capture/claim_save.h"
 #include "einvoice/invoice_file.h"
+#include "platform/background_work.h"
 #include "platform/ui_seams.h"
 
 #include <QObject>
@@ -18,7 +19,6 @@ class FpInfoWindow;
 class SmWindow;
 class QProgressDialog;
 class QTimer;
-template <typename T> class QFutureWatcher;
 
 // How the capture helps a clerk who claims many invoices.
 struct FormHabits
@@ -55,7 +55,7 @@ public:
     CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, CaptureDecision decision,
                     ClaimSave save, InvoiceFile reader, UiSeams seams, Habits habits = Habits(),
                     OpenBatch openBatch = OpenBatch());
-    // Waits for a check still running; its answer is dropped.
+    // Waits for a check or read still running; its answer is dropped.
     ~CaptureWorkflow();
     CaptureWorkflow(const CaptureWorkflow&) = delete;
     CaptureWorkflow& operator=(const CaptureWorkflow&) = delete;
@@ -103,7 +103,7 @@ private:
     // it takes longer than half a second; when none shows the form, the
     // scan window waits again.
     void nextFile();
-    void fileRead();
+    void fileRead(const InvoiceFile::Read& read);
     void showProgress();
     // Whether the form was shown, so the user now works on it.
     // A file's invoice names its buyer where the file does, and keeps the
@@ -112,7 +112,7 @@ private:
                  std::optional<Ledger::OriginalFile> original = std::nullopt);
     bool render(const CaptureDecision::Result& result);
     void startCheck(const CaptureDecision::Result& result);
-    void checkAnswered();
+    void checkAnswered(const ::Result<std::string>& answer);
     // Asks about each doubt of a manual entry; false, with the focus on its
     // field, where the clerk chose not to save it.
     bool doubtsAnswered(const Ledger::Claim& claim);
@@ -143,13 +143,13 @@ private:
     int m_savedQuietly = 0; // claims the scan window has reported
     bool m_checking = false;
     CaptureDecision::Result m_checked; // the invoice being checked
-    std::unique_ptr<QFutureWatcher<::Result<std::string>>> m_check;
 
     bool m_reading = false;
     QString m_readPath;
-    std::shared_ptr<std::atomic<bool>> m_stopRead;
     std::shared_ptr<std::atomic<int>> m_readPage;
-    std::unique_ptr<QFutureWatcher<InvoiceFile::Read>> m_read;
     std::unique_ptr<QTimer> m_progressTimer;
     std::unique_ptr<QProgressDialog> m_progress;
+    // Last, so that going away they drop and wait for their work first.
+    BackgroundWork m_checkWork; // the check service's answer
+    BackgroundWork m_readWork;  // an e-invoice file
 };

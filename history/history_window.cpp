@@ -26,13 +26,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 namespace {
 
@@ -56,45 +52,22 @@ const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("开票日期"), QStringLiteral("报销人"),   QStringLiteral("报销日期"),
     QStringLiteral("核验人"),   QStringLiteral("备注")};
 
-// A search read beside the UI thread: the rows in blocks, handed over as
-// they are read.
-struct InfoSqlWindow::SearchRun
-{
-    std::mutex mutex;
-    std::deque<ResultModel::Builder> blocks;
-    bool ended = false;
-    QString failure; // the notice's text, when the search failed
-    std::atomic<bool> stop{false};
-
-    struct Stopped
-    {
-    };
-
-    void hand(ResultModel::Builder&& block)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        blocks.push_back(std::move(block));
-    }
-};
-
 InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections)
     : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
       m_corrections(corrections)
 {
     init_ui();
+    m_search = std::make_unique<BackgroundWork>(this);
 }
 
 InfoSqlWindow::~InfoSqlWindow()
 {
-    if (m_run)
-        m_run->stop = true;
-    m_searchDone->disconnect();
-    m_searchDone->waitForFinished();
+    m_search.reset(); // a running search is dropped and waited for
 }
 
 bool InfoSqlWindow::searching() const
 {
-    return m_run != nullptr;
+    return m_searching;
 }
 
 QString InfoSqlWindow::totalsText(int rows, double amount)
@@ -274,12 +247,6 @@ void InfoSqlWindow::init_ui()
     auto* print = new QShortcut(QKeySequence::Print, this);
     connect(print, &QShortcut::activated, this, &InfoSqlWindow::printResults);
 
-    m_searchDone = std::make_unique<QFutureWatcher<void>>();
-    connect(m_searchDone.get(), &QFutureWatcherBase::finished, this, &InfoSqlWindow::takeRows);
-    m_takeRows = new QTimer(this);
-    m_takeRows->setInterval(30);
-    connect(m_takeRows, &QTimer::timeout, this, &InfoSqlWindow::takeRows);
-
     // Created after labelNoResult, so it lies over it.
     model = new ResultModel(this);
     tableWidget = new QTableView(central);
@@ -399,33 +366,41 @@ void InfoSqlWindow::presssql()
 {
     const Ledger::SearchCriteria criteria = this->criteria();
 
-    if (m_run)
+    if (m_searching)
         return; // one search at a time
-    m_run = std::make_shared<SearchRun>();
+    m_searching = true;
     m_firstRows = false;
     sql->setEnabled(false);
     exportButton->setEnabled(false);
     stop->show();
     labelTotals->clear();
     labelStatus->clear();
-    // Small first blocks, so the first rows show at once; larger ones after.
-    const std::shared_ptr<SearchRun> run = m_run;
     const Ledger ledger = m_ledger;
     m_showingRevoked = showRevoked->isChecked();
     revokeButton->setEnabled(!m_showingRevoked);
     correctButton->setEnabled(!m_showingRevoked);
     const bool revoked = m_showingRevoked;
-    m_searchDone->setFuture(QtConcurrent::run([run, ledger, criteria, revoked] {
+    // The rows in blocks, each shown as it is read: small first blocks, so
+    // the first rows show at once; larger ones after.
+    m_search->start([this, ledger, criteria, revoked](const BackgroundWork::Job& job) {
+        struct Stopped
+        {
+        };
         ResultModel::Builder block;
         int limit = 200;
+        const auto hand = [this, &job, &block] {
+            auto rows = std::make_shared<ResultModel::Builder>(std::move(block));
+            block = ResultModel::Builder();
+            job.deliver([this, rows] { showRows(std::move(*rows)); });
+        };
+        QString failure;
         try {
             const auto take = [&](const Ledger::SearchRow& row) {
-                if (run->stop)
-                    throw SearchRun::Stopped();
+                if (job.stopped())
+                    throw Stopped(); // the rows read so far stay
                 block.add(row);
                 if (block.rows() >= limit) {
-                    run->hand(std::move(block));
-                    block = ResultModel::Builder();
+                    hand();
                     limit = 20000;
                 }
             };
@@ -434,41 +409,26 @@ void InfoSqlWindow::presssql()
             else
                 ledger.search(criteria, take);
         } catch (const LedgerError& e) {
-            const std::lock_guard<std::mutex> lock(run->mutex);
-            run->failure = e.noticeText();
-        } catch (const SearchRun::Stopped&) {
-            // the rows read so far stay
+            failure = e.noticeText();
+        } catch (const Stopped&) {
         }
         if (block.rows() > 0)
-            run->hand(std::move(block));
-        const std::lock_guard<std::mutex> lock(run->mutex);
-        run->ended = true;
-    }));
-    m_takeRows->start();
+            hand();
+        const bool stopped = job.stopped();
+        job.deliver([this, failure, stopped] { searchEnded(failure, stopped); });
+    });
 }
 
 void InfoSqlWindow::stopSearch()
 {
-    if (m_run)
-        m_run->stop = true;
+    m_search->stopAll();
 }
 
-void InfoSqlWindow::takeRows()
+void InfoSqlWindow::showRows(ResultModel::Builder&& block)
 {
-    if (!m_run)
-        return;
-    std::deque<ResultModel::Builder> blocks;
-    bool ended = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_run->mutex);
-        blocks.swap(m_run->blocks);
-        ended = m_run->ended;
-    }
-    for (ResultModel::Builder& block : blocks) {
-        if (m_firstRows) {
-            model->appendRows(std::move(block));
-            continue;
-        }
+    if (m_firstRows) {
+        model->appendRows(std::move(block));
+    } else {
         // The first rows replace the last search's.
         m_firstRows = true;
         model->setRows(std::move(block));
@@ -480,28 +440,24 @@ void InfoSqlWindow::takeRows()
         tableWidget->horizontalHeader()->setStretchLastSection(false);
         tableWidget->horizontalHeader()->setStretchLastSection(true);
     }
-    if (m_firstRows)
-        labelTotals->setText(totalsText(model->rows(), model->amount()));
-    if (ended)
-        searchEnded();
+    labelTotals->setText(totalsText(model->rows(), model->amount()));
 }
 
-void InfoSqlWindow::searchEnded()
+void InfoSqlWindow::searchEnded(const QString& failure, bool stopped)
 {
-    m_takeRows->stop();
-    const std::shared_ptr<SearchRun> run = std::move(m_run);
+    m_searching = false;
     sql->setEnabled(true);
     exportButton->setEnabled(true);
     stop->hide();
-    if (!run->failure.isEmpty()) {
+    if (!failure.isEmpty()) {
         // A search that failed before any row leaves the table as it was.
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), run->failure);
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), failure);
         return;
     }
     if (!m_firstRows) {
         model->clear();
         tableWidget->hide();
-        labelNoResult->setVisible(!run->stop); // stopped before a row: nothing said found
+        labelNoResult->setVisible(!stopped); // stopped before a row: nothing said found
     }
     labelTotals->setText(totalsText(model->rows(), model->amount()));
 }

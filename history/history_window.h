@@ -1,6 +1,8 @@
 #pragma once
 
+#include "history/result_model.h"
 #include "ledger/ledger.h"
+#include "platform/background_work.h"
 #include "platform/ui_seams.h"
 
 #include <QMainWindow>
@@ -18,11 +20,8 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTemporaryDir;
-class QTimer;
-class ResultModel;
 class SummaryWindow;
 class TextTable;
-template <typename T> class QFutureWatcher;
 
 // Searches the register by code, number, claimant, checker and two date
 // ranges, lists the claims (or the revoked ones) and exports them to a
@@ -103,13 +102,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct SearchRun;
     void init_ui();
     Ledger::SearchCriteria criteria() const;
     void clearTextCriteria();
-    // Shows the rows the running search has read so far; the end once it ended.
-    void takeRows();
-    void searchEnded();
+    // A block of rows the running search has read.
+    void showRows(ResultModel::Builder&& block);
+    // The end of a search: `failure` is the notice's text when it failed.
+    void searchEnded(const QString& failure, bool stopped);
     // The selected row's code and number; the status text asks for a row when none is.
     std::optional<std::pair<QString, QString>> selectedInvoice();
     // The same, where it may be revoked or corrected: not while a search runs,
@@ -161,10 +160,9 @@ private:
     bool m_corrections = false;
     bool m_showingRevoked = false; // what the shown rows are
 
-    std::shared_ptr<SearchRun> m_run; // the running search; null when none runs
-    bool m_firstRows = false;         // whether the running search has shown rows yet
-    std::unique_ptr<QFutureWatcher<void>> m_searchDone;
-    QTimer* m_takeRows = nullptr;
+    bool m_searching = false; // a search runs
+    bool m_firstRows = false; // whether the running search has shown rows yet
+    std::unique_ptr<BackgroundWork> m_search;
     std::unique_ptr<SummaryWindow> m_summary;   // made when first asked for
     std::unique_ptr<QTemporaryDir> m_originals; // opened originals, removed with the window
     int m_openedOriginals = 0;

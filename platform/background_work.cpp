@@ -1,0 +1,82 @@
+#include "platform/background_work.h"
+
+#include "platform/console.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <exception>
+#include <mutex>
+
+struct BackgroundWork::State
+{
+    QObject* context;
+    std::atomic<int> generation{0}; // raised by dropAll: older jobs deliver nothing
+    std::mutex mutex;
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+
+    // The stop flag of jobs started from now on.
+    std::shared_ptr<std::atomic<bool>> currentStop()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return stop;
+    }
+    // Tells the jobs started so far to stop; later ones start afresh.
+    void raiseStop()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stop->store(true);
+        stop = std::make_shared<std::atomic<bool>>(false);
+    }
+};
+
+BackgroundWork::BackgroundWork(QObject* context, int atOnce) : m_state(std::make_shared<State>())
+{
+    m_state->context = context;
+    m_pool.setMaxThreadCount(atOnce);
+}
+
+BackgroundWork::~BackgroundWork()
+{
+    dropAll();
+    m_pool.waitForDone();
+}
+
+void BackgroundWork::start(Work work)
+{
+    const Job job(m_state, m_state->generation.load(), m_state->currentStop());
+    m_pool.start([work = std::move(work), job] {
+        if (job.m_state->generation.load() != job.m_generation)
+            return; // dropped before it began
+        try {
+            work(job);
+        } catch (const std::exception& e) {
+            console::line(QStringLiteral("Background work failed: ") + QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void BackgroundWork::stopAll()
+{
+    m_state->raiseStop();
+}
+
+void BackgroundWork::dropAll()
+{
+    ++m_state->generation;
+    m_state->raiseStop();
+    m_pool.clear();
+}
+
+void BackgroundWork::Job::deliver(std::function<void()> f) const
+{
+    const std::shared_ptr<State> state = m_state;
+    const int generation = m_generation;
+    QMetaObject::invokeMethod(
+        state->context,
+        [state, generation, f = std::move(f)] {
+            if (state->generation.load() == generation)
+                f();
+        },
+        Qt::QueuedConnection);
+}

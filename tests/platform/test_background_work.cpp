@@ -1,0 +1,153 @@
+#include "platform/background_work.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+// The one way work runs beside the UI thread: answers arrive on the
+// context's thread, stopped work still answers, dropped work never does.
+class TestBackgroundWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answersOnTheContextThread();
+    void stoppedWorkStillAnswers();
+    void droppedWorkNeverAnswers();
+    void atMostSoManyAtOnce();
+    void goingAwayWaitsAndDrops();
+};
+
+namespace {
+
+// Spins until `flag` is raised or two seconds pass.
+bool waitFor(const std::atomic<bool>& flag)
+{
+    for (int i = 0; i < 2000 && !flag.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag.load();
+}
+
+} // namespace
+
+void TestBackgroundWork::answersOnTheContextThread()
+{
+    QObject context;
+    BackgroundWork work(&context);
+    QThread* ranOn = nullptr;
+    QThread* answeredOn = nullptr;
+    int answer = 0;
+    work.run<int>(
+        [&ranOn](const BackgroundWork::Job&) {
+            ranOn = QThread::currentThread();
+            return 42;
+        },
+        [&](int value) {
+            answeredOn = QThread::currentThread();
+            answer = value;
+        });
+    QTRY_COMPARE(answer, 42);
+    QVERIFY(ranOn != QThread::currentThread());
+    QCOMPARE(answeredOn, QThread::currentThread());
+}
+
+void TestBackgroundWork::stoppedWorkStillAnswers()
+{
+    QObject context;
+    BackgroundWork work(&context);
+    std::atomic<bool> started{false};
+    bool answered = false;
+    work.start([&](const BackgroundWork::Job& job) {
+        started = true;
+        while (!job.stopped())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        job.deliver([&] { answered = true; });
+    });
+    QVERIFY(waitFor(started));
+    work.stopAll();
+    QTRY_VERIFY(answered);
+    // Work started afterwards is not stopped.
+    std::optional<bool> laterStopped;
+    work.run<bool>([](const BackgroundWork::Job& job) { return job.stopped(); },
+                   [&](bool stopped) { laterStopped = stopped; });
+    QTRY_VERIFY(laterStopped.has_value());
+    QVERIFY(!*laterStopped);
+}
+
+void TestBackgroundWork::droppedWorkNeverAnswers()
+{
+    QObject context;
+    BackgroundWork work(&context);
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    int answers = 0;
+    work.start([&](const BackgroundWork::Job& job) {
+        started = true;
+        waitFor(release);
+        job.deliver([&] { ++answers; });
+    });
+    std::atomic<bool> queuedRan{false};
+    work.start([&](const BackgroundWork::Job&) { queuedRan = true; }); // waits its turn
+    QVERIFY(waitFor(started));
+    work.dropAll();
+    release = true;
+    work.run<int>([](const BackgroundWork::Job&) { return 1; }, [&](int) { answers += 10; });
+    QTRY_COMPARE(answers, 10); // only the work started after the drop
+    QTest::qWait(50);
+    QCOMPARE(answers, 10);
+    QVERIFY(!queuedRan);
+}
+
+void TestBackgroundWork::atMostSoManyAtOnce()
+{
+    QObject context;
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    int done = 0;
+    {
+        BackgroundWork work(&context, 3);
+        for (int i = 0; i < 12; ++i)
+            work.run<int>(
+                [&](const BackgroundWork::Job&) {
+                    const int now = ++running;
+                    int seen = most.load();
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    --running;
+                    return 0;
+                },
+                [&](int) { ++done; });
+        QTRY_COMPARE(done, 12);
+    }
+    QVERIFY(most.load() <= 3);
+    QVERIFY(most.load() >= 2);
+}
+
+void TestBackgroundWork::goingAwayWaitsAndDrops()
+{
+    QObject context;
+    std::atomic<bool> finished{false};
+    bool answered = false;
+    {
+        BackgroundWork work(&context);
+        std::atomic<bool> started{false};
+        work.start([&](const BackgroundWork::Job& job) {
+            started = true;
+            while (!job.stopped())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            finished = true;
+            job.deliver([&] { answered = true; });
+        });
+        QVERIFY(waitFor(started));
+    }
+    QVERIFY(finished); // waited for
+    QTest::qWait(50);
+    QVERIFY(!answered); // and dropped
+}
+
+QTEST_GUILESS_MAIN(TestBackgroundWork)
+#include "test_background_work.moc"
