@@ -198,7 +198,7 @@ void CaptureWorkflow::nextFile()
         [reader, path, page](const BackgroundWork::Job& job) {
             return reader.read(path, {[page](int p) { page->store(p); }, job.stopFlag()});
         },
-        [this](InvoiceFile::Read read) { fileRead(read); });
+        [this](const InvoiceFile::Read& read) { fileRead(read); });
     m_progressTimer->start();
 }
 
@@ -274,7 +274,7 @@ void CaptureWorkflow::startCheck(const CaptureDecision::Result& result)
     const QrPayload invoice = result.invoice;
     m_checkWork.run<::Result<std::string>>(
         [decision, invoice](const BackgroundWork::Job&) { return decision.fetch(invoice); },
-        [this](::Result<std::string> answer) { checkAnswered(answer); });
+        [this](const ::Result<std::string>& answer) { checkAnswered(answer); });
 }
 
 void CaptureWorkflow::checkAnswered(const ::Result<std::string>& answer)

@@ -72,17 +72,17 @@ Result<std::string> OnlineCheck::fetch(const Invoice& invoice) const
     return fetchTarget(requestTarget(invoice));
 }
 
-std::vector<OnlineCheck::Finding> OnlineCheck::findings(const Result<std::string>& body,
+std::vector<OnlineCheck::Finding> OnlineCheck::findings(const Result<std::string>& answer,
                                                         const Invoice& invoice,
                                                         const QString& taxnum) const
 {
-    if (!body) {
+    if (!answer) {
         // Advisory: the claim goes ahead, and the line says why unchecked.
         console::line(QStringLiteral("Online check skipped: %1:%2: ").arg(m_host).arg(m_port) +
-                      body.error());
+                      answer.error());
         return {};
     }
-    return findings(*body, invoice, taxnum);
+    return findings(*answer, invoice, taxnum);
 }
 
 Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
@@ -114,7 +114,7 @@ Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
             body.append(data, length);
             return true;
         };
-        const httplib::Result result = client->Get(target.c_str(), headers, receive);
+        const httplib::Result result = client->Get(target, headers, receive);
         const std::lock_guard<std::mutex> lock(transfer->mutex);
         if (result)
             transfer->body = std::move(body);

@@ -15,5 +15,5 @@ class XmlInvoice
 {
 public:
     static Result<InvoiceData> read(const QByteArray& bytes);
-    static Result<InvoiceData> read(const XmlDocument& document);
+    static Result<InvoiceData> read(const XmlDocument& xml);
 };

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 
 const char* const PgConnection::kInvoiceIndex = "fpmain_invoice";
@@ -210,7 +209,7 @@ PgResult PgConnection::next()
         pollfd p{PQsocket(m_conn), POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
         if (ready < 0 && errno != EINTR)
-            lost(QString::fromLocal8Bit(std::strerror(errno)));
+            lost(qt_error_string(errno)); // strerror is not thread safe
         if (ready > 0 && !PQconsumeInput(m_conn))
             fail(nullptr);
     }

@@ -32,8 +32,7 @@ public:
     void start(Work work);
     // Runs `work` beside the UI thread and `done` with its result on the
     // context's thread, unless dropped meanwhile.
-    template <typename T>
-    void run(std::function<T(const Job&)> work, std::function<void(T)> done);
+    template <typename T> void run(std::function<T(const Job&)> work, std::function<void(T)> done);
 
     void stopAll();
     void dropAll();
