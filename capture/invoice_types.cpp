@@ -21,6 +21,8 @@ const KnownType kKnown[] = {
     {"04", "增值税普通发票", false, true},
     {"01", "增值税专用发票", false, true},
     {"08", "增值税电子专用发票", false, false},
+    // Some issuing platforms write 20 for the same electronic special invoice.
+    {"20", "增值税电子专用发票", false, false},
     {"11", "增值税普通发票（卷式）", false, false},
     {"14", "增值税电子普通发票（通行费）", false, false},
     {"31", "电子发票（增值税专用发票）", true, false},

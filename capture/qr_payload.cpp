@@ -1,5 +1,7 @@
 #include "capture/qr_payload.h"
 
+#include <algorithm>
+
 #include <QVector>
 
 std::optional<QString> QrPayload::FpType(const QString& typeCode)
@@ -10,6 +12,18 @@ std::optional<QString> QrPayload::FpType(const QString& typeCode)
 const QString QrPayload::kNotPayload = QStringLiteral("不是发票二维码");
 const QString QrPayload::kTooLong = QStringLiteral("扫描内容超过1000个字符，不是发票二维码");
 const QString QrPayload::kTypeNotEnabled = QStringLiteral("未启用的发票类型：");
+const QString QrPayload::kCodeNotDigits = QStringLiteral("不是发票二维码：发票代码含非数字字符");
+const QString QrPayload::kNumberNotDigits = QStringLiteral("不是发票二维码：发票号码含非数字字符");
+
+namespace {
+
+bool digitsOnly(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+} // namespace
 
 std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceTypes& types)
 {
@@ -47,8 +61,9 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
     // Characters, not UTF-16 units: counted only where the units could be too many.
     if (payload.size() > kMaxChars && payload.toUcs4().size() > kMaxChars)
         return refused(kTooLong);
-    constexpr int kSeparators = 8;
-    constexpr int kFullyDigitalSeparators = 7;
+    // Seven separators cut the fields every invoice's code carries; issuers
+    // write an eighth after the last field or not, for every type.
+    constexpr int kSeparators = 7;
     // Both separators lie in the Basic Multilingual Plane, so cutting at
     // UTF-16 positions yields the same fields as cutting at code points.
     QVector<int> at;
@@ -58,7 +73,7 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
         if (c == QLatin1Char(',') || c == QChar(0xFF0C))
             at.push_back(i);
     }
-    if (at.size() < kFullyDigitalSeparators)
+    if (at.size() < kSeparators)
         return refused(kNotPayload);
     // A code's payload has no blanks around its separators: such a text was
     // typed or changed by hand, and its type would read as " 10".
@@ -72,7 +87,13 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
     const auto typeName = types.name(typeCode);
     if (!typeName)
         return refused(kTypeNotEnabled + typeCode);
-    if (at.size() < kSeparators && !types.isFullyDigital(typeCode))
-        return refused(kNotPayload);
-    return QrPayload{*typeName, field(2), field(3), field(4), field(5), field(6)};
+    // A code holds digits only: a letter (l for 1, O for 0) was typed, and
+    // would make a second claim of the same invoice.
+    const QString code = field(2);
+    const QString number = field(3);
+    if (!digitsOnly(code))
+        return refused(kCodeNotDigits);
+    if (!digitsOnly(number))
+        return refused(kNumberNotDigits);
+    return QrPayload{*typeName, code, number, field(4), field(5), field(6)};
 }

@@ -8,8 +8,9 @@
 #include <optional>
 
 // The invoice fields cut from the text a QR scanner types: eight or more
-// fields separated by ASCII or full-width commas, mixed freely; seven
-// separators are enough for an accepted fully digital type.
+// fields separated by seven or more ASCII or full-width commas, mixed freely
+// (issuers write a comma after the last field or not), the invoice code and
+// number digits only.
 struct QrPayload
 {
     QString typeName; // from the type table
@@ -20,17 +21,21 @@ struct QrPayload
     QString checkCode;
 
     // nullopt when the payload is rejected: longer than kMaxChars, too few
-    // separators or a type code that is not accepted.
+    // separators, a type code that is not accepted, or a code or number
+    // with a character that is not a digit.
     static std::optional<QrPayload> parse(const QString& payload,
                                           const InvoiceTypes& types = InvoiceTypes());
     // Why `payload` is rejected, as the user is told: kTooLong, kNotPayload,
-    // or kTypeNotEnabled and the type code; empty when it is accepted.
+    // kTypeNotEnabled and the type code, kCodeNotDigits or kNumberNotDigits;
+    // empty when it is accepted.
     static QString refusal(const QString& payload, const InvoiceTypes& types = InvoiceTypes());
     // The same rule for the e-invoice readers: a file's code is taken as a scan of it is.
     static PayloadRule rule(const InvoiceTypes& types = InvoiceTypes());
     static const QString kNotPayload; // "不是发票二维码"
     static const QString kTooLong;    // "扫描内容超过1000个字符，不是发票二维码"
     static const QString kTypeNotEnabled; // "未启用的发票类型："
+    static const QString kCodeNotDigits; // "不是发票二维码：发票代码含非数字字符"
+    static const QString kNumberNotDigits; // "不是发票二维码：发票号码含非数字字符"
 
     // An invoice's code holds some hundred characters; a longer text is no
     // invoice, and is not cut into fields.

@@ -18,10 +18,22 @@ std::optional<qint64> cents(const QString& text)
     return m.captured(1).isEmpty() ? value : -value;
 }
 
+// Whole cents as a plain amount with two places.
+QString amountText(qint64 value)
+{
+    const qint64 magnitude = value < 0 ? -value : value;
+    return QStringLiteral("%1%2.%3")
+        .arg(value < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 QString InvoiceData::payload() const
 {
+    if (!qrText.isEmpty())
+        return qrText;
     return QStringLiteral("01,%1,%2,%3,%4,%5,,").arg(typeCode, code, number, amount, issueDate);
 }
 
@@ -38,12 +50,16 @@ std::optional<QString> InvoiceData::sum(const QString& first, const QString& sec
     const auto b = cents(second);
     if (!a || !b)
         return std::nullopt;
-    const qint64 total = *a + *b;
-    const qint64 magnitude = total < 0 ? -total : total;
-    return QStringLiteral("%1%2.%3")
-        .arg(total < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return amountText(*a + *b);
+}
+
+std::optional<QString> InvoiceData::difference(const QString& total, const QString& part)
+{
+    const auto a = cents(total);
+    const auto b = cents(part);
+    if (!a || !b)
+        return std::nullopt;
+    return amountText(*a - *b);
 }
 
 std::optional<QString> InvoiceData::compactDate(const QString& text)

@@ -6,10 +6,8 @@
 #include "einvoice/xml_document.h"
 #include "einvoice/xml_invoice.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QImage>
-#include <QImageReader>
 
 #include <zip.h>
 
@@ -52,28 +50,6 @@ bool isImage(const QString& name)
     return lower.contains(QLatin1String("/res/")) &&
            (lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".jpg")) ||
             lower.endsWith(QLatin1String(".jpeg")) || lower.endsWith(QLatin1String(".bmp")));
-}
-
-double pixels(const QSize& size)
-{
-    return double(size.width()) * size.height();
-}
-
-// An image resource, unless it is not one or is larger than the pixels left
-// to decode.
-QImage image(const QByteArray& bytes, double pixelsLeft)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || pixels(size) > pixelsLeft)
-        return {};
-    QImage read = reader.read();
-    if (pixels(read.size()) > pixelsLeft) // the header said otherwise
-        return {};
-    return read;
 }
 
 // The fields of OFD.xml's custom data, by name.
@@ -177,10 +153,10 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         const auto resource = entryBytes(archive.get(), e);
         if (!resource)
             continue;
-        const QImage picture = image(*resource, pixelsLeft);
+        const QImage picture = qr_image::read(*resource, pixelsLeft);
         if (picture.isNull())
             continue;
-        pixelsLeft -= pixels(picture.size());
+        pixelsLeft -= qr_image::pixels(picture.size());
         for (const QString& text : qr_image::decode(picture))
             if (m_rule(text).accepted())
                 return R::success({text, buyer});

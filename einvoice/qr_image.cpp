@@ -1,6 +1,8 @@
 #include "einvoice/qr_image.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
@@ -22,6 +24,26 @@ QStringList decode(const QImage& image)
         if (r.isValid())
             texts << QString::fromStdString(r.text());
     return texts;
+}
+
+double pixels(const QSize& size)
+{
+    return double(size.width()) * size.height();
+}
+
+QImage read(const QByteArray& bytes, double pixelsLeft)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || pixels(size) > pixelsLeft)
+        return {};
+    QImage picture = reader.read();
+    if (pixels(picture.size()) > pixelsLeft) // the header said otherwise
+        return {};
+    return picture;
 }
 
 } // namespace qr_image

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 class QImage;
+class QSize;
 
 // The QR codes in a picture: a rendered PDF page or an OFD's image resource.
 namespace qr_image {
@@ -13,5 +15,12 @@ constexpr double kMaxPixels = 40e6;
 
 // The texts of the QR codes in `image`, in the decoder's order.
 QStringList decode(const QImage& image);
+
+// The picture `bytes` hold (PNG, JPEG, BMP, ...), unless they hold none or
+// it is larger than `pixelsLeft`: the header's size is looked at first.
+QImage read(const QByteArray& bytes, double pixelsLeft = kMaxPixels);
+
+// A picture's pixels, as the budget counts them.
+double pixels(const QSize& size);
 
 } // namespace qr_image

@@ -1,7 +1,9 @@
 #include "einvoice/xml_invoice.h"
 
+#include "einvoice/qr_image.h"
 #include "einvoice/xml_document.h"
 
+#include <QImage>
 #include <QRegularExpression>
 
 namespace {
@@ -10,6 +12,59 @@ bool isFullyDigitalNumber(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d{20}$"));
     return digits.match(text).hasMatch();
+}
+
+bool isDigits(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    return digits.match(text).hasMatch();
+}
+
+// The older e-invoice's XML (root eInvoice, in the fp: namespace), as it is
+// attached to an OFD or handed out on its own. Its GraphCode is a picture of
+// the invoice's QR code: where it decodes, that is the payload; otherwise the
+// payload is made from the fields, with the amount the QR code of an invoice
+// with a code carries: before tax.
+Result<InvoiceData> readOlder(const XmlDocument& xml)
+{
+    using R = Result<InvoiceData>;
+    InvoiceData invoice;
+    invoice.buyerTaxnum = xml.text(QStringLiteral("BuyerTaxID"));
+    invoice.buyerName = xml.text(QStringLiteral("BuyerName"));
+    invoice.sellerTaxnum = xml.text(QStringLiteral("SellerTaxID"));
+    invoice.sellerName = xml.text(QStringLiteral("SellerName"));
+
+    const QByteArray graph =
+        QByteArray::fromBase64(xml.text(QStringLiteral("GraphCode")).toLatin1());
+    if (!graph.isEmpty()) {
+        const QStringList texts = qr_image::decode(qr_image::read(graph));
+        if (!texts.isEmpty()) {
+            invoice.qrText = texts.front();
+            return R::success(std::move(invoice));
+        }
+    }
+
+    invoice.code = xml.text(QStringLiteral("InvoiceCode"));
+    invoice.number = xml.text(QStringLiteral("InvoiceNo"));
+    if (!isDigits(invoice.number))
+        return R::failure(QStringLiteral("发票号码缺失或不是数字"));
+    const auto issued = InvoiceData::compactDate(xml.text(QStringLiteral("IssueDate")));
+    if (!issued)
+        return R::failure(QStringLiteral("开票日期缺失或不是日期"));
+    invoice.issueDate = *issued;
+    // Before tax: the total less the tax; a tax-exempt invoice writes "***"
+    // or no tax, and its total is its amount.
+    const QString total = xml.text(QStringLiteral("TaxInclusiveTotalAmount"));
+    const QString tax = xml.text(QStringLiteral("TaxTotalAmount"));
+    const auto plainTax = InvoiceData::plainAmount(tax);
+    const auto amount =
+        plainTax ? InvoiceData::difference(total, *plainTax) : InvoiceData::plainAmount(total);
+    if (!amount)
+        return R::failure(QStringLiteral("价税合计金额缺失或不是金额"));
+    invoice.amount = *amount;
+    const QString type = xml.text(QStringLiteral("TypeCode"));
+    invoice.typeCode = type.size() == 2 && isDigits(type) ? type : QStringLiteral("10");
+    return R::success(std::move(invoice));
 }
 
 } // namespace
@@ -25,8 +80,10 @@ Result<InvoiceData> XmlInvoice::read(const QByteArray& bytes)
 Result<InvoiceData> XmlInvoice::read(const XmlDocument& xml)
 {
     using R = Result<InvoiceData>;
+    if (xml.root() == QLatin1String("eInvoice"))
+        return readOlder(xml);
     if (xml.root() != QLatin1String("EInvoice"))
-        return R::failure(QStringLiteral("不是全电发票 XML（根元素应为 EInvoice）"));
+        return R::failure(QStringLiteral("不是电子发票 XML（根元素应为 EInvoice 或 eInvoice）"));
 
     InvoiceData invoice;
     invoice.number = xml.text(QStringLiteral("TaxSupervisionInfo/InvoiceNumber"));

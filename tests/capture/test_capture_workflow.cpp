@@ -48,6 +48,7 @@ private slots:
     void cleanup();
 
     void scanWindowLayout();
+    void newInvoiceReadyForClaim_data();
     void newInvoiceReadyForClaim();
     void storedInvoiceShownAsClaimed();
     void otherBuyerRefused();
@@ -175,12 +176,21 @@ void TestCaptureWorkflow::scanWindowLayout()
     QVERIFY(m_scan->isVisible());
 }
 
+void TestCaptureWorkflow::newInvoiceReadyForClaim_data()
+{
+    QTest::addColumn<QString>("payload");
+    QTest::newRow("trailing comma") << kPayload;
+    // As several regions' issuers print the code.
+    QTest::newRow("no trailing comma") << kPayload.chopped(1);
+}
+
 void TestCaptureWorkflow::newInvoiceReadyForClaim()
 {
+    QFETCH(QString, payload);
     testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{}})");
     build(quint16(service.port));
     auto& notices = m_ui->notices;
-    scan(kPayload);
+    scan(payload);
 
     QVERIFY(m_form->isVisible());
     QVERIFY(scanInput()->text().isEmpty());
@@ -260,6 +270,8 @@ void TestCaptureWorkflow::rejectedPayloadSaysWhy_data()
                              << "不是发票二维码";
     QTest::newRow("type not enabled") << "01,11,033001900211,12345678,100.00,20210316,1,A,"
                                       << "未启用的发票类型：11";
+    QTest::newRow("a letter in the number") << "01,10,033001900211,1234567O,100.00,20210316,1,A,"
+                                            << "不是发票二维码：发票号码含非数字字符";
     QTest::newRow("over 1,000 characters")
         << "01,10,033001900211,12345678,100.00,20210316,1,A," + QString(1000, QLatin1Char('9'))
         << "扫描内容超过1000个字符，不是发票二维码";
@@ -510,7 +522,7 @@ void TestCaptureWorkflow::enterInAFieldNeverSaves()
 void TestCaptureWorkflow::fullyDigitalInvoice()
 {
     const QString payload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
-    // Without the setting it is dropped, as any payload of seven separators.
+    // Without the setting it is dropped: type 32 is not enabled.
     scan(payload);
     QVERIFY(!m_form->isVisible());
 

@@ -41,9 +41,24 @@ void TestQrPayload::parse_data()
         << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD,x,y,z,,," +
                QString(900, QLatin1Char('9'))
         << true << usual;
-    QTest::newRow("seven separators")
-        << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD" << false
+    // As several regions' electronic ordinary invoices of 2017-2020 carry it.
+    QTest::newRow("seven separators, no trailing comma")
+        << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD" << true << usual;
+    QTest::newRow("six separators")
+        << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890" << false
         << QStringList();
+    QTest::newRow("amounts without trailing zeros")
+        << "01,10,033001900211,12345678,6.2,20210316,12345678901234567890,ABCD" << true
+        << QStringList{"增值税电子普通发票", "033001900211",        "12345678", "6.2",
+                       "20210316",           "12345678901234567890"};
+    QTest::newRow("whole amount") << "01,10,033001900211,12345678,57,20210316,1,ABCD" << true
+                                  << QStringList{"增值税电子普通发票", "033001900211",
+                                                 "12345678",           "57",
+                                                 "20210316",           "1"};
+    QTest::newRow("letter O in the number")
+        << "01,10,033001900211,1234567O,100.00,20210316,1,ABCD," << false << QStringList();
+    QTest::newRow("letter l in the code")
+        << "01,10,O33001900211,12345678,100.00,20210316,1,ABCD," << false << QStringList();
     QTest::newRow("unknown type 11") << "01,11,1,2,3,4,5,6," << false << QStringList();
     QTest::newRow("type with blank") << "01, 10,1,2,3,4,5,6," << false << QStringList();
     QTest::newRow("type 04") << "01,04,1,2,3,4,5,6," << true
@@ -55,10 +70,9 @@ void TestQrPayload::parse_data()
         << QStringList{"增值税电子普通发票", "1", "2", "", "20210316", "5"};
     QTest::newRow("blanks around a separator") << "01,10, 1 ,2,3,4,5,6," << false << QStringList();
     QTest::newRow("outside the BMP")
-        << QStringLiteral("𠀋,10,𠀋1,2𠀋,3,4,5𠀋𠀋,6,") << true
-        << QStringList{
-               "增值税电子普通发票",   QStringLiteral("𠀋1"), QStringLiteral("2𠀋"), "3", "4",
-               QStringLiteral("5𠀋𠀋")};
+        << QStringLiteral("𠀋,10,1,2,3𠀋,4,5𠀋𠀋,6,") << true
+        << QStringList{"增值税电子普通发票",  "1", "2",
+                       QStringLiteral("3𠀋"), "4", QStringLiteral("5𠀋𠀋")};
     QTest::newRow("empty") << "" << false << QStringList();
 }
 
@@ -101,7 +115,12 @@ void TestQrPayload::enabledTypes_data()
                "电子发票（增值税专用发票）", "", "26612000001370829032", "10.00", "20260711", ""};
     QTest::newRow("31 and 32 enabled, type 10 with seven separators")
         << "31,32"
-        << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD" << QStringList();
+        << "01,10,033001900211,12345678,100.00,20210316,12345678901234567890,ABCD"
+        << QStringList{"增值税电子普通发票", "033001900211",        "12345678", "100.00",
+                       "20210316",           "12345678901234567890"};
+    QTest::newRow("32, a letter in the number")
+        << "32"
+        << "01,32,,2661200000137O829031,4099.00,20260710,,4D8B" << QStringList();
     QTest::newRow("32, six separators")
         << "32"
         << "01,32,,26612000001370829031,4099.00,20260710" << QStringList();
@@ -111,7 +130,17 @@ void TestQrPayload::enabledTypes_data()
         << QStringList{"增值税电子专用发票", "044001900311", "12345678", "5.00", "20210316", "99"};
     QTest::newRow("08, seven separators")
         << "08"
-        << "01,08,044001900311,12345678,5.00,20210316,99,A" << QStringList();
+        << "01,08,044001900311,12345678,5.00,20210316,99,A"
+        << QStringList{"增值税电子专用发票", "044001900311", "12345678", "5.00", "20210316", "99"};
+    // 20: the same electronic special invoice, as some issuing platforms write it.
+    QTest::newRow("20 enabled") << "20"
+                                << "01,20,044001900311,12345678,510.68,20210316,99,A"
+                                << QStringList{"增值税电子专用发票", "044001900311",
+                                               "12345678",           "510.68",
+                                               "20210316",           "99"};
+    QTest::newRow("20 not enabled by 08")
+        << "08"
+        << "01,20,044001900311,12345678,510.68,20210316,99,A" << QStringList();
     QTest::newRow("11 and 14 by name")
         << "11, 14"
         << "01,14,1,2,3,4,5,6,"
@@ -164,10 +193,18 @@ void TestQrPayload::refusalSaysWhy_data()
         << ""
         << "01,31,,26612000001370829032,10.00,20260711,,X"
         << "未启用的发票类型：31";
-    QTest::newRow("08 enabled, seven separators")
-        << "08"
-        << "01,08,044001900311,12345678,5.00,20210316,99,A"
-        << "不是发票二维码";
+    QTest::newRow("08 enabled, six separators") << "08"
+                                                << "01,08,044001900311,12345678,5.00,20210316,99"
+                                                << "不是发票二维码";
+    QTest::newRow("a letter O in the number") << ""
+                                              << "01,10,033001900211,1000O103,100.00,20210316,1,A"
+                                              << "不是发票二维码：发票号码含非数字字符";
+    QTest::newRow("a letter l in the code") << ""
+                                            << "01,10,0330019002l1,10000103,100.00,20210316,1,A,"
+                                            << "不是发票二维码：发票代码含非数字字符";
+    QTest::newRow("a blank inside the number") << ""
+                                               << "01,10,033001900211,1000 103,100.00,20210316,1,A,"
+                                               << "不是发票二维码：发票号码含非数字字符";
     const QString accepted = QStringLiteral("01,10,033001,1,100.00,20210316,1,A,");
     QTest::newRow("1,000 characters")
         << "" << accepted + QString(1000 - accepted.size(), QLatin1Char('A')) << "";

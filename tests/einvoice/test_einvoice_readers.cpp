@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+using testing_support::OlderXmlSample;
 using testing_support::XmlSample;
 using testing_support::ZipEntries;
 
@@ -20,6 +21,11 @@ namespace {
 const QString kSamplePayload = QStringLiteral("01,31,,24322000000489101796,20000.00,20241205,,");
 const QString kOtherPayload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
 const QString kBuyer = QStringLiteral("91330106MA2H8K3L7Q");
+// The older sample's QR code, as its GraphCode pictures it: the amount before tax.
+const QString kOlderQr =
+    QStringLiteral("01,10,033002100611,05214427,510.68,20220505,61245386712049312873,A1B2");
+// What its fields give where no picture decodes: the same, without the check code.
+const QString kOlderFields = QStringLiteral("01,10,033002100611,05214427,510.68,20220505,,");
 
 InvoiceTypes digitalTypes()
 {
@@ -46,6 +52,8 @@ private slots:
     void amountsAndDates();
     void xmlInvoice_data();
     void xmlInvoice();
+    void olderXmlInvoice_data();
+    void olderXmlInvoice();
     void xmlBounds_data();
     void xmlBounds();
     void ofdInvoice_data();
@@ -140,7 +148,7 @@ void TestEinvoiceReaders::xmlInvoice_data()
     QTest::newRow("unknown kind") << with([](XmlSample& s) { s.label = "07"; }).bytes() << ""
                                   << "发票种类标签缺失或未知：07";
     QTest::newRow("another root") << QByteArray("<Invoice><A>1</A></Invoice>") << ""
-                                  << "不是全电发票 XML（根元素应为 EInvoice）";
+                                  << "不是电子发票 XML（根元素应为 EInvoice 或 eInvoice）";
 }
 
 void TestEinvoiceReaders::xmlInvoice()
@@ -155,6 +163,52 @@ void TestEinvoiceReaders::xmlInvoice()
         QCOMPARE(read->buyerTaxnum, kBuyer);
         QCOMPARE(read->sellerName, QStringLiteral("示例销售有限公司"));
     }
+}
+
+// The older e-invoice's XML: its GraphCode picture first, then its fields,
+// with the amount the code of an invoice with a code carries (before tax).
+void TestEinvoiceReaders::olderXmlInvoice_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("payload"); // empty: not read
+    QTest::addColumn<QString>("failure");
+    OlderXmlSample graph;
+    graph.graphCode = testing_support::png(testing_support::qrImage(kOlderQr, 3));
+    QTest::newRow("GraphCode") << graph.bytes() << kOlderQr << "";
+    QTest::newRow("fields") << OlderXmlSample().bytes() << kOlderFields << "";
+    OlderXmlSample noPicture;
+    noPicture.graphCode = "not a picture";
+    QTest::newRow("GraphCode that is no picture: the fields")
+        << noPicture.bytes() << kOlderFields << "";
+    OlderXmlSample exempt;
+    exempt.tax = QStringLiteral("***");
+    QTest::newRow("tax-exempt") << exempt.bytes() << "01,10,033002100611,05214427,526.00,20220505,,"
+                                << "";
+    OlderXmlSample special;
+    special.typeCode = QStringLiteral("08");
+    QTest::newRow("electronic special")
+        << special.bytes() << "01,08,033002100611,05214427,510.68,20220505,,"
+        << "";
+    OlderXmlSample noNumber;
+    noNumber.number.clear();
+    QTest::newRow("no number") << noNumber.bytes() << ""
+                               << "发票号码缺失或不是数字";
+    OlderXmlSample badDate;
+    badDate.issueDate = QStringLiteral("2022年13月05日");
+    QTest::newRow("no calendar date") << badDate.bytes() << ""
+                                      << "开票日期缺失或不是日期";
+}
+
+void TestEinvoiceReaders::olderXmlInvoice()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, payload);
+    QFETCH(QString, failure);
+    const Result<InvoiceData> read = XmlInvoice::read(xml);
+    QCOMPARE(read.error(), failure);
+    QCOMPARE(read.ok() ? read->payload() : QString(), payload);
+    if (read.ok())
+        QCOMPARE(read->buyerTaxnum, kBuyer);
 }
 
 // What an outside XML file may not do: declare entities, nest without end,
@@ -294,6 +348,13 @@ void TestEinvoiceReaders::fileKeepsItsBytes_data()
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("buyer");
     QTest::newRow("xml") << "a.xml" << XmlSample().bytes() << kSamplePayload << kBuyer;
+    QTest::newRow("older xml") << "a.xml" << OlderXmlSample().bytes() << kOlderFields << kBuyer;
+    QTest::newRow("ofd with the older xml attached")
+        << "a.ofd"
+        << testing_support::zipArchive(
+               {{"OFD.xml", testing_support::ofdRoot({})},
+                {"Doc_0/Attachs/original_invoice.xml", OlderXmlSample().bytes()}})
+        << kOlderFields << kBuyer;
     QTest::newRow("xml with a BOM, named .txt")
         << "a.txt" << QByteArray("\xEF\xBB\xBF") + XmlSample().bytes() << kSamplePayload << kBuyer;
     QTest::newRow("ofd") << "a.ofd"

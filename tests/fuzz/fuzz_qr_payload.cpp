@@ -1,5 +1,6 @@
 // The scanner's payload under each setting of the enabled types: parsing
-// and the refusal agree, and an accepted payload's fields are its own text.
+// and the refusal agree, an accepted payload's fields are its own text, and
+// its code and number are digits.
 #include "capture/invoice_types.h"
 #include "capture/qr_payload.h"
 #include "fuzz_support.h"
@@ -12,7 +13,8 @@ const std::vector<InvoiceTypes>& settings()
 {
     static const std::vector<InvoiceTypes> all = [] {
         std::vector<InvoiceTypes> out;
-        for (const char* setting : {"", "08", "11,14", "31", "32", "31,32", "08,11,14,31,32"})
+        for (const char* setting :
+             {"", "08", "20", "11,14", "31", "32", "31,32", "08,11,14,20,31,32"})
             out.push_back(
                 InvoiceTypes::fromSetting(QString::fromLatin1(setting), QStringLiteral("fuzz")));
         return out;
@@ -39,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              "no field holds a separator");
             fuzzing::require(payload.contains(*field), "each field is part of the payload");
         }
+        for (const QString* field : {&parsed->code, &parsed->number})
+            for (const QChar c : *field)
+                fuzzing::require(c >= QLatin1Char('0') && c <= QLatin1Char('9'),
+                                 "a code and a number are digits");
     }
     return 0;
 }

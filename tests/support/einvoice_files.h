@@ -65,6 +65,48 @@ struct XmlSample
     }
 };
 
+// The older e-invoice's XML, root eInvoice in the fp: namespace, as it is
+// attached to OFD files (Doc_0/Attachs/original_invoice.xml) or handed out
+// alone: the fields, and GraphCode, a base64 PNG of the invoice's QR code.
+struct OlderXmlSample
+{
+    QString code = QStringLiteral("033002100611");
+    QString number = QStringLiteral("05214427");
+    QString typeCode = QStringLiteral("10");
+    QString issueDate = QStringLiteral("2022年05月05日");
+    QString tax = QStringLiteral("15.32");
+    QString withTax = QStringLiteral("526.00");
+    QString buyerTaxId = QStringLiteral("91330106MA2H8K3L7Q");
+    QByteArray graphCode; // the PNG's bytes; none when empty
+
+    QByteArray bytes() const
+    {
+        const auto el = [](const QString& name, const QString& inner) {
+            return QStringLiteral("<fp:%1>%2</fp:%1>").arg(name, inner);
+        };
+        const QString xml =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<fp:eInvoice xmlns:fp=\"urn:example:einvoice:2019\">") +
+            el(QStringLiteral("Header"), el(QStringLiteral("InvoiceCode"), code) +
+                                             el(QStringLiteral("InvoiceNo"), number) +
+                                             el(QStringLiteral("TypeCode"), typeCode) +
+                                             el(QStringLiteral("IssueDate"), issueDate)) +
+            el(QStringLiteral("Buyer"),
+               el(QStringLiteral("BuyerName"), QStringLiteral("杭州示例科技有限公司")) +
+                   el(QStringLiteral("BuyerTaxID"), buyerTaxId)) +
+            el(QStringLiteral("Seller"),
+               el(QStringLiteral("SellerName"), QStringLiteral("示例销售有限公司")) +
+                   el(QStringLiteral("SellerTaxID"), QStringLiteral("91320000000000001A"))) +
+            el(QStringLiteral("TaxTotalAmount"), tax) +
+            el(QStringLiteral("TaxInclusiveTotalAmount"), withTax) +
+            (graphCode.isEmpty()
+                 ? QString()
+                 : el(QStringLiteral("GraphCode"), QString::fromLatin1(graphCode.toBase64()))) +
+            QStringLiteral("</fp:eInvoice>");
+        return xml.toUtf8();
+    }
+};
+
 using ZipEntries = std::vector<std::pair<QString, QByteArray>>;
 
 // A ZIP archive holding `entries`, as an OFD file is.
