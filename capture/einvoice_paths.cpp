@@ -10,17 +10,30 @@
 
 namespace einvoice_paths {
 
+namespace {
+
+// The forms read: e-invoice files and pictures of printed invoices.
+const char* const kSuffixes[] = {"pdf", "ofd", "xml", "png", "jpg", "jpeg"};
+
+bool isRead(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const char* s : kSuffixes)
+        if (suffix == QLatin1String(s))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QStringList dropped(const QMimeData* data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
-    for (const QUrl& url : data->urls()) {
-        const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
-        if (url.isLocalFile() && (suffix == QLatin1String("pdf") ||
-                                  suffix == QLatin1String("ofd") || suffix == QLatin1String("xml")))
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && isRead(url.toLocalFile()))
             paths << url.toLocalFile();
-    }
     return paths;
 }
 
@@ -41,7 +54,7 @@ QStringList takeDrop(QDropEvent* event)
 FileDialogRequest openRequest()
 {
     return {QStringLiteral("打开电子发票"), paths::inWorkingFolder(QString()),
-            QStringLiteral("电子发票 (*.pdf *.ofd *.xml)")};
+            QStringLiteral("电子发票 (*.pdf *.ofd *.xml *.png *.jpg *.jpeg)")};
 }
 
 } // namespace einvoice_paths

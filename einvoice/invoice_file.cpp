@@ -51,6 +51,9 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
     case Form::Pdf:
         payload = readPdf(found.bytes, control);
         break;
+    case Form::Picture:
+        payload = readPicture(found.bytes);
+        break;
     case Form::Xml: {
         const Result<InvoiceData> invoice = XmlInvoice::read(found.bytes);
         if (!invoice)
@@ -81,6 +84,8 @@ InvoiceFile::Form InvoiceFile::formOf(const QString& path, const QByteArray& hea
         return Form::Ofd;
     if (head.contains("%PDF-"))
         return Form::Pdf;
+    if (head.startsWith("\x89PNG\r\n\x1A\n") || head.startsWith("\xFF\xD8\xFF"))
+        return Form::Picture;
     const QByteArray start =
         head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head.trimmed();
     if (start.startsWith('<'))
@@ -90,6 +95,9 @@ InvoiceFile::Form InvoiceFile::formOf(const QString& path, const QByteArray& hea
         return Form::Ofd;
     if (suffix == QLatin1String("xml"))
         return Form::Xml;
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") ||
+        suffix == QLatin1String("jpeg"))
+        return Form::Picture;
     return Form::Pdf;
 }
 
@@ -140,12 +148,29 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
         const QStringList texts = qr_image::decode(image);
         if (texts.isEmpty())
             continue; // no code on this page: try the next
-        for (const QString& text : texts)
-            if (m_rule(text).accepted())
-                return R::success(text);
-        return R::failure(QStringLiteral("二维码不是可接受的发票信息"));
+        return firstAccepted(texts);
     }
     return R::failure(QStringLiteral("文件中没有二维码"));
+}
+
+Result<QString> InvoiceFile::readPicture(const QByteArray& bytes) const
+{
+    const QImage picture = qr_image::read(bytes, kMaxPixels);
+    if (picture.isNull())
+        return Result<QString>::failure(QStringLiteral("文件不是可读的图片，或超过 %1 万像素")
+                                            .arg(kMaxPixels / 1e4, 0, 'f', 0));
+    const QStringList texts = qr_image::decode(picture);
+    if (texts.isEmpty())
+        return Result<QString>::failure(QStringLiteral("图片中没有二维码"));
+    return firstAccepted(texts);
+}
+
+Result<QString> InvoiceFile::firstAccepted(const QStringList& texts) const
+{
+    for (const QString& text : texts)
+        if (m_rule(text).accepted())
+            return Result<QString>::success(text);
+    return Result<QString>::failure(QStringLiteral("二维码不是可接受的发票信息"));
 }
 
 QString InvoiceFile::failureNotice(const QString& path, const QString& failure)

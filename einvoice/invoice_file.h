@@ -10,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 
-// Reads an invoice from an e-invoice file in any of its three forms, as the
-// payload a scanner would type for it, and keeps the file's bytes so the
-// claim can store the original. A PDF's first page is rendered and its codes
+// Reads an invoice from an e-invoice file in any of its three forms, or from
+// a picture of the printed invoice (PNG, JPEG), as the payload a scanner
+// would type for it, and keeps the file's bytes so the claim can store the
+// original. A picture's codes are decoded as a rendered page's, within the
+// same 40 megapixels. A PDF's first page is rendered and its codes
 // decoded; further pages are tried only when the first has none. The XML
 // form is read by XmlInvoice, the OFD form by OfdInvoice. Bounded so that a
 // hostile file cannot hold the program: files over 20 MB are refused, at
@@ -27,7 +29,8 @@ public:
     {
         Pdf,
         Ofd,
-        Xml
+        Xml,
+        Picture, // a PNG or JPEG: a photo, screenshot or scan of the printed invoice
     };
 
     struct Found
@@ -64,6 +67,9 @@ public:
 
 private:
     Result<QString> readPdf(const QByteArray& bytes, const Control& control) const;
+    Result<QString> readPicture(const QByteArray& bytes) const;
+    // The first of a picture's or page's codes that is an accepted invoice.
+    Result<QString> firstAccepted(const QStringList& texts) const;
     // The payload of an invoice the file's data gives, if its type is accepted.
     Result<QString> accepted(const QString& payload) const;
 

@@ -572,7 +572,8 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     QTest::keySequence(m_scan, QKeySequence::Open);
     QCOMPARE(m_ui->openDialogs.requests.size(), size_t(1));
     QCOMPARE(m_ui->openDialogs.requests[0].caption, QStringLiteral("打开电子发票"));
-    QCOMPARE(m_ui->openDialogs.requests[0].filter, QStringLiteral("电子发票 (*.pdf *.ofd *.xml)"));
+    QCOMPARE(m_ui->openDialogs.requests[0].filter,
+             QStringLiteral("电子发票 (*.pdf *.ofd *.xml *.png *.jpg *.jpeg)"));
 
     QTRY_VERIFY(m_form->isVisible()); // read beside the UI thread
     m_windows->capture().runFiles({empty, second});

@@ -3,8 +3,11 @@
 #include "support/invoice_pdf.h"
 #include "support/test_support.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSizeF>
 #include <QtTest>
 
@@ -22,6 +25,33 @@ InvoiceFile reader()
 {
     return InvoiceFile(
         QrPayload::rule(InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), "user.ini")));
+}
+
+// A picture in `format` ("PNG", "JPG") of `image`.
+QByteArray encoded(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+// A phone's photo of a printed invoice: grey paper with grain, the code
+// turned by some degrees and small in the frame, saved as a JPEG.
+QImage photoOf(const QString& payload)
+{
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(QColor(0xB8, 0xB4, 0xAC));
+    QRandomGenerator grain(7); // the same grain every run
+    for (int y = 0; y < photo.height(); y += 2)
+        for (int x = 0; x < photo.width(); x += 2) {
+            const int g = 0xA8 + int(grain.bounded(32));
+            photo.setPixel(x, y, qRgb(g, g - 4, g - 12));
+        }
+    QPainter p(&photo);
+    p.drawImage(900, 500, testing_support::qrImage(payload, 4, 17));
+    return photo;
 }
 
 } // namespace
@@ -46,6 +76,8 @@ private slots:
     void damagedAndMissing();
     void hostileFiles_data();
     void hostileFiles();
+    void pictures_data();
+    void pictures();
     void decoderTable_data();
     void decoderTable();
 };
@@ -268,6 +300,57 @@ void TestInvoiceFile::decoderTable()
     QFETCH(qreal, degrees);
     QCOMPARE(qr_image::decode(testing_support::qrImage(kType10, module, degrees)),
              QStringList{kType10});
+}
+
+// A photo, a screenshot or a scan of the printed invoice: its code is read
+// as a rendered page's, whatever the file's name says; a picture too large
+// or without a code says so.
+void TestInvoiceFile::pictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("payload"); // empty: not read
+    QTest::addColumn<QString>("failure");
+    const QImage code = testing_support::qrImage(kType10, 4);
+    QTest::newRow("screenshot") << "a.png" << encoded(code, "PNG") << kType10 << "";
+    QTest::newRow("photo, turned, JPEG")
+        << "IMG_2034.jpg" << encoded(photoOf(kType32), "JPG", 80) << kType32 << "";
+    QTest::newRow("a PNG named .jpeg") << "b.jpeg" << encoded(code, "PNG") << kType10 << "";
+    QImage blank(800, 600, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QTest::newRow("no code") << "c.png" << encoded(blank, "PNG") << ""
+                             << "图片中没有二维码";
+    QTest::newRow("not an invoice")
+        << "d.png" << encoded(testing_support::qrImage("https://example.com/", 4), "PNG") << ""
+        << "二维码不是可接受的发票信息";
+    QTest::newRow("damaged") << "e.png" << QByteArray("\x89PNG\r\n\x1A\n broken") << ""
+                             << "文件不是可读的图片，或超过 4000 万像素";
+    // 42 megapixels: refused by the header's size, before it is decoded.
+    QImage huge(7000, 6000, QImage::Format_Grayscale8);
+    huge.fill(Qt::white);
+    QTest::newRow("over 40 megapixels") << "f.png" << encoded(huge, "PNG") << ""
+                                        << "文件不是可读的图片，或超过 4000 万像素";
+}
+
+void TestInvoiceFile::pictures()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, payload);
+    QFETCH(QString, failure);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const InvoiceFile::Read read = reader().read(path);
+    QCOMPARE(read.ok() ? QString() : read.error(), failure);
+    if (!read.ok())
+        return;
+    QCOMPARE(read->payload, payload);
+    QCOMPARE(read->bytes, bytes); // kept with the claim as the original
+    QCOMPARE(read->fileName, name);
 }
 
 QTEST_MAIN(TestInvoiceFile)

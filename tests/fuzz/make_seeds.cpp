@@ -124,6 +124,10 @@ int main(int argc, char** argv)
     declared.header = QStringLiteral("<!DOCTYPE a [<!ENTITY x \"y\">]>");
     for (const XmlSample& xml : {XmlSample(), prefixed, ordinary, declared})
         seed(corpus, QStringLiteral("xml_invoice"), xml.bytes());
+    testing_support::OlderXmlSample older;
+    seed(corpus, QStringLiteral("xml_invoice"), older.bytes());
+    older.graphCode = testing_support::png(testing_support::qrImage(kSamplePayload, 2));
+    seed(corpus, QStringLiteral("xml_invoice"), older.bytes());
 
     const std::vector<std::pair<QString, QString>> data = {
         {"发票号码", "24322000000489101796"},
@@ -140,6 +144,10 @@ int main(int argc, char** argv)
                      {"Doc_0/Attachs/invoice.xml", XmlSample().bytes()}}})
         seed(corpus, QStringLiteral("ofd_invoice"), testing_support::zipArchive(entries));
 
+    seed(corpus, QStringLiteral("picture_invoice"),
+         testing_support::png(testing_support::qrImage(kSamplePayload, 2)));
+    seed(corpus, QStringLiteral("picture_invoice"),
+         testing_support::png(testing_support::qrImage(kDigitalPayload, 2, 20)));
     seed(corpus, QStringLiteral("pdf_invoice"), plainPdf(kSamplePayload));
     seed(corpus, QStringLiteral("pdf_invoice"), plainPdf(QStringLiteral("hello")));
     seed(corpus, QStringLiteral("pdf_invoice"), writtenPdf({QString(), kDigitalPayload}));
