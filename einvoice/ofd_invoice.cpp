@@ -62,26 +62,32 @@ QHash<QString, QString> customData(const XmlDocument& ofd)
     return data;
 }
 
+// The payload the invoice's own QR code would carry, from OFD.xml's custom
+// data: for an invoice with a code the amount before tax (合计金额), for a
+// fully digital one the total with tax (合计金额 + 合计税额; a tax-exempt
+// invoice writes *** or no 合计税额, and its total is its amount).
 std::optional<InvoiceData> fromCustomData(const QHash<QString, QString>& data)
 {
     InvoiceData invoice;
     invoice.code = data.value(QStringLiteral("发票代码"));
     invoice.number = data.value(QStringLiteral("发票号码"));
     const auto issued = InvoiceData::compactDate(data.value(QStringLiteral("开票日期")));
-    const auto amount = InvoiceData::sum(data.value(QStringLiteral("合计金额")),
-                                         data.value(QStringLiteral("合计税额")));
+    const QString withoutTax = data.value(QStringLiteral("合计金额"));
+    const QString tax = data.value(QStringLiteral("合计税额"));
+    const bool taxed = InvoiceData::plainAmount(tax).has_value();
+    const auto amount = !invoice.code.isEmpty() || !taxed ? InvoiceData::plainAmount(withoutTax)
+                                                          : InvoiceData::sum(withoutTax, tax);
     if (invoice.number.isEmpty() || !issued || !amount)
         return std::nullopt;
     invoice.issueDate = *issued;
     invoice.amount = *amount;
-    // The data does not name the kind: a code marks an electronic ordinary
-    // invoice of the older form, otherwise a fully digital one, ordinary
-    // unless the data says special.
+    // The kind: special where the data says so, else ordinary; a code marks
+    // the older electronic invoices (10, 08), none the fully digital ones.
     bool special = false;
     for (const QString& value : data)
         special = special || value.contains(QStringLiteral("专用发票"));
     if (!invoice.code.isEmpty())
-        invoice.typeCode = QStringLiteral("10");
+        invoice.typeCode = special ? QStringLiteral("08") : QStringLiteral("10");
     else
         invoice.typeCode = special ? QStringLiteral("31") : QStringLiteral("32");
     invoice.buyerTaxnum = data.value(QStringLiteral("购买方纳税人识别号"));

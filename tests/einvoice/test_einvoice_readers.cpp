@@ -274,6 +274,23 @@ void TestEinvoiceReaders::ofdInvoice_data()
     QTest::newRow("custom data, kind not named: ordinary")
         << ZipEntries{{"OFD.xml", testing_support::ofdRoot({data.begin(), data.end() - 1})}}
         << "01,32,,24322000000489101796,20000.00,20241205,," << kBuyer;
+    // An invoice with a code: its QR code carries the amount before tax.
+    const std::vector<std::pair<QString, QString>> coded = {
+        {"发票代码", "033002100611"}, {"发票号码", "05214427"}, {"开票日期", "2022年05月05日"},
+        {"合计金额", "510.68"},       {"合计税额", "15.32"},    {"购买方纳税人识别号", kBuyer}};
+    QTest::newRow("custom data with a code: before tax")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot(coded)}}
+        << "01,10,033002100611,05214427,510.68,20220505,," << kBuyer;
+    auto codedSpecial = coded;
+    codedSpecial.emplace_back("发票类型", "增值税电子专用发票");
+    QTest::newRow("custom data with a code, special: 08")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot(codedSpecial)}}
+        << "01,08,033002100611,05214427,510.68,20220505,," << kBuyer;
+    auto exempt = data;
+    exempt[3].second = QStringLiteral("***");
+    QTest::newRow("custom data, tax-exempt: the amount is the total")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot(exempt)}}
+        << "01,31,,24322000000489101796,17699.12,20241205,," << kBuyer;
     QTest::newRow("custom data incomplete, attached XML")
         << ZipEntries{{"OFD.xml", testing_support::ofdRoot({{"发票号码", "1"}})},
                       {"Doc_0/Attachs/invoice.xml", XmlSample().bytes()}}
