@@ -50,8 +50,10 @@ void BatchCheck::checkFile(int id, const QString& path)
             failed.reason = read.error();
             return failed;
         }
-        return decide(decision, read->payload, read->buyerTaxnum,
-                      Ledger::OriginalFile{read->fileName, read->bytes});
+        ClaimBatch::Checked checked = decide(decision, read->payload, read->buyerTaxnum,
+                                             Ledger::OriginalFile{read->fileName, read->bytes});
+        checked.readFrom = InvoiceFile::sourceName(read->source);
+        return checked;
     });
 }
 

@@ -10,8 +10,13 @@ const QString BatchSheet::kScanned = QStringLiteral("扫描");
 QString BatchSheet::lineText(const ClaimBatch& batch, int row, int column)
 {
     const ClaimBatch::Line& line = batch.line(row);
-    if (column == ColumnSource)
-        return line.source.isEmpty() ? kScanned : line.source;
+    if (column == ColumnSource) {
+        if (line.source.isEmpty())
+            return kScanned;
+        // The file, and where in it the invoice was read.
+        const QString& from = line.checked.readFrom;
+        return from.isEmpty() ? line.source : QStringLiteral("%1（%2）").arg(line.source, from);
+    }
     if (column == ColumnStatus)
         return batch.statusText(row);
     const auto& invoice = line.checked.invoice;

@@ -20,6 +20,7 @@ const QString kCaptureFailed = QStringLiteral("发票处理失败：");
 } // namespace
 
 const QString CaptureWorkflow::kBusyNotice = QStringLiteral("正在核验上一张发票，请稍候");
+const QString CaptureWorkflow::kReadFrom = QStringLiteral("发票信息读自文件的");
 
 using F = FpInfoWindow;
 using Outcome = CaptureDecision::Outcome;
@@ -228,8 +229,9 @@ void CaptureWorkflow::fileRead(const InvoiceFile::Read& read)
     m_progressTimer->stop();
     m_progress.reset();
     m_reading = false;
-    if (read.ok() && capture(read->payload, read->buyerTaxnum,
-                             Ledger::OriginalFile{read->fileName, read->bytes}))
+    if (read.ok() &&
+        capture(read->payload, read->buyerTaxnum, Ledger::OriginalFile{read->fileName, read->bytes},
+                InvoiceFile::sourceName(read->source)))
         return; // the next file waits until this form is left
     if (!read.ok() && read.error() != ReadControl::kCancelled)
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
@@ -238,11 +240,12 @@ void CaptureWorkflow::fileRead(const InvoiceFile::Read& read)
 }
 
 bool CaptureWorkflow::capture(const QString& payload, const QString& buyerTaxnum,
-                              std::optional<Ledger::OriginalFile> original)
+                              std::optional<Ledger::OriginalFile> original, const QString& readFrom)
 {
     // First of all, so it holds even when the payload is then rejected.
     m_form.closeInvoiceFields();
     m_original = std::move(original);
+    m_readFrom = readFrom;
     try {
         const CaptureDecision::Result result =
             m_decision.first(payload, type == ScanMode, buyerTaxnum);
@@ -321,6 +324,8 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
         return false;
     case Outcome::ReadyToClaim:
         m_form.showReadyToClaim(result.invoice, offeredNames());
+        if (!m_readFrom.isEmpty()) // a file's invoice: say where in it it was read
+            m_form.showStatus(kReadFrom + m_readFrom);
         return true;
     case Outcome::AlreadyClaimed:
         m_form.showClaimed(result.invoice, result.claim);

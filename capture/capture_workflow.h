@@ -62,6 +62,9 @@ public:
 
     // The notice for a scan made while the check service is asked.
     static const QString kBusyNotice;
+    // The form's status line for a file's invoice: "发票信息读自文件的二维码" or
+    // "…文件数据" (the file's data, not its code).
+    static const QString kReadFrom;
     // Whether the check service is being asked for the invoice on the form.
     bool checking() const { return m_checking; }
     // Whether an e-invoice file is being read.
@@ -109,7 +112,8 @@ private:
     // A file's invoice names its buyer where the file does, and keeps the
     // file for the claim.
     bool capture(const QString& payload, const QString& buyerTaxnum = QString(),
-                 std::optional<Ledger::OriginalFile> original = std::nullopt);
+                 std::optional<Ledger::OriginalFile> original = std::nullopt,
+                 const QString& readFrom = QString());
     bool render(const CaptureDecision::Result& result);
     void startCheck(const CaptureDecision::Result& result);
     void checkAnswered(const ::Result<std::string>& answer);
@@ -137,6 +141,7 @@ private:
     // The e-invoice file the invoice on the form was read from, stored with
     // its claim; none for a scan or a manual entry.
     std::optional<Ledger::OriginalFile> m_original;
+    QString m_readFrom; // where in that file the invoice was read (二维码, 文件数据)
     std::optional<Ledger::ClaimFields> m_lastNames; // of the last claim saved
     bool m_namesLooked = false;                     // the register asked for them once
 

@@ -35,14 +35,15 @@ public:
         QString reason;                   // Unreadable: why; Claimable: what the check remarks
         QString claimedOn, claimant;      // Claimed: the earlier claim
         std::optional<Ledger::OriginalFile> original;
+        QString readFrom; // a file's: where the invoice was read (二维码, 文件数据)
     };
 
     struct Line
     {
         int id = 0;
         QString source; // the file's name; empty for a scan
-        Checked checked{Status::Checking, std::nullopt, QString(),
-                        QString(),        QString(),    std::nullopt};
+        Checked checked{Status::Checking, std::nullopt, QString(), QString(),
+                        QString(),        std::nullopt, QString()};
     };
 
     struct Totals

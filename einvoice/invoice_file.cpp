@@ -60,6 +60,7 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
             return Read::failure(invoice.error());
         payload = accepted(invoice->payload());
         found.buyerTaxnum = invoice->buyerTaxnum;
+        found.source = invoice->qrText.isEmpty() ? Source::FileData : Source::QrCode;
         break;
     }
     case Form::Ofd: {
@@ -69,6 +70,7 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
             return Read::failure(content.error());
         payload = accepted(content->payload);
         found.buyerTaxnum = content->buyerTaxnum;
+        found.source = content->fromCode ? Source::QrCode : Source::FileData;
         break;
     }
     }
@@ -76,6 +78,17 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
         return Read::failure(payload.error());
     found.payload = *payload;
     return Read::success(std::move(found));
+}
+
+QString InvoiceFile::sourceName(Source source)
+{
+    switch (source) {
+    case Source::FileData:
+        return QStringLiteral("文件数据");
+    case Source::QrCode:
+        break;
+    }
+    return QStringLiteral("二维码");
 }
 
 InvoiceFile::Form InvoiceFile::formOf(const QString& path, const QByteArray& head)

@@ -33,9 +33,22 @@ public:
         Picture, // a PNG or JPEG: a photo, screenshot or scan of the printed invoice
     };
 
+    // Where the invoice was read from: its QR code (a PDF's page, a
+    // picture, an image in an OFD, an XML's GraphCode), or the invoice's
+    // data in the file (an XML's fields, an OFD's custom data), which a
+    // clerk may trust less.
+    enum class Source
+    {
+        QrCode,
+        FileData,
+    };
+    // "二维码", "文件数据", as the form and the batch say it.
+    static QString sourceName(Source source);
+
     struct Found
     {
-        QString payload;     // as the invoice's QR code reads
+        QString payload; // as the invoice's QR code reads
+        Source source = Source::QrCode;
         QString buyerTaxnum; // where the file names the buyer; empty otherwise
         QString fileName;    // without its folder
         QByteArray bytes;    // the whole file, as read

@@ -165,11 +165,11 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         pixelsLeft -= qr_image::pixels(picture.size());
         for (const QString& text : qr_image::decode(picture))
             if (m_rule(text).accepted())
-                return R::success({text, buyer});
+                return R::success({text, buyer, true});
     }
 
     if (const auto invoice = fromCustomData(data))
-        return R::success({invoice->payload(), invoice->buyerTaxnum});
+        return R::success({invoice->payload(), invoice->buyerTaxnum, false});
 
     // An invoice XML attached to the file.
     for (const Entry& e : entries) {
@@ -180,7 +180,8 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         if (!xml)
             continue;
         if (const auto invoice = XmlInvoice::read(*xml))
-            return R::success({invoice->payload(), buyer.isEmpty() ? invoice->buyerTaxnum : buyer});
+            return R::success({invoice->payload(), buyer.isEmpty() ? invoice->buyerTaxnum : buyer,
+                               !invoice->qrText.isEmpty()});
     }
     return R::failure(QStringLiteral("文件中既没有发票二维码，也没有可读的发票数据"));
 }

@@ -25,7 +25,8 @@ public:
     struct Content
     {
         QString payload;
-        QString buyerTaxnum; // empty where the file does not name the buyer
+        QString buyerTaxnum;  // empty where the file does not name the buyer
+        bool fromCode = true; // from a QR image (or a GraphCode), not the file's data
     };
 
     explicit OfdInvoice(PayloadRule rule);

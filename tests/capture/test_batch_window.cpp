@@ -162,7 +162,10 @@ void TestBatchWindow::statusesOfAStack()
     QCOMPARE(table->item(0, BatchSheet::ColumnType)->text(),
              QStringLiteral("电子发票（增值税专用发票）"));
     QCOMPARE(table->item(6, BatchSheet::ColumnSource)->text(), QStringLiteral("扫描"));
-    QCOMPARE(table->item(1, BatchSheet::ColumnSource)->text(), QStringLiteral("b.pdf"));
+    // Where in each file the invoice was read: its code, or the file's data.
+    QCOMPARE(table->item(0, BatchSheet::ColumnSource)->text(), QStringLiteral("a.xml（文件数据）"));
+    QCOMPARE(table->item(1, BatchSheet::ColumnSource)->text(), QStringLiteral("b.pdf（二维码）"));
+    QCOMPARE(table->item(5, BatchSheet::ColumnSource)->text(), QStringLiteral("f.pdf"));
     for (const auto& seen : m_service->seen())
         QVERIFY(seen.params.find("fphm")->second != "24322000000489101799");
     QVERIFY(m_ui->notices.notices.empty()); // nothing asked while checking

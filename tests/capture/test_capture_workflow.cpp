@@ -580,6 +580,8 @@ void TestCaptureWorkflow::invoiceFilesInOrder()
     QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     QTRY_VERIFY(!m_windows->capture().checking());
+    // The form says where in the file the invoice was read.
+    QCOMPARE(formStatus(m_form)->text(), QStringLiteral("发票信息读自文件的二维码"));
     type(QStringLiteral("张三\n李四\n\n\n"));
     // The file without a code is named, and the next one follows.
     QTRY_COMPARE(
@@ -646,10 +648,13 @@ void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
     m_windows->capture().runFiles({xml, ofd, pdf});
     const QStringList numbers{"24322000000489101796", "26612000001370829031",
                               "26612000001370829032"};
-    for (const QString& number : numbers) {
+    // The XML gives the invoice's data, the OFD and the PDF its code.
+    const QStringList readFrom{"文件数据", "二维码", "二维码"};
+    for (int i = 0; i < numbers.size(); ++i) {
         QTRY_VERIFY(m_form->isVisible() && m_form->isEnabled() &&
-                    formField(m_form, F::FieldNumber)->text() == number);
+                    formField(m_form, F::FieldNumber)->text() == numbers[i]);
         QTRY_VERIFY(!m_windows->capture().checking());
+        QCOMPARE(formStatus(m_form)->text(), QStringLiteral("发票信息读自文件的") + readFrom[i]);
         if (!QApplication::activeWindow())
             QApplication::setActiveWindow(m_form);
         QTRY_COMPARE(focused(), formField(m_form, F::FieldClaimant));
