@@ -347,7 +347,8 @@ void einvoice(const QString& folder)
     const QString path = folder + QStringLiteral("/einvoice.pdf");
     const QString payload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
     testing_support::writeInvoicePdf(path, {payload});
-    const InvoiceFile reader(InvoiceTypes::fromSetting(QStringLiteral("32"), QStringLiteral("-")));
+    const InvoiceFile reader(
+        QrPayload::rule(InvoiceTypes::fromSetting(QStringLiteral("32"), QStringLiteral("-"))));
     bool read = false;
     const double ms = timeMs(7, [&] {
         const InvoiceFile::Read r = reader.read(path);
@@ -356,6 +357,24 @@ void einvoice(const QString& folder)
     figure(QStringLiteral("einvoice_pdf"), ms, "ms");
     goal(QStringLiteral("einvoice_pdf read"), read);
     goal(QStringLiteral("einvoice_pdf <= 300 ms"), ms <= 300);
+
+    // A PDF without its code (converted from an OFD): rendered, no code found,
+    // then read from its text layer.
+    const QString converted = folder + QStringLiteral("/converted.pdf");
+    testing_support::writeInvoicePdfText(
+        converted,
+        {QStringLiteral("电子发票（普通发票）"), QStringLiteral("发票代码：033002100611"),
+         QStringLiteral("发票号码：05214427"), QStringLiteral("开票日期：2022年05月05日"),
+         QStringLiteral("合    计 ¥510.68 ¥15.32"),
+         QStringLiteral("价税合计（大写） 伍佰贰拾陆圆整 （小写）¥526.00")});
+    bool fromText = false;
+    const double textMs = timeMs(7, [&] {
+        const InvoiceFile::Read r = reader.read(converted);
+        fromText = r && r->source == InvoiceFile::Source::TextLayer;
+    });
+    figure(QStringLiteral("einvoice_pdf_text_layer"), textMs, "ms");
+    goal(QStringLiteral("einvoice_pdf_text_layer read"), fromText);
+    goal(QStringLiteral("einvoice_pdf_text_layer <= 300 ms"), textMs <= 300);
 
     // A hostile file the fuzzer found: Poppler sets up 2.5 GB of glyph caches
     // for it. The worst single input is answered within 2 s.

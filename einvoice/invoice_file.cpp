@@ -2,6 +2,7 @@
 
 #include "einvoice/invoice_data.h"
 #include "einvoice/ofd_invoice.h"
+#include "einvoice/pdf_text.h"
 #include "einvoice/qr_image.h"
 #include "einvoice/xml_invoice.h"
 
@@ -49,7 +50,7 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
     Result<QString> payload;
     switch (formOf(path, found.bytes.left(1024))) {
     case Form::Pdf:
-        payload = readPdf(found.bytes, control);
+        payload = readPdf(found.bytes, control, found);
         break;
     case Form::Picture:
         payload = readPicture(found.bytes);
@@ -85,6 +86,8 @@ QString InvoiceFile::sourceName(Source source)
     switch (source) {
     case Source::FileData:
         return QStringLiteral("文件数据");
+    case Source::TextLayer:
+        return QStringLiteral("文字层");
     case Source::QrCode:
         break;
     }
@@ -128,7 +131,8 @@ Result<QString> InvoiceFile::accepted(const QString& payload) const
     return Result<QString>::failure(verdict.reason);
 }
 
-Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& control) const
+Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& control,
+                                     Found& found) const
 {
     using R = Result<QString>;
     const std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(bytes));
@@ -162,6 +166,19 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
         if (texts.isEmpty())
             continue; // no code on this page: try the next
         return firstAccepted(texts);
+    }
+    // No code: the printed text of the same pages, a page's text bounded.
+    QString text;
+    for (int i = 0; i < pages; ++i) {
+        if (control.stopped())
+            return R::failure(ReadControl::kCancelled);
+        if (const std::unique_ptr<Poppler::Page> page(doc->page(i)); page)
+            text += page->text(QRectF()).left(pdf_text::kMaxPageChars) + QLatin1Char('\n');
+    }
+    if (const auto invoice = pdf_text::invoiceOf(text)) {
+        found.source = Source::TextLayer;
+        found.buyerTaxnum = invoice->buyerTaxnum;
+        return accepted(invoice->payload());
     }
     return R::failure(QStringLiteral("文件中没有二维码"));
 }

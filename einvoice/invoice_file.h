@@ -41,8 +41,9 @@ public:
     {
         QrCode,
         FileData,
+        TextLayer, // a PDF's printed text, where no page's code decodes
     };
-    // "二维码", "文件数据", as the form and the batch say it.
+    // "二维码", "文件数据", "文字层", as the form and the batch say it.
     static QString sourceName(Source source);
 
     struct Found
@@ -79,7 +80,9 @@ public:
     static QString failureNotice(const QString& path, const QString& failure);
 
 private:
-    Result<QString> readPdf(const QByteArray& bytes, const Control& control) const;
+    // A PDF's code; where no page tried has one, the invoice its text layer
+    // gives (`found` then says so and names the buyer the text names).
+    Result<QString> readPdf(const QByteArray& bytes, const Control& control, Found& found) const;
     Result<QString> readPicture(const QByteArray& bytes) const;
     // The first of a picture's or page's codes that is an accepted invoice.
     Result<QString> firstAccepted(const QStringList& texts) const;

@@ -78,6 +78,8 @@ private slots:
     void hostileFiles();
     void pictures_data();
     void pictures();
+    void textLayer_data();
+    void textLayer();
     void decoderTable_data();
     void decoderTable();
 };
@@ -351,6 +353,58 @@ void TestInvoiceFile::pictures()
     QCOMPARE(read->payload, payload);
     QCOMPARE(read->bytes, bytes); // kept with the claim as the original
     QCOMPARE(read->fileName, name);
+}
+
+// A PDF without a code is read from its printed text: the amount the
+// invoice's code would carry, the buyer the text names.
+void TestInvoiceFile::textLayer_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("payload"); // empty: not read
+    QTest::addColumn<QString>("buyer");
+    const QStringList coded = {"电子发票（普通发票）",
+                               "发票代码：033002100611",
+                               "发票号码：05214427",
+                               "开票日期：2022年05月05日",
+                               "购买方 名称：杭州示例科技有限公司 纳税人识别号：91330106MA2H8K3L7Q",
+                               "销售方 名称：示例销售有限公司 纳税人识别号：91320000000000001A",
+                               "合    计 ¥510.68 ¥15.32",
+                               "价税合计（大写） 伍佰贰拾陆圆整 （小写）¥526.00"};
+    QTest::newRow("with a code: before tax")
+        << coded << "01,10,033002100611,05214427,510.68,20220505,,"
+        << "91330106MA2H8K3L7Q";
+    QStringList exempt = coded;
+    exempt[6] = QStringLiteral("合    计 ¥526.00 ***");
+    QTest::newRow("with a code, tax-exempt")
+        << exempt << "01,10,033002100611,05214427,526.00,20220505,,"
+        << "91330106MA2H8K3L7Q";
+    QTest::newRow("fully digital, special: with tax")
+        << QStringList{"电子发票（增值税专用发票）", "发票号码：24322000000489101796",
+                       "开票日期：2024年12月05日", "合 计 ¥17699.12 ¥2300.88",
+                       "价税合计（大写） 贰万圆整 （小写）¥20000.00"}
+        << "01,31,,24322000000489101796,20000.00,20241205,,"
+        << "";
+    QTest::newRow("no number") << QStringList{"开票日期：2022年05月05日", "（小写）¥526.00"} << ""
+                               << "";
+}
+
+void TestInvoiceFile::textLayer()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, payload);
+    QFETCH(QString, buyer);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("converted.pdf"));
+    testing_support::writeInvoicePdfText(path, lines);
+    const InvoiceFile::Read read = reader().read(path);
+    if (payload.isEmpty()) {
+        QCOMPARE(read.error(), QStringLiteral("文件中没有二维码"));
+        return;
+    }
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QCOMPARE(read->payload, payload);
+    QCOMPARE(read->buyerTaxnum, buyer);
+    QCOMPARE(InvoiceFile::sourceName(read->source), QStringLiteral("文字层"));
 }
 
 QTEST_MAIN(TestInvoiceFile)

@@ -86,6 +86,20 @@ inline void writeInvoicePdfCodes(const QString& path, const QList<QStringList>& 
     }
 }
 
+// An A4 PDF whose only page prints `lines` and no code, as a PDF converted
+// from an OFD keeps the invoice's text but loses its seal and QR code.
+inline void writeInvoicePdfText(const QString& path, const QStringList& lines)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(600);
+    QPainter p(&writer);
+    const qreal mm = 600 / 25.4;
+    p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QPointF(15 * mm, (20 + 10 * i) * mm), lines[i]);
+}
+
 // The same with at most one code a page: an empty entry is a page without one.
 inline void writeInvoicePdf(const QString& path, const QStringList& pages)
 {
