@@ -52,8 +52,6 @@ private slots:
     void amountsAndDates();
     void xmlInvoice_data();
     void xmlInvoice();
-    void olderXmlInvoice_data();
-    void olderXmlInvoice();
     void xmlBounds_data();
     void xmlBounds();
     void ofdInvoice_data();
@@ -149,29 +147,9 @@ void TestEinvoiceReaders::xmlInvoice_data()
                                   << "发票种类标签缺失或未知：07";
     QTest::newRow("another root") << QByteArray("<Invoice><A>1</A></Invoice>") << ""
                                   << "不是电子发票 XML（根元素应为 EInvoice 或 eInvoice）";
-}
 
-void TestEinvoiceReaders::xmlInvoice()
-{
-    QFETCH(QByteArray, xml);
-    QFETCH(QString, payload);
-    QFETCH(QString, failure);
-    const Result<InvoiceData> read = XmlInvoice::read(xml);
-    QCOMPARE(read.error(), failure);
-    QCOMPARE(read.ok() ? read->payload() : QString(), payload);
-    if (read.ok()) {
-        QCOMPARE(read->buyerTaxnum, kBuyer);
-        QCOMPARE(read->sellerName, QStringLiteral("示例销售有限公司"));
-    }
-}
-
-// The older e-invoice's XML: its GraphCode picture first, then its fields,
-// with the amount the code of an invoice with a code carries (before tax).
-void TestEinvoiceReaders::olderXmlInvoice_data()
-{
-    QTest::addColumn<QByteArray>("xml");
-    QTest::addColumn<QString>("payload"); // empty: not read
-    QTest::addColumn<QString>("failure");
+    // The older e-invoice's XML: its GraphCode picture first, then its fields,
+    // with the amount the code of an invoice with a code carries (before tax).
     OlderXmlSample graph;
     graph.graphCode = testing_support::png(testing_support::qrImage(kOlderQr, 3));
     QTest::newRow("GraphCode") << graph.bytes() << kOlderQr << "";
@@ -199,7 +177,7 @@ void TestEinvoiceReaders::olderXmlInvoice_data()
                                       << "开票日期缺失或不是日期";
 }
 
-void TestEinvoiceReaders::olderXmlInvoice()
+void TestEinvoiceReaders::xmlInvoice()
 {
     QFETCH(QByteArray, xml);
     QFETCH(QString, payload);
@@ -207,8 +185,10 @@ void TestEinvoiceReaders::olderXmlInvoice()
     const Result<InvoiceData> read = XmlInvoice::read(xml);
     QCOMPARE(read.error(), failure);
     QCOMPARE(read.ok() ? read->payload() : QString(), payload);
-    if (read.ok())
+    if (read.ok()) {
         QCOMPARE(read->buyerTaxnum, kBuyer);
+        QCOMPARE(read->sellerName, QStringLiteral("示例销售有限公司"));
+    }
 }
 
 // What an outside XML file may not do: declare entities, nest without end,
