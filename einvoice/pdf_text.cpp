@@ -47,10 +47,9 @@ std::optional<InvoiceData> invoiceOf(const QString& text)
     const bool taxed = InvoiceData::plainAmount(tax).has_value();
     std::optional<QString> amount;
     if (!invoice.code.isEmpty()) // the code carries the amount before tax
-        amount = !beforeTax.isEmpty()
-                     ? InvoiceData::plainAmount(beforeTax)
-                     : (taxed ? InvoiceData::difference(withTax, tax)
-                              : InvoiceData::plainAmount(withTax));
+        amount = !beforeTax.isEmpty() ? InvoiceData::plainAmount(beforeTax)
+                                      : (taxed ? InvoiceData::difference(withTax, tax)
+                                               : InvoiceData::plainAmount(withTax));
     else // a fully digital invoice's code carries the total with tax
         amount = !withTax.isEmpty() ? InvoiceData::plainAmount(withTax)
                                     : (taxed ? InvoiceData::sum(beforeTax, tax)
