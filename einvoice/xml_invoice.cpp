@@ -48,6 +48,8 @@ Result<InvoiceData> readOlder(const XmlDocument& xml)
     invoice.number = xml.text(QStringLiteral("InvoiceNo"));
     if (!isDigits(invoice.number))
         return R::failure(QStringLiteral("发票号码缺失或不是数字"));
+    if (!invoice.code.isEmpty() && !isDigits(invoice.code))
+        return R::failure(QStringLiteral("发票代码不是数字"));
     const auto issued = InvoiceData::compactDate(xml.text(QStringLiteral("IssueDate")));
     if (!issued)
         return R::failure(QStringLiteral("开票日期缺失或不是日期"));

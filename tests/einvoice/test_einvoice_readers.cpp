@@ -171,6 +171,10 @@ void TestEinvoiceReaders::xmlInvoice_data()
     noNumber.number.clear();
     QTest::newRow("no number") << noNumber.bytes() << ""
                                << "发票号码缺失或不是数字";
+    OlderXmlSample letterInCode;
+    letterInCode.code = QStringLiteral("O33002100611");
+    QTest::newRow("older, a letter in the code") << letterInCode.bytes() << ""
+                                                 << "发票代码不是数字";
     OlderXmlSample badDate;
     badDate.issueDate = QStringLiteral("2022年13月05日");
     QTest::newRow("no calendar date") << badDate.bytes() << ""

@@ -1,5 +1,7 @@
-// The accounts' XML form of an e-invoice: read without harm, and an invoice
-// read from it gives a payload whose fields are the invoice's own.
+// An e-invoice's XML in either form (the accounts' EInvoice, the older
+// eInvoice): read without harm; a GraphCode picture's text is the payload as
+// it is, otherwise the payload carries the invoice's own fields and is
+// refused only for a type the program does not know.
 #include "capture/invoice_types.h"
 #include "capture/qr_payload.h"
 #include "einvoice/xml_invoice.h"
@@ -10,11 +12,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Result<InvoiceData> invoice = XmlInvoice::read(fuzzing::bytes(data, size));
     if (!invoice)
         return 0;
-    static const InvoiceTypes digital =
-        InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("fuzz"));
-    const auto parsed = QrPayload::parse(invoice->payload(), digital);
-    fuzzing::require(parsed.has_value(), "the payload is accepted");
-    fuzzing::require(parsed->number == invoice->number && parsed->amount == invoice->amount &&
+    if (!invoice->qrText.isEmpty()) {
+        fuzzing::require(invoice->payload() == invoice->qrText, "a picture's code is the payload");
+        return 0;
+    }
+    static const InvoiceTypes known =
+        InvoiceTypes::fromSetting(QStringLiteral("08,11,14,20,31,32"), QStringLiteral("fuzz"));
+    const QString payload = invoice->payload();
+    const auto parsed = QrPayload::parse(payload, known);
+    if (!parsed) {
+        fuzzing::require(QrPayload::refusal(payload, known).startsWith(QrPayload::kTypeNotEnabled),
+                         "only an unknown type is refused");
+        return 0;
+    }
+    fuzzing::require(parsed->code == invoice->code && parsed->number == invoice->number &&
+                         parsed->amount == invoice->amount &&
                          parsed->issueDate == invoice->issueDate,
                      "the payload carries the invoice's fields");
     return 0;
