@@ -53,6 +53,7 @@ void BatchCheck::checkFile(int id, const QString& path)
         ClaimBatch::Checked checked = decide(decision, read->payload, read->buyerTaxnum,
                                              Ledger::OriginalFile{read->fileName, read->bytes});
         checked.readFrom = InvoiceFile::sourceName(read->source);
+        checked.totalWithTax = read->totalWithTax;
         return checked;
     });
 }

@@ -81,6 +81,7 @@ void BatchWindow::init_ui()
 
     labelTotals = new QLabel(this);
     labelTotals->setObjectName(QStringLiteral("labelTotals"));
+    labelTotals->setToolTip(Ledger::kAmountMeaning);
     layout->addWidget(labelTotals);
 
     auto* fields = new QHBoxLayout();
@@ -259,7 +260,9 @@ void BatchWindow::claimAll()
         m_batch.markStored(rows);
         render();
         const ClaimBatch::Totals t = m_batch.totals();
-        notice(QStringLiteral("已报销 %1 张，金额合计 %2 元").arg(t.counted).arg(t.amount));
+        notice(QStringLiteral("已报销 %1 张，%2 %3 元")
+                   .arg(t.counted)
+                   .arg(Ledger::kAmountTotal, t.amount));
         exportButton->setFocus(); // the cover sheet is what comes next
         return;
     }

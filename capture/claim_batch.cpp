@@ -105,26 +105,37 @@ ClaimBatch::Totals ClaimBatch::totals() const
                            [](const Line& l) { return l.checked.status == Status::Stored; });
     const Status counted = t.stored ? Status::Stored : Status::Claimable;
     QString sum = QStringLiteral("0.00");
+    std::optional<QString> withTax = sum;
     for (int row = 0; row < size(); ++row) {
         if (status(row) != counted)
             continue;
         ++t.counted;
+        const Checked& c = line(row).checked;
         // Amounts that are not plain decimals (never so in a QR code) add nothing.
-        if (const auto added = InvoiceData::sum(sum, line(row).checked.invoice->amount))
+        if (const auto added = InvoiceData::sum(sum, c.invoice->amount))
             sum = *added;
+        // A fully digital invoice's code carries its total with tax; for one
+        // with a code only its file can tell.
+        const QString total = c.invoice->code.isEmpty() ? c.invoice->amount : c.totalWithTax;
+        if (withTax)
+            withTax = InvoiceData::sum(*withTax, total);
     }
     t.amount = sum;
+    t.withTax = withTax.value_or(QString());
     return t;
 }
 
 QString ClaimBatch::totalsText() const
 {
     const Totals t = totals();
-    return QStringLiteral("共 %1 张，%2 %3 张，金额合计 %4 元")
-        .arg(t.lines)
-        .arg(t.stored ? QStringLiteral("已报销") : kClaimable)
-        .arg(t.counted)
-        .arg(t.amount);
+    QString text = QStringLiteral("共 %1 张，%2 %3 张，%4 %5 元")
+                       .arg(t.lines)
+                       .arg(t.stored ? QStringLiteral("已报销") : kClaimable)
+                       .arg(t.counted)
+                       .arg(Ledger::kAmountTotal, t.amount);
+    if (t.counted > 0 && !t.withTax.isEmpty() && t.withTax != t.amount)
+        text += QStringLiteral("，价税合计 %1 元").arg(t.withTax);
+    return text;
 }
 
 std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fields,

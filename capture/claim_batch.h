@@ -35,7 +35,8 @@ public:
         QString reason;                   // Unreadable: why; Claimable: what the check remarks
         QString claimedOn, claimant;      // Claimed: the earlier claim
         std::optional<Ledger::OriginalFile> original;
-        QString readFrom; // a file's: where the invoice was read (二维码, 文件数据)
+        QString readFrom;     // a file's: where the invoice was read (二维码, 文件数据)
+        QString totalWithTax; // a file's 价税合计, where it gives it
     };
 
     struct Line
@@ -43,7 +44,7 @@ public:
         int id = 0;
         QString source; // the file's name; empty for a scan
         Checked checked{Status::Checking, std::nullopt, QString(), QString(),
-                        QString(),        std::nullopt, QString()};
+                        QString(),        std::nullopt, QString(), QString()};
     };
 
     struct Totals
@@ -51,6 +52,7 @@ public:
         int lines = 0;
         int counted = 0;     // claimable lines, or once stored the stored ones
         QString amount;      // their amounts added up, two places
+        QString withTax;     // their totals with tax, where every one is known; else empty
         bool stored = false; // the batch was claimed
     };
 
@@ -80,7 +82,8 @@ public:
     bool checking() const;
 
     Totals totals() const;
-    // "共 N 张，可报销 M 张，金额合计 X 元" (已报销 once stored).
+    // "共 N 张，可报销 M 张，二维码金额合计 X 元" (已报销 once stored), then
+    // "，价税合计 Y 元" where every counted line knows its total and it differs.
     QString totalsText() const;
 
     // The claims of the claimable lines with the batch's own fields and

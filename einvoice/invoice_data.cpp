@@ -34,7 +34,38 @@ QString InvoiceData::payload() const
 {
     if (!qrText.isEmpty())
         return qrText;
-    return QStringLiteral("01,%1,%2,%3,%4,%5,,").arg(typeCode, code, number, amount, issueDate);
+    return QStringLiteral("01,%1,%2,%3,%4,%5,%6,")
+        .arg(typeCode, code, number, amount, issueDate, checkCode);
+}
+
+bool InvoiceData::setAmounts(const QString& beforeTax, const QString& tax, const QString& withTax)
+{
+    const auto plainTax = plainAmount(tax);
+    auto before = plainAmount(beforeTax);
+    if (!before)
+        before = plainTax ? difference(withTax, *plainTax) : plainAmount(withTax);
+    auto total = plainAmount(withTax);
+    if (!total)
+        total = plainTax ? sum(beforeTax, *plainTax) : plainAmount(beforeTax);
+    const auto carried = code.isEmpty() ? total : before;
+    if (!carried)
+        return false;
+    amount = *carried;
+    totalWithTax = total.value_or(QString());
+    return true;
+}
+
+QString InvoiceData::typeOf(bool special, bool hasCode)
+{
+    if (hasCode)
+        return special ? QStringLiteral("08") : QStringLiteral("10");
+    return special ? QStringLiteral("31") : QStringLiteral("32");
+}
+
+bool InvoiceData::isDigits(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(text).hasMatch();
 }
 
 std::optional<QString> InvoiceData::plainAmount(const QString& text)

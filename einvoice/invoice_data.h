@@ -5,24 +5,41 @@
 #include <optional>
 
 // An invoice as the data of an e-invoice file names it (the accounts' XML,
-// an OFD's custom data), turned into the payload the invoice's own QR code
+// an XBRL instance, an OFD's custom data), turned into the payload the invoice's own QR code
 // would give, so that it takes the road of a scan.
 struct InvoiceData
 {
-    QString typeCode;  // "31" special, "32" ordinary, ...
-    QString code;      // empty for fully digital invoices
-    QString number;    // 20 digits for fully digital invoices
-    QString amount;    // as the QR code carries it: before tax where the invoice has a
-                       // code, the total including tax for fully digital ones
-    QString issueDate; // yyyyMMdd
+    QString typeCode;     // "31" special, "32" ordinary, ...
+    QString code;         // empty for fully digital invoices
+    QString number;       // 20 digits for fully digital invoices
+    QString amount;       // as the QR code carries it: before tax where the invoice has a
+                          // code, the total including tax for fully digital ones
+    QString issueDate;    // yyyyMMdd
+    QString checkCode;    // 校验码, where the data gives it (an XBRL instance)
+    QString totalWithTax; // 价税合计, where the data gives or makes it; empty otherwise
     QString buyerTaxnum, buyerName, sellerTaxnum, sellerName;
     // What the file's own picture of the invoice's QR code reads, where it
     // carries one (the older e-invoice XML's GraphCode): the payload itself.
     QString qrText;
 
-    // qrText where there is one, else "01,<type>,<code>,<number>,<amount>,<date>,,"
-    // as the QR code reads.
+    // qrText where there is one, else
+    // "01,<type>,<code>,<number>,<amount>,<date>,<check code>," as the QR code reads.
     QString payload() const;
+
+    // Sets amount and totalWithTax from the figures a file gives, any of them
+    // missing: the amount before tax, the tax (not plain, e.g. "***", when
+    // exempt) and the total with tax. A missing figure is made from the other
+    // two; with no plain tax, before and with tax are the same. The amount is
+    // the one the QR code carries (before tax where `code` is set). False
+    // when it cannot be made.
+    bool setAmounts(const QString& beforeTax, const QString& tax, const QString& withTax);
+
+    // The type code a QR code writes for an invoice of this kind: special or
+    // ordinary, with a code (the older electronic invoices: 08, 10) or
+    // without (fully digital: 31, 32).
+    static QString typeOf(bool special, bool hasCode);
+    // Whether `text` is one or more ASCII digits, as a code or number is.
+    static bool isDigits(const QString& text);
 
     // A plain decimal amount with at most two places ("17699.12"), trimmed;
     // nullopt for anything else.

@@ -61,6 +61,7 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
             return Read::failure(invoice.error());
         payload = accepted(invoice->payload());
         found.buyerTaxnum = invoice->buyerTaxnum;
+        found.totalWithTax = invoice->totalWithTax;
         found.source = invoice->qrText.isEmpty() ? Source::FileData : Source::QrCode;
         break;
     }
@@ -71,6 +72,7 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
             return Read::failure(content.error());
         payload = accepted(content->payload);
         found.buyerTaxnum = content->buyerTaxnum;
+        found.totalWithTax = content->totalWithTax;
         found.source = content->fromCode ? Source::QrCode : Source::FileData;
         break;
     }
@@ -178,6 +180,7 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
     if (const auto invoice = pdf_text::invoiceOf(text)) {
         found.source = Source::TextLayer;
         found.buyerTaxnum = invoice->buyerTaxnum;
+        found.totalWithTax = invoice->totalWithTax;
         return accepted(invoice->payload());
     }
     return R::failure(QStringLiteral("文件中没有二维码"));

@@ -50,9 +50,10 @@ public:
     {
         QString payload; // as the invoice's QR code reads
         Source source = Source::QrCode;
-        QString buyerTaxnum; // where the file names the buyer; empty otherwise
-        QString fileName;    // without its folder
-        QByteArray bytes;    // the whole file, as read
+        QString buyerTaxnum;  // where the file names the buyer; empty otherwise
+        QString totalWithTax; // 价税合计 where the file's data or text gives it; empty otherwise
+        QString fileName;     // without its folder
+        QByteArray bytes;     // the whole file, as read
     };
     // The invoice, or why none was read.
     using Read = Result<Found>;

@@ -44,12 +44,15 @@ std::optional<QByteArray> entryBytes(zip_t* archive, const Entry& entry)
     return bytes;
 }
 
+// A picture resource, wherever the document keeps it: issuers put them in
+// Doc_0/Res/, in the pages' folders or directly in Doc_0/.
 bool isImage(const QString& name)
 {
-    const QString lower = name.toLower();
-    return lower.contains(QLatin1String("/res/")) &&
-           (lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".jpg")) ||
-            lower.endsWith(QLatin1String(".jpeg")) || lower.endsWith(QLatin1String(".bmp")));
+    static const char* const kEndings[] = {".png", ".jpg", ".jpeg", ".bmp", ".jb2", ".jbig2"};
+    for (const char* ending : kEndings)
+        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 // The fields of OFD.xml's custom data, by name.
@@ -66,30 +69,25 @@ QHash<QString, QString> customData(const XmlDocument& ofd)
 // data: for an invoice with a code the amount before tax (合计金额), for a
 // fully digital one the total with tax (合计金额 + 合计税额; a tax-exempt
 // invoice writes *** or no 合计税额, and its total is its amount).
+// Its code and number must be digits, as a QR code has them.
 std::optional<InvoiceData> fromCustomData(const QHash<QString, QString>& data)
 {
     InvoiceData invoice;
     invoice.code = data.value(QStringLiteral("发票代码"));
     invoice.number = data.value(QStringLiteral("发票号码"));
     const auto issued = InvoiceData::compactDate(data.value(QStringLiteral("开票日期")));
-    const QString withoutTax = data.value(QStringLiteral("合计金额"));
-    const QString tax = data.value(QStringLiteral("合计税额"));
-    const bool taxed = InvoiceData::plainAmount(tax).has_value();
-    const auto amount = !invoice.code.isEmpty() || !taxed ? InvoiceData::plainAmount(withoutTax)
-                                                          : InvoiceData::sum(withoutTax, tax);
-    if (invoice.number.isEmpty() || !issued || !amount)
+    if (!InvoiceData::isDigits(invoice.number) ||
+        (!invoice.code.isEmpty() && !InvoiceData::isDigits(invoice.code)) || !issued ||
+        !invoice.setAmounts(data.value(QStringLiteral("合计金额")),
+                            data.value(QStringLiteral("合计税额")), QString()))
         return std::nullopt;
     invoice.issueDate = *issued;
-    invoice.amount = *amount;
     // The kind: special where the data says so, else ordinary; a code marks
     // the older electronic invoices (10, 08), none the fully digital ones.
     bool special = false;
     for (const QString& value : data)
         special = special || value.contains(QStringLiteral("专用发票"));
-    if (!invoice.code.isEmpty())
-        invoice.typeCode = special ? QStringLiteral("08") : QStringLiteral("10");
-    else
-        invoice.typeCode = special ? QStringLiteral("31") : QStringLiteral("32");
+    invoice.typeCode = InvoiceData::typeOf(special, !invoice.code.isEmpty());
     invoice.buyerTaxnum = data.value(QStringLiteral("购买方纳税人识别号"));
     return invoice;
 }
@@ -147,6 +145,13 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
             if (const auto document = XmlDocument::parse(*xml))
                 data = customData(*document);
     const QString buyer = data.value(QStringLiteral("购买方纳税人识别号"));
+    // The custom data's total, for the code of the same invoice.
+    const std::optional<InvoiceData> described = fromCustomData(data);
+    const auto totalOf = [&described](const QString& payload) {
+        return described && payload.section(QLatin1Char(','), 3, 3) == described->number
+                   ? described->totalWithTax
+                   : QString();
+    };
 
     // The QR code, as the scanner would read it from the printed page. The
     // images of a file are decoded up to the pixels of one large page.
@@ -165,23 +170,35 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         pixelsLeft -= qr_image::pixels(picture.size());
         for (const QString& text : qr_image::decode(picture))
             if (m_rule(text).accepted())
-                return R::success({text, buyer, true});
+                return R::success({text, buyer, true, totalOf(text)});
     }
 
-    if (const auto invoice = fromCustomData(data))
-        return R::success({invoice->payload(), invoice->buyerTaxnum, false});
-
-    // An invoice XML attached to the file.
+    // An invoice XML attached to the file (Attachs/: the older invoice's XML,
+    // an XBRL instance of its accounting data, the accounts' XML). A picture
+    // of the code in it comes before OFD.xml's data, its fields after.
+    std::optional<InvoiceData> attached;
     for (const Entry& e : entries) {
+        if (attached || stopped())
+            break;
         if (!e.name.contains(QLatin1String("Attachs/"), Qt::CaseInsensitive) ||
             !e.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
             continue;
-        const auto xml = entryBytes(archive.get(), e);
-        if (!xml)
-            continue;
-        if (const auto invoice = XmlInvoice::read(*xml))
-            return R::success({invoice->payload(), buyer.isEmpty() ? invoice->buyerTaxnum : buyer,
-                               !invoice->qrText.isEmpty()});
+        if (const auto xml = entryBytes(archive.get(), e))
+            if (auto invoice = XmlInvoice::read(*xml))
+                attached = std::move(*invoice);
     }
+    const auto fromAttached = [&buyer, &totalOf](const InvoiceData& invoice) {
+        return R::success(
+            {invoice.payload(), buyer.isEmpty() ? invoice.buyerTaxnum : buyer,
+             !invoice.qrText.isEmpty(),
+             invoice.qrText.isEmpty() ? invoice.totalWithTax : totalOf(invoice.qrText)});
+    };
+    if (attached && !attached->qrText.isEmpty())
+        return fromAttached(*attached);
+    if (described)
+        return R::success(
+            {described->payload(), described->buyerTaxnum, false, described->totalWithTax});
+    if (attached)
+        return fromAttached(*attached);
     return R::failure(QStringLiteral("文件中既没有发票二维码，也没有可读的发票数据"));
 }

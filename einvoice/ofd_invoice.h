@@ -27,6 +27,7 @@ public:
         QString payload;
         QString buyerTaxnum;  // empty where the file does not name the buyer
         bool fromCode = true; // from a QR image (or a GraphCode), not the file's data
+        QString totalWithTax; // 价税合计 where the file's data gives it; empty otherwise
     };
 
     explicit OfdInvoice(PayloadRule rule);

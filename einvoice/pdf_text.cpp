@@ -41,28 +41,12 @@ std::optional<InvoiceData> invoiceOf(const QString& text)
     invoice.issueDate = *date;
 
     const QRegularExpressionMatch row = sums.match(text);
-    const QString beforeTax = row.hasMatch() ? row.captured(1) : QString();
-    const QString tax = row.hasMatch() ? row.captured(2) : QString();
-    const QString withTax = first(text, total);
-    const bool taxed = InvoiceData::plainAmount(tax).has_value();
-    std::optional<QString> amount;
-    if (!invoice.code.isEmpty()) // the code carries the amount before tax
-        amount = !beforeTax.isEmpty() ? InvoiceData::plainAmount(beforeTax)
-                                      : (taxed ? InvoiceData::difference(withTax, tax)
-                                               : InvoiceData::plainAmount(withTax));
-    else // a fully digital invoice's code carries the total with tax
-        amount = !withTax.isEmpty() ? InvoiceData::plainAmount(withTax)
-                                    : (taxed ? InvoiceData::sum(beforeTax, tax)
-                                             : InvoiceData::plainAmount(beforeTax));
-    if (!amount)
+    if (!invoice.setAmounts(row.hasMatch() ? row.captured(1) : QString(),
+                            row.hasMatch() ? row.captured(2) : QString(), first(text, total)))
         return std::nullopt;
-    invoice.amount = *amount;
 
     const bool special = text.contains(QStringLiteral("专用发票"));
-    if (!invoice.code.isEmpty())
-        invoice.typeCode = special ? QStringLiteral("08") : QStringLiteral("10");
-    else
-        invoice.typeCode = special ? QStringLiteral("31") : QStringLiteral("32");
+    invoice.typeCode = InvoiceData::typeOf(special, !invoice.code.isEmpty());
     invoice.buyerTaxnum = first(text, taxId);
     return invoice;
 }

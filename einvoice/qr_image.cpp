@@ -1,5 +1,7 @@
 #include "einvoice/qr_image.h"
 
+#include "einvoice/jbig2_image.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -38,7 +40,9 @@ QImage read(const QByteArray& bytes, double pixelsLeft)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || pixels(size) > pixelsLeft)
+    if (!size.isValid()) // no format Qt reads: perhaps JBIG2, which Qt has no plugin for
+        return jbig2_image::read(bytes, pixelsLeft);
+    if (pixels(size) > pixelsLeft)
         return {};
     QImage picture = reader.read();
     if (pixels(picture.size()) > pixelsLeft) // the header said otherwise

@@ -16,7 +16,7 @@ constexpr double kMaxPixels = 40e6;
 // The texts of the QR codes in `image`, in the decoder's order.
 QStringList decode(const QImage& image);
 
-// The picture `bytes` hold (PNG, JPEG, BMP, ...), unless they hold none or
+// The picture `bytes` hold (PNG, JPEG, BMP, JBIG2, ...), unless they hold none or
 // it is larger than `pixelsLeft`: the header's size is looked at first.
 QImage read(const QByteArray& bytes, double pixelsLeft = kMaxPixels);
 

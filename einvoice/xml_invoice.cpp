@@ -1,6 +1,7 @@
 #include "einvoice/xml_invoice.h"
 
 #include "einvoice/qr_image.h"
+#include "einvoice/xbrl_invoice.h"
 #include "einvoice/xml_document.h"
 
 #include <QImage>
@@ -11,12 +12,6 @@ namespace {
 bool isFullyDigitalNumber(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d{20}$"));
-    return digits.match(text).hasMatch();
-}
-
-bool isDigits(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     return digits.match(text).hasMatch();
 }
 
@@ -40,32 +35,30 @@ Result<InvoiceData> readOlder(const XmlDocument& xml)
         const QStringList texts = qr_image::decode(qr_image::read(graph));
         if (!texts.isEmpty()) {
             invoice.qrText = texts.front();
+            invoice.totalWithTax =
+                InvoiceData::plainAmount(xml.text(QStringLiteral("TaxInclusiveTotalAmount")))
+                    .value_or(QString());
             return R::success(std::move(invoice));
         }
     }
 
     invoice.code = xml.text(QStringLiteral("InvoiceCode"));
     invoice.number = xml.text(QStringLiteral("InvoiceNo"));
-    if (!isDigits(invoice.number))
+    if (!InvoiceData::isDigits(invoice.number))
         return R::failure(QStringLiteral("发票号码缺失或不是数字"));
-    if (!invoice.code.isEmpty() && !isDigits(invoice.code))
+    if (!invoice.code.isEmpty() && !InvoiceData::isDigits(invoice.code))
         return R::failure(QStringLiteral("发票代码不是数字"));
     const auto issued = InvoiceData::compactDate(xml.text(QStringLiteral("IssueDate")));
     if (!issued)
         return R::failure(QStringLiteral("开票日期缺失或不是日期"));
     invoice.issueDate = *issued;
-    // Before tax: the total less the tax; a tax-exempt invoice writes "***"
-    // or no tax, and its total is its amount.
-    const QString total = xml.text(QStringLiteral("TaxInclusiveTotalAmount"));
-    const QString tax = xml.text(QStringLiteral("TaxTotalAmount"));
-    const auto plainTax = InvoiceData::plainAmount(tax);
-    const auto amount =
-        plainTax ? InvoiceData::difference(total, *plainTax) : InvoiceData::plainAmount(total);
-    if (!amount)
+    // The code carries the amount before tax: the total less the tax.
+    if (!invoice.setAmounts(QString(), xml.text(QStringLiteral("TaxTotalAmount")),
+                            xml.text(QStringLiteral("TaxInclusiveTotalAmount"))))
         return R::failure(QStringLiteral("价税合计金额缺失或不是金额"));
-    invoice.amount = *amount;
     const QString type = xml.text(QStringLiteral("TypeCode"));
-    invoice.typeCode = type.size() == 2 && isDigits(type) ? type : QStringLiteral("10");
+    invoice.typeCode =
+        type.size() == 2 && InvoiceData::isDigits(type) ? type : QStringLiteral("10");
     return R::success(std::move(invoice));
 }
 
@@ -84,8 +77,11 @@ Result<InvoiceData> XmlInvoice::read(const XmlDocument& xml)
     using R = Result<InvoiceData>;
     if (xml.root() == QLatin1String("eInvoice"))
         return readOlder(xml);
+    if (xml.root() == QLatin1String("xbrl"))
+        return XbrlInvoice::read(xml);
     if (xml.root() != QLatin1String("EInvoice"))
-        return R::failure(QStringLiteral("不是电子发票 XML（根元素应为 EInvoice 或 eInvoice）"));
+        return R::failure(
+            QStringLiteral("不是电子发票 XML（根元素应为 EInvoice、eInvoice 或 xbrl）"));
 
     InvoiceData invoice;
     invoice.number = xml.text(QStringLiteral("TaxSupervisionInfo/InvoiceNumber"));
@@ -100,11 +96,11 @@ Result<InvoiceData> XmlInvoice::read(const XmlDocument& xml)
         return R::failure(QStringLiteral("开票日期缺失或不是日期"));
     invoice.issueDate = *issued;
 
-    const auto amount = InvoiceData::plainAmount(
-        xml.text(QStringLiteral("EInvoiceData/BasicInformation/TotalTax-includedAmount")));
-    if (!amount)
+    if (!invoice.setAmounts(
+            xml.text(QStringLiteral("EInvoiceData/BasicInformation/TotalAmWithoutTax")),
+            xml.text(QStringLiteral("EInvoiceData/BasicInformation/TotalTaxAm")),
+            xml.text(QStringLiteral("EInvoiceData/BasicInformation/TotalTax-includedAmount"))))
         return R::failure(QStringLiteral("价税合计金额缺失或不是金额"));
-    invoice.amount = *amount;
 
     const QString label =
         xml.text(QStringLiteral("Header/InherentLabel/GeneralOrSpecialVAT/LabelCode"));

@@ -7,10 +7,12 @@
 
 class XmlDocument;
 
-// Reads a fully digital e-invoice in the accounts' XML form (root element
-// EInvoice): the number, issue date, the total including tax, the kind
-// (special or ordinary), buyer and seller. Elements are matched by local
-// name, so any namespace prefix is accepted. Signatures are not checked.
+// Reads an e-invoice's XML: the fully digital invoice in the accounts' form
+// (root element EInvoice), the older electronic invoice's (eInvoice) and an
+// XBRL instance of the accounting data (xbrl, see XbrlInvoice): the number,
+// issue date, the amount its QR code carries, the kind, buyer and seller.
+// Elements are matched by local name, so any namespace prefix is accepted.
+// Signatures are not checked.
 class XmlInvoice
 {
 public:

@@ -71,7 +71,10 @@ bool InfoSqlWindow::searching() const
 
 QString InfoSqlWindow::totalsText(int rows, double amount)
 {
-    return QStringLiteral("共 %1 条，金额合计 %2 元").arg(rows).arg(amount, 0, 'f', 2);
+    return QStringLiteral("共 %1 条，%2 %3 元")
+        .arg(rows)
+        .arg(Ledger::kAmountTotal)
+        .arg(amount, 0, 'f', 2);
 }
 
 void InfoSqlWindow::resizeEvent(QResizeEvent* event)
@@ -238,6 +241,7 @@ void InfoSqlWindow::init_ui()
     labelTotals = new QLabel(central);
     labelTotals->setObjectName(QStringLiteral("labelTotals"));
     labelTotals->setGeometry(20, 495, 400, 25);
+    labelTotals->setToolTip(Ledger::kAmountMeaning);
     labelStatus = new QLabel(central);
     labelStatus->setObjectName(QStringLiteral("labelStatus"));
     labelStatus->setGeometry(420, 495, 400, 25);

@@ -40,6 +40,9 @@ const char* const Ledger::kLogTableStatement =
 const QString Ledger::kDigitalTypeGroup = QStringLiteral("电子发票（未记录类型）");
 const QString Ledger::kOtherTypeGroup = QStringLiteral("其他发票（未记录类型）");
 
+const QString Ledger::kAmountTotal = QStringLiteral("二维码金额合计");
+const QString Ledger::kAmountMeaning =
+    QStringLiteral("二维码金额：有发票代码的发票为不含税金额，数电发票为价税合计");
 const QString Ledger::kClaimAction = QStringLiteral("报销");
 const QString Ledger::kRevokeAction = QStringLiteral("撤销报销");
 const QString Ledger::kCorrectAction = QStringLiteral("修改报销信息");

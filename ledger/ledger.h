@@ -94,6 +94,11 @@ public:
     {
         QString at, user, computer, action, fpcode, fpnum, oldValues, newValues, reason;
     };
+    // What the register's amounts add up to: the amount each invoice's QR
+    // code carries, before tax for an invoice with a code, with tax for a
+    // fully digital one. The caption of such a sum, and what it means.
+    static const QString kAmountTotal; // "二维码金额合计"
+    static const QString kAmountMeaning; // "二维码金额：有发票代码的发票为不含税金额，…"
     static const QString kClaimAction;   // "报销"
     static const QString kRevokeAction;  // "撤销报销"
     static const QString kCorrectAction; // "修改报销信息"

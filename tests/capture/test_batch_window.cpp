@@ -157,7 +157,7 @@ void TestBatchWindow::statusesOfAStack()
     QCOMPARE(statuses(), (QStringList{"可报销", "可报销", "已于 2026-12-01 报销（王五）",
                                       "本批次重复", "非本单位", "未能读取（文件中没有二维码）",
                                       "可报销", "未能读取（不是发票二维码）"}));
-    QCOMPARE(totals(), QStringLiteral("共 8 张，可报销 3 张，金额合计 24199.00 元"));
+    QCOMPARE(totals(), QStringLiteral("共 8 张，可报销 3 张，二维码金额合计 24199.00 元"));
     auto* table = child<QTableWidget>(m_window.get(), "batchTable");
     QCOMPARE(table->item(0, BatchSheet::ColumnType)->text(),
              QStringLiteral("电子发票（增值税专用发票）"));
@@ -189,8 +189,8 @@ void TestBatchWindow::claimedFromTheKeyboard()
     QCOMPARE(QApplication::focusWidget(), claim);
     QTest::keyClick(claim, Qt::Key_Return);
 
-    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("已报销 3 张，金额合计 24199.00 元"));
-    QCOMPARE(totals(), QStringLiteral("共 8 张，已报销 3 张，金额合计 24199.00 元"));
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("已报销 3 张，二维码金额合计 24199.00 元"));
+    QCOMPARE(totals(), QStringLiteral("共 8 张，已报销 3 张，二维码金额合计 24199.00 元"));
     QCOMPARE(statuses().count(QStringLiteral("本批次已报销")), 3);
     QVERIFY(!claim->isEnabled());
     for (const auto& [code, number] : {std::pair<QString, QString>{"", "24322000000489101796"},
@@ -236,7 +236,7 @@ void TestBatchWindow::racingClaimStoresNothing()
         size_t(1));
     QVERIFY(!ledger().findOriginal("", "26612000001370829031"));
     QVERIFY(ledger().logOf("", "26612000001370829031").empty());
-    QCOMPARE(totals(), QStringLiteral("共 3 张，可报销 2 张，金额合计 4199.00 元"));
+    QCOMPARE(totals(), QStringLiteral("共 3 张，可报销 2 张，二维码金额合计 4199.00 元"));
 }
 
 // 全部报销 with no claimant stores nothing and says which field is missing.
@@ -304,7 +304,7 @@ void TestBatchWindow::deleteRemovesLinesAndTheirRepeat()
     QCOMPARE(statuses(), (QStringList{"可报销", "可报销"}));
     QCOMPARE(table->item(1, BatchSheet::ColumnNumber)->text(),
              QStringLiteral("26612000001370829031"));
-    QCOMPARE(totals(), QStringLiteral("共 2 张，可报销 2 张，金额合计 4199.00 元"));
+    QCOMPARE(totals(), QStringLiteral("共 2 张，可报销 2 张，二维码金额合计 4199.00 元"));
 }
 
 void TestBatchWindow::repeatIsTheSameCodeAndNumber_data()
@@ -359,7 +359,7 @@ void TestBatchWindow::exportEndsWithTheTotals()
     QCOMPARE(text(9, 0), QStringLiteral("合计"));
     QCOMPARE(text(9, BatchSheet::ColumnAmount), QStringLiteral("24199.00"));
     QCOMPARE(text(9, BatchSheet::ColumnStatus),
-             QStringLiteral("共 8 张，可报销 3 张，金额合计 24199.00 元"));
+             QStringLiteral("共 8 张，可报销 3 张，二维码金额合计 24199.00 元"));
     freexl_close(h);
 }
 

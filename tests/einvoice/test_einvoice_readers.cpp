@@ -1,17 +1,20 @@
 #include "capture/qr_payload.h"
 #include "einvoice/invoice_data.h"
 #include "einvoice/invoice_file.h"
+#include "einvoice/jbig2_image.h"
 #include "einvoice/ofd_invoice.h"
 #include "einvoice/xml_document.h"
 #include "einvoice/xml_invoice.h"
 #include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
+#include "support/jbig2_writer.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
 
 using testing_support::OlderXmlSample;
+using testing_support::XbrlSample;
 using testing_support::XmlSample;
 using testing_support::ZipEntries;
 
@@ -52,12 +55,16 @@ private slots:
     void amountsAndDates();
     void xmlInvoice_data();
     void xmlInvoice();
+    void xbrlInvoice_data();
+    void xbrlInvoice();
     void xmlBounds_data();
     void xmlBounds();
     void ofdInvoice_data();
     void ofdInvoice();
     void ofdBounds_data();
     void ofdBounds();
+    void jbig2Pictures_data();
+    void jbig2Pictures();
     void fileKeepsItsBytes_data();
     void fileKeepsItsBytes();
     void typeMustBeEnabled();
@@ -140,13 +147,18 @@ void TestEinvoiceReaders::xmlInvoice_data()
     QTest::newRow("no calendar date")
         << with([](XmlSample& s) { s.issueTime = "2024-13-05"; }).bytes() << ""
         << "开票日期缺失或不是日期";
-    QTest::newRow("amount not plain")
-        << with([](XmlSample& s) { s.withTax = "20,000.00"; }).bytes() << ""
-        << "价税合计金额缺失或不是金额";
+    QTest::newRow("total not plain: before tax and the tax")
+        << with([](XmlSample& s) { s.withTax = "20,000.00"; }).bytes() << kSamplePayload << "";
+    QTest::newRow("no plain amount") << with([](XmlSample& s) {
+                                            s.withTax = "20,000.00";
+                                            s.withoutTax.clear();
+                                        }).bytes()
+                                     << ""
+                                     << "价税合计金额缺失或不是金额";
     QTest::newRow("unknown kind") << with([](XmlSample& s) { s.label = "07"; }).bytes() << ""
                                   << "发票种类标签缺失或未知：07";
     QTest::newRow("another root") << QByteArray("<Invoice><A>1</A></Invoice>") << ""
-                                  << "不是电子发票 XML（根元素应为 EInvoice 或 eInvoice）";
+                                  << "不是电子发票 XML（根元素应为 EInvoice、eInvoice 或 xbrl）";
 
     // The older e-invoice's XML: its GraphCode picture first, then its fields,
     // with the amount the code of an invoice with a code carries (before tax).
@@ -197,6 +209,87 @@ void TestEinvoiceReaders::xmlInvoice()
 
 // What an outside XML file may not do: declare entities, nest without end,
 // or be no XML at all. Each gives a reason, nothing more.
+// The accounting data's XBRL instance: the amount the invoice's code carries,
+// made from the figures the instance gives; the kind from its name or code.
+void TestEinvoiceReaders::xbrlInvoice_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("payload"); // empty: not read
+    QTest::addColumn<QString>("failure");
+    const QString coded =
+        QStringLiteral("01,10,033002100611,05214427,510.68,20220901,61245386712049312873,");
+    const auto change = [](void (*edit)(XbrlSample&)) {
+        XbrlSample s;
+        edit(s);
+        return s.bytes();
+    };
+    QTest::newRow("ordinary with a code: before tax") << XbrlSample().bytes() << coded << "";
+    QTest::newRow("only the total and the tax")
+        << change([](XbrlSample& s) { s.drop("TotalAmountExcludingTax"); }) << coded << "";
+    QTest::newRow("tax-exempt, only the total") << change([](XbrlSample& s) {
+        s.drop("TotalAmountExcludingTax");
+        s.set("TotalTaxAmount", "***");
+    }) << "01,10,033002100611,05214427,526.00,20220901,61245386712049312873,"
+                                                << "";
+    QTest::newRow("special by name")
+        << change([](XbrlSample& s) { s.set("TypeOfInvoice", "增值税电子专用发票"); })
+        << "01,08,033002100611,05214427,510.68,20220901,61245386712049312873,"
+        << "";
+    QTest::newRow("kind as a code")
+        << change([](XbrlSample& s) { s.set("TypeOfInvoice", "20"); })
+        << "01,20,033002100611,05214427,510.68,20220901,61245386712049312873,"
+        << "";
+    const auto digital = [](XbrlSample& s) {
+        s.drop("CodeOfInvoice");
+        s.drop("IdentifyingCode");
+        s.set("NumberOfInvoice", "24322000000489101796");
+        s.set("TypeOfInvoice", "电子发票（普通发票）");
+    };
+    QTest::newRow("fully digital: with tax")
+        << change(digital) << "01,32,,24322000000489101796,526.00,20220901,,"
+        << "";
+    QTest::newRow("fully digital, no total: the sum") << change([](XbrlSample& s) {
+        s.drop("CodeOfInvoice");
+        s.set("NumberOfInvoice", "24322000000489101796");
+        s.set("TypeOfInvoice", "电子发票（增值税专用发票）");
+        s.drop("TaxIncludedAmountInFigures");
+        s.drop("IdentifyingCode");
+    }) << "01,31,,24322000000489101796,526.00,20220901,,"
+                                                      << "";
+    QTest::newRow("check code not digits: left out")
+        << change([](XbrlSample& s) { s.set("IdentifyingCode", "6124,5386"); })
+        << "01,10,033002100611,05214427,510.68,20220901,,"
+        << "";
+    QTest::newRow("no number") << change([](XbrlSample& s) { s.drop("NumberOfInvoice"); }) << ""
+                               << "XBRL 文件中没有发票号码";
+    QTest::newRow("a letter in the number")
+        << change([](XbrlSample& s) { s.set("NumberOfInvoice", "O5214427"); }) << ""
+        << "发票号码缺失或不是数字";
+    QTest::newRow("a letter in the code")
+        << change([](XbrlSample& s) { s.set("CodeOfInvoice", "03300210061l"); }) << ""
+        << "发票代码不是数字";
+    QTest::newRow("no calendar date")
+        << change([](XbrlSample& s) { s.set("DateOfIssue", "2022-02-30"); }) << ""
+        << "开票日期缺失或不是日期";
+    QTest::newRow("no amount") << change([](XbrlSample& s) {
+        s.drop("TotalAmountExcludingTax");
+        s.drop("TaxIncludedAmountInFigures");
+    }) << ""
+                               << "价税合计金额缺失或不是金额";
+}
+
+void TestEinvoiceReaders::xbrlInvoice()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, payload);
+    QFETCH(QString, failure);
+    const Result<InvoiceData> read = XmlInvoice::read(xml);
+    QCOMPARE(read.error(), failure);
+    QCOMPARE(read.ok() ? read->payload() : QString(), payload);
+    if (read.ok())
+        QCOMPARE(read->buyerTaxnum, kBuyer);
+}
+
 void TestEinvoiceReaders::xmlBounds_data()
 {
     QTest::addColumn<QByteArray>("xml");
@@ -255,6 +348,18 @@ void TestEinvoiceReaders::ofdInvoice_data()
                               << kOtherPayload << kBuyer;
     QTest::newRow("custom data only")
         << ZipEntries{{"OFD.xml", testing_support::ofdRoot(data)}} << kSamplePayload << kBuyer;
+    // The tax authority's template: the code as a JBIG2 file in Res/, or as
+    // a bare JBIG2 stream directly in Doc_0/.
+    const QImage codePicture = testing_support::qrImage(kOtherPayload, 3);
+    QTest::newRow("JBIG2 file in Res/")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot(data)},
+                      {"Doc_0/Res/logo.png", logo},
+                      {"Doc_0/Res/image_12.jb2", testing_support::jbig2Bytes(codePicture)}}
+        << kOtherPayload << kBuyer;
+    QTest::newRow("JBIG2 stream in Doc_0/")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot({})},
+                      {"Doc_0/image_5.jb2", testing_support::jbig2Bytes(codePicture, false)}}
+        << kOtherPayload << "";
     QTest::newRow("custom data, kind not named: ordinary")
         << ZipEntries{{"OFD.xml", testing_support::ofdRoot({data.begin(), data.end() - 1})}}
         << "01,32,,24322000000489101796,20000.00,20241205,," << kBuyer;
@@ -278,6 +383,18 @@ void TestEinvoiceReaders::ofdInvoice_data()
     QTest::newRow("custom data incomplete, attached XML")
         << ZipEntries{{"OFD.xml", testing_support::ofdRoot({{"发票号码", "1"}})},
                       {"Doc_0/Attachs/invoice.xml", XmlSample().bytes()}}
+        << kSamplePayload << kBuyer;
+    // A picture of the code in an attachment is the code itself: it comes
+    // before OFD.xml's data; the attachment's fields come after.
+    OlderXmlSample pictured;
+    pictured.graphCode = code;
+    QTest::newRow("attached GraphCode before custom data")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot(data)},
+                      {"Doc_0/Attachs/original_invoice.xml", pictured.bytes()}}
+        << kOtherPayload << kBuyer;
+    QTest::newRow("custom data before attached fields")
+        << ZipEntries{{"OFD.xml", testing_support::ofdRoot(data)},
+                      {"Doc_0/Attachs/inv_ord_issuer_20220901_1.xml", XbrlSample().bytes()}}
         << kSamplePayload << kBuyer;
     QTest::newRow("nothing to read")
         << ZipEntries{{"OFD.xml", testing_support::ofdRoot({})}, {"Doc_0/Res/logo.png", logo}} << ""
@@ -340,6 +457,44 @@ void TestEinvoiceReaders::ofdBounds()
     QCOMPARE(read.error(), failure);
 }
 
+// JBIG2 pictures come back as they were made, in either form; a page that
+// would pass the budget, or a stream cut before its page begins, gives no
+// picture (one cut later gives the page as far as it came).
+void TestEinvoiceReaders::jbig2Pictures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    QImage picture(37, 23, QImage::Format_Grayscale8); // widths that are no multiple of 8
+    picture.fill(Qt::white);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((x * 7 + y * 3) % 5 == 0 || (x > 10 && x < 20 && y > 5))
+                picture.setPixel(x, y, 0);
+    const QByteArray file = testing_support::jbig2Bytes(picture);
+    QTest::newRow("file") << file << true;
+    QTest::newRow("embedded stream") << testing_support::jbig2Bytes(picture, false) << true;
+    QByteArray huge = file;
+    huge.replace(13 + 11, 8, QByteArray("\x00\x01\x00\x00\x00\x01\x00\x00", 8)); // 65536 x 65536
+    QTest::newRow("page of 4 GP") << huge << false;
+    QTest::newRow("cut in the page's header") << file.left(20) << false;
+    QTest::newRow("not JBIG2") << QByteArray("\x97JB2 no more", 12) << false;
+}
+
+void TestEinvoiceReaders::jbig2Pictures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    const QImage decoded = jbig2_image::read(bytes, 40e6);
+    QCOMPARE(!decoded.isNull(), read);
+    if (!read)
+        return;
+    QCOMPARE(decoded.size(), QSize(37, 23));
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            QCOMPARE(qGray(decoded.pixel(x, y)) < 128,
+                     (x * 7 + y * 3) % 5 == 0 || (x > 10 && x < 20 && y > 5));
+}
+
 // Any of the three forms, told by its content: the payload, the buyer where
 // the file names one, and the whole file's bytes for the claim.
 void TestEinvoiceReaders::fileKeepsItsBytes_data()
@@ -348,22 +503,37 @@ void TestEinvoiceReaders::fileKeepsItsBytes_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("buyer");
-    QTest::newRow("xml") << "a.xml" << XmlSample().bytes() << kSamplePayload << kBuyer;
-    QTest::newRow("older xml") << "a.xml" << OlderXmlSample().bytes() << kOlderFields << kBuyer;
+    QTest::addColumn<QString>("withTax"); // the file's 价税合计, where it gives one
+    QTest::newRow("xml") << "a.xml" << XmlSample().bytes() << kSamplePayload << kBuyer
+                         << "20000.00";
+    QTest::newRow("older xml") << "a.xml" << OlderXmlSample().bytes() << kOlderFields << kBuyer
+                               << "526.00";
     QTest::newRow("ofd with the older xml attached")
         << "a.ofd"
         << testing_support::zipArchive(
                {{"OFD.xml", testing_support::ofdRoot({})},
                 {"Doc_0/Attachs/original_invoice.xml", OlderXmlSample().bytes()}})
-        << kOlderFields << kBuyer;
+        << kOlderFields << kBuyer << "526.00";
+    QTest::newRow("xbrl") << "inv_ord_issuer_20220901_1.xml" << XbrlSample().bytes()
+                          << "01,10,033002100611,05214427,510.68,20220901,61245386712049312873,"
+                          << kBuyer << "526.00";
+    QTest::newRow("ofd with an xbrl instance attached")
+        << "b.ofd"
+        << testing_support::zipArchive(
+               {{"OFD.xml", testing_support::ofdRoot({})},
+                {"Doc_0/Attachs/inv_ord_issuer_20220901_1.xml", XbrlSample().bytes()}})
+        << "01,10,033002100611,05214427,510.68,20220901,61245386712049312873," << kBuyer
+        << "526.00";
     QTest::newRow("xml with a BOM, named .txt")
-        << "a.txt" << QByteArray("\xEF\xBB\xBF") + XmlSample().bytes() << kSamplePayload << kBuyer;
+        << "a.txt" << QByteArray("\xEF\xBB\xBF") + XmlSample().bytes() << kSamplePayload << kBuyer
+        << "20000.00";
     QTest::newRow("ofd") << "a.ofd"
                          << testing_support::zipArchive(
                                 {{"OFD.xml", testing_support::ofdRoot({})},
                                  {"Doc_0/Res/q.png", testing_support::png(testing_support::qrImage(
                                                          kOtherPayload, 3))}})
-                         << kOtherPayload << "";
+                         << kOtherPayload << ""
+                         << "";
 }
 
 void TestEinvoiceReaders::fileKeepsItsBytes()
@@ -372,6 +542,7 @@ void TestEinvoiceReaders::fileKeepsItsBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, payload);
     QFETCH(QString, buyer);
+    QFETCH(QString, withTax);
     testing_support::TempFolder folder;
     const QString path = folder.file(name);
     testing_support::writeBytes(path, bytes);
@@ -379,6 +550,7 @@ void TestEinvoiceReaders::fileKeepsItsBytes()
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QCOMPARE(read->payload, payload);
     QCOMPARE(read->buyerTaxnum, buyer);
+    QCOMPARE(read->totalWithTax, withTax);
     QCOMPARE(read->fileName, name);
     QCOMPARE(QCryptographicHash::hash(read->bytes, QCryptographicHash::Sha256),
              QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));

@@ -1,5 +1,5 @@
-// An e-invoice's XML in either form (the accounts' EInvoice, the older
-// eInvoice): read without harm; a GraphCode picture's text is the payload as
+// An e-invoice's XML in any of its forms (the accounts' EInvoice, the older
+// eInvoice, an XBRL instance): read without harm; a GraphCode picture's text is the payload as
 // it is, otherwise the payload carries the invoice's own fields and is
 // refused only for a type the program does not know.
 #include "capture/invoice_types.h"

@@ -2,6 +2,7 @@
 // make_fuzz_seeds tests/fuzz/corpus (each target's files in its folder).
 #include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
+#include "support/jbig2_writer.h"
 #include "support/sample_invoice.h"
 
 #include <QCryptographicHash>
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
     seed(corpus, QStringLiteral("xml_invoice"), older.bytes());
     older.graphCode = testing_support::png(testing_support::qrImage(kSamplePayload, 2));
     seed(corpus, QStringLiteral("xml_invoice"), older.bytes());
+    testing_support::XbrlSample xbrl;
+    seed(corpus, QStringLiteral("xml_invoice"), xbrl.bytes());
 
     const std::vector<std::pair<QString, QString>> data = {
         {"发票号码", "24322000000489101796"},
@@ -141,13 +144,21 @@ int main(int argc, char** argv)
          {ZipEntries{{"OFD.xml", testing_support::ofdRoot(data)}},
           ZipEntries{{"OFD.xml", testing_support::ofdRoot({})}, {"Doc_0/Res/image_80.png", code}},
           ZipEntries{{"OFD.xml", testing_support::ofdRoot({{"发票号码", "1"}})},
-                     {"Doc_0/Attachs/invoice.xml", XmlSample().bytes()}}})
+                     {"Doc_0/Attachs/invoice.xml", XmlSample().bytes()}},
+          ZipEntries{{"OFD.xml", testing_support::ofdRoot({})},
+                     {"Doc_0/Res/image_8.jb2",
+                      testing_support::jbig2Bytes(testing_support::qrImage(kDigitalPayload, 2))}}})
         seed(corpus, QStringLiteral("ofd_invoice"), testing_support::zipArchive(entries));
 
     seed(corpus, QStringLiteral("picture_invoice"),
          testing_support::png(testing_support::qrImage(kSamplePayload, 2)));
     seed(corpus, QStringLiteral("picture_invoice"),
          testing_support::png(testing_support::qrImage(kDigitalPayload, 2, 20)));
+    // JBIG2, which the picture reader falls back to: a file and a bare stream.
+    seed(corpus, QStringLiteral("picture_invoice"),
+         testing_support::jbig2Bytes(testing_support::qrImage(kSamplePayload, 1)));
+    seed(corpus, QStringLiteral("picture_invoice"),
+         testing_support::jbig2Bytes(testing_support::qrImage(kSamplePayload, 1), false));
     seed(corpus, QStringLiteral("pdf_invoice"), plainPdf(kSamplePayload));
     seed(corpus, QStringLiteral("pdf_invoice"), plainPdf(QStringLiteral("hello")));
     seed(corpus, QStringLiteral("pdf_invoice"), writtenPdf({QString(), kDigitalPayload}));

@@ -412,7 +412,7 @@ void TestHistoryWindow::rowsAppearAsTheyAreRead()
     QCOMPARE(model()->rowCount(), 300002);
     // 300,000 × 1.50 and the two claims of 100 that the criteria find.
     QCOMPARE(ui<QLabel>("labelTotals")->text(),
-             QStringLiteral("共 300002 条，金额合计 450200.00 元"));
+             QStringLiteral("共 300002 条，二维码金额合计 450200.00 元"));
     QVERIFY(!ui<QPushButton>("stop")->isVisible());
 
     QTest::mouseClick(ui<QPushButton>("sql"), Qt::LeftButton);

@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,74 @@ struct OlderXmlSample
                  : el(QStringLiteral("GraphCode"), QString::fromLatin1(graphCode.toBase64()))) +
             QStringLiteral("</fp:eInvoice>");
         return xml.toUtf8();
+    }
+};
+
+// An XBRL instance of the accounting data of an electronic voucher, as the
+// Ministry of Finance's standard has them: root xbrli:xbrl with its schema
+// reference, a context and a unit, then the facts in the taxonomy's
+// namespace, numeric ones with their unit and decimals. The default facts
+// are an ordinary e-invoice with a code, as one is attached to its OFD
+// (Doc_0/Attachs/inv_ord_issuer_<date>_<unique>.xml).
+struct XbrlSample
+{
+    QString taxonomy = QStringLiteral("urn:example:xbrl:2021-11-30:inv");
+    std::vector<std::pair<QString, QString>> facts = {
+        {"TypeOfInvoice", "增值税电子普通发票"},
+        {"CodeOfInvoice", "033002100611"},
+        {"NumberOfInvoice", "05214427"},
+        {"DateOfIssue", "2022-09-01"},
+        {"IdentifyingCode", "61245386712049312873"},
+        {"NameOfPurchaser", "杭州示例科技有限公司"},
+        {"TaxpayerIdentificationNumberUnifiedSocialCreditCodeOfPurchaser", "91330106MA2H8K3L7Q"},
+        {"TotalAmountExcludingTax", "510.68"},
+        {"TotalTaxAmount", "15.32"},
+        {"TaxIncludedAmountInFigures", "526.00"}};
+
+    void set(const QString& name, const QString& value)
+    {
+        for (auto& fact : facts)
+            if (fact.first == name) {
+                fact.second = value;
+                return;
+            }
+        facts.emplace_back(name, value);
+    }
+    void drop(const QString& name)
+    {
+        facts.erase(std::remove_if(facts.begin(), facts.end(),
+                                   [&name](const auto& f) { return f.first == name; }),
+                    facts.end());
+    }
+
+    QByteArray bytes() const
+    {
+        QString body;
+        for (const auto& [name, value] : facts) {
+            const bool numeric =
+                name.contains(QLatin1String("Amount")) || name == QLatin1String("Fare") ||
+                name.endsWith(QLatin1String("Fund")) || name.endsWith(QLatin1String("Surcharge"));
+            body +=
+                QStringLiteral("<t:%1 contextRef=\"c1\"%2>%3</t:%1>")
+                    .arg(name,
+                         numeric ? QStringLiteral(" unitRef=\"CNY\" decimals=\"2\"") : QString(),
+                         value);
+        }
+        return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<xbrli:xbrl xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" "
+                               "xmlns:link=\"http://www.xbrl.org/2003/linkbase\" "
+                               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                               "xmlns:iso4217=\"http://www.xbrl.org/2003/iso4217\" xmlns:t=\"") +
+                taxonomy +
+                QStringLiteral(
+                    "\"><link:schemaRef xlink:type=\"simple\" xlink:href=\"taxonomy.xsd\"/>"
+                    "<xbrli:context id=\"c1\"><xbrli:entity><xbrli:identifier "
+                    "scheme=\"http://www.example.org/uscc\">91320000000000001A</xbrli:identifier>"
+                    "</xbrli:entity><xbrli:period><xbrli:instant>2022-09-01</xbrli:instant>"
+                    "</xbrli:period></xbrli:context><xbrli:unit id=\"CNY\"><xbrli:measure>"
+                    "iso4217:CNY</xbrli:measure></xbrli:unit>") +
+                body + QStringLiteral("</xbrli:xbrl>"))
+            .toUtf8();
     }
 };
 
