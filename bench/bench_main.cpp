@@ -8,7 +8,9 @@
 #include "capture/scan_window.h"
 #include "einvoice/invoice_file.h"
 #include "support/check_service_double.h"
+#include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
+#include "support/jbig2_writer.h"
 
 #include "history/history_window.h"
 #include "history/result_model.h"
@@ -375,6 +377,28 @@ void einvoice(const QString& folder)
     figure(QStringLiteral("einvoice_pdf_text_layer"), textMs, "ms");
     goal(QStringLiteral("einvoice_pdf_text_layer read"), fromText);
     goal(QStringLiteral("einvoice_pdf_text_layer <= 300 ms"), textMs <= 300);
+
+    // An OFD made from the tax authority's template: its code a JBIG2 image
+    // beside the seal's picture, the custom data holding the invoice too.
+    const QString ofd = folder + QStringLiteral("/template.ofd");
+    QImage seal(400, 400, QImage::Format_RGB32);
+    seal.fill(Qt::red);
+    testing_support::writeBytes(
+        ofd, testing_support::zipArchive(
+                 {{"OFD.xml", testing_support::ofdRoot({{"发票号码", "26612000001370829031"},
+                                                        {"开票日期", "2026年07月10日"},
+                                                        {"合计金额", "4099.00"}})},
+                  {"Doc_0/Res/seal.png", testing_support::png(seal)},
+                  {"Doc_0/image_3.jb2",
+                   testing_support::jbig2Bytes(testing_support::qrImage(payload, 4))}}));
+    bool fromCode = false;
+    const double ofdMs = timeMs(7, [&] {
+        const InvoiceFile::Read r = reader.read(ofd);
+        fromCode = r && r->payload == payload && r->source == InvoiceFile::Source::QrCode;
+    });
+    figure(QStringLiteral("einvoice_ofd_jbig2"), ofdMs, "ms");
+    goal(QStringLiteral("einvoice_ofd_jbig2 read from its code"), fromCode);
+    goal(QStringLiteral("einvoice_ofd_jbig2 <= 300 ms"), ofdMs <= 300);
 
     // A hostile file the fuzzer found: Poppler sets up 2.5 GB of glyph caches
     // for it. The worst single input is answered within 2 s.

@@ -1,6 +1,7 @@
 #include "capture/online_check.h"
 
 #include "capture/user_agents.h"
+#include "einvoice/invoice_data.h"
 #include "platform/console.h"
 
 #include <QUrl>
@@ -51,6 +52,14 @@ const char* const kNotOwnNotice = "当前发票信息非本企业发票请核对
 bool sameText(const json& v, const std::string& text)
 {
     return v.is_string() && v.get_ref<const std::string&>() == text;
+}
+
+// The same sum of money: codes write 100, 100.0 or 100.00 for one amount.
+bool sameAmount(const json& v, const QString& amount)
+{
+    return v.is_string() &&
+           InvoiceData::difference(QString::fromStdString(v.get_ref<const std::string&>()),
+                                   amount) == QStringLiteral("0.00");
 }
 
 } // namespace
@@ -191,7 +200,7 @@ OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QSt
     const std::string amount = invoice.amount.toStdString();
     for (const char* key : {"je_dzfp", "je_pp"}) {
         const auto v = data->find(key);
-        if (v != data->end() && !sameText(*v, amount))
+        if (v != data->end() && !sameText(*v, amount) && !sameAmount(*v, invoice.amount))
             found.push_back(
                 {Finding::Kind::OtherAmount,
                  QStringLiteral("提示信息：检测到发票金额可能有误！是否仍要进行报销操作"),

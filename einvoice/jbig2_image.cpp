@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <jbig2.h>
 // jbig2.h defines `inline` away where it is not a macro; C++ needs the keyword.
@@ -98,13 +100,243 @@ QImage decode(const QByteArray& bytes, Jbig2Options options, double pixelsLeft)
 
 constexpr char kFileHeader[] = "\x97JB2\r\n\x1a\n";
 
+// The decoder has no way to be stopped, and some segments cost what their
+// counts say, not what their bytes do (a text region of four billion
+// instances is a few bytes). So the segments are looked at first: only the
+// kinds a picture of a code is made of, regions and pages within the pixel
+// budget, symbol and instance counts within bounds.
+class Segments
+{
+public:
+    Segments(const QByteArray& bytes, double pixelsLeft) : m_bytes(bytes), m_pixelsLeft(pixelsLeft)
+    {
+    }
+
+    bool acceptable(bool file)
+    {
+        bool sequential = true;
+        if (file) {
+            const auto flags = byte(8);
+            if (!flags)
+                return false;
+            sequential = (*flags & 1) != 0;
+            m_at = (*flags & 2) ? 9 : 13; // the page count, when known
+        }
+        std::vector<Header> headers;
+        while (m_at < size()) {
+            Header h;
+            const Read read = nextHeader(h);
+            if (read == Read::Invalid || headers.size() >= kMaxSegments)
+                return false;
+            if (read == Read::Truncated) // the decoder waits for the rest: nothing decoded
+                break;
+            if (sequential) {
+                if (h.length > size() - m_at)
+                    break;
+                if (!allowed(h, m_at))
+                    return false;
+                m_at += h.length;
+            }
+            headers.push_back(h);
+            if (h.type == kEndOfFile)
+                break;
+        }
+        if (sequential)
+            return true;
+        // Random access: every header first, then the segments' data in order.
+        for (const Header& h : headers) {
+            if (h.length > size() - m_at)
+                break;
+            if (!allowed(h, m_at))
+                return false;
+            m_at += h.length;
+        }
+        return true;
+    }
+
+private:
+    struct Header
+    {
+        int type = 0;
+        qint64 length = 0;
+    };
+    enum class Read
+    {
+        Complete,
+        Truncated,
+        Invalid
+    };
+
+    static constexpr int kEndOfFile = 51;
+    static constexpr size_t kMaxSegments = 10000;
+    static constexpr quint32 kMaxCount = 100000; // symbols of a dictionary, instances of a region
+    static constexpr quint32 kUnknown = 0xFFFFFFFF; // a length or height found only by decoding
+
+    qint64 size() const { return m_bytes.size(); }
+    std::optional<quint8> byte(qint64 at) const
+    {
+        if (at < 0 || at >= size())
+            return std::nullopt;
+        return static_cast<quint8>(m_bytes.at(static_cast<int>(at)));
+    }
+    std::optional<quint32> word(qint64 at, int width = 4) const
+    {
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i) {
+            const auto b = byte(at + i);
+            if (!b)
+                return std::nullopt;
+            value = (value << 8) | *b;
+        }
+        return value;
+    }
+
+    Read nextHeader(Header& h)
+    {
+        const auto number = word(m_at);
+        const auto flags = byte(m_at + 4);
+        const auto referred = byte(m_at + 5);
+        if (!number || !flags || !referred)
+            return Read::Truncated;
+        m_at += 6;
+        quint32 count = *referred >> 5;
+        if (count == 5 || count == 6)
+            return Read::Invalid;
+        if (count == 7) { // the long form: a count, then one retention bit each
+            const auto longCount = word(m_at - 1);
+            if (!longCount)
+                return Read::Truncated;
+            count = *longCount & 0x1FFFFFFF;
+            if (count > kMaxSegments)
+                return Read::Invalid;
+            m_at += 3 + (count + 8) / 8;
+        }
+        const int numberWidth = *number <= 256 ? 1 : (*number <= 65536 ? 2 : 4);
+        m_at += qint64(count) * numberWidth;
+        m_at += (*flags & 0x40) ? 4 : 1; // the page it belongs to
+        const auto length = word(m_at);
+        if (!length)
+            return Read::Truncated;
+        if (*length == kUnknown) // what follows could not be looked at
+            return Read::Invalid;
+        m_at += 4;
+        h = Header{*flags & 0x3F, qint64(*length)};
+        return Read::Complete;
+    }
+
+    // A width and height at `at`, as pixels.
+    std::optional<double> area(qint64 at) const
+    {
+        const auto w = word(at);
+        const auto h = word(at + 4);
+        if (!w || !h)
+            return std::nullopt;
+        return double(*w) * double(*h);
+    }
+
+    // Each region within the budget, and all of them within four times it.
+    bool regionFits(qint64 at)
+    {
+        const auto pixels = area(at);
+        if (!pixels || *pixels > m_pixelsLeft)
+            return false;
+        m_regionPixels += *pixels;
+        return m_regionPixels <= 4 * m_pixelsLeft;
+    }
+
+    bool allowed(const Header& h, qint64 data)
+    {
+        switch (h.type) {
+        case 48: { // page information
+            const auto width = word(data);
+            const auto height = word(data + 4);
+            if (!width || !height)
+                return false;
+            m_pageWidth = *width;
+            // A striped page of unknown height grows with its stripes.
+            return *height == kUnknown ? *width <= m_pixelsLeft
+                                       : double(*width) * *height <= m_pixelsLeft;
+        }
+        case 50: { // end of stripe: the page grows to its row
+            const auto row = word(data);
+            return row && double(m_pageWidth) * (double(*row) + 1) <= m_pixelsLeft;
+        }
+        case 36: // generic regions: the cost is their area
+        case 38:
+        case 39:
+            return regionFits(data);
+        case 0: // a symbol dictionary
+            return symbolsBounded(data);
+        case 4: // text regions
+        case 6:
+        case 7:
+            return regionFits(data) && instancesBounded(data);
+        case 49: // end of page and of file; profiles and extensions (comments)
+        case 51:
+        case 52:
+        case 62:
+            return true;
+        default: // halftones, patterns, refinements, tables: not what a code is made of
+            return false;
+        }
+    }
+
+    // The exported and new symbol counts follow the flags and adaptive pixels.
+    bool symbolsBounded(qint64 data) const
+    {
+        const auto flags = word(data, 2);
+        if (!flags)
+            return false;
+        const bool huffman = *flags & 1;
+        const bool refinement = *flags & 2;
+        const int templ = (*flags >> 10) & 3;
+        const bool refinementTemplate1 = (*flags >> 12) & 1;
+        qint64 at = data + 2;
+        if (!huffman)
+            at += templ == 0 ? 8 : 2;
+        if (refinement && !refinementTemplate1)
+            at += 4;
+        const auto exported = word(at);
+        const auto fresh = word(at + 4);
+        return exported && fresh && *exported <= kMaxCount && *fresh <= kMaxCount;
+    }
+
+    // The instance count follows the region's information, flags, Huffman
+    // flags and refinement's adaptive pixels.
+    bool instancesBounded(qint64 data) const
+    {
+        const qint64 flagsAt = data + 17;
+        const auto flags = word(flagsAt, 2);
+        if (!flags)
+            return false;
+        const bool huffman = *flags & 1;
+        const bool refinement = *flags & 2;
+        const bool refinementTemplate1 = (*flags >> 15) & 1;
+        qint64 at = flagsAt + 2;
+        if (huffman)
+            at += 2;
+        if (refinement && !refinementTemplate1)
+            at += 4;
+        const auto instances = word(at);
+        return instances && *instances <= kMaxCount;
+    }
+
+    const QByteArray& m_bytes;
+    double m_pixelsLeft;
+    double m_regionPixels = 0;
+    quint32 m_pageWidth = 0;
+    qint64 m_at = 0;
+};
+
 } // namespace
 
 QImage read(const QByteArray& bytes, double pixelsLeft)
 {
-    if (bytes.startsWith(QByteArray::fromRawData(kFileHeader, sizeof kFileHeader - 1)))
-        return decode(bytes, Jbig2Options{}, pixelsLeft);
-    return decode(bytes, JBIG2_OPTIONS_EMBEDDED, pixelsLeft);
+    const bool file =
+        bytes.startsWith(QByteArray::fromRawData(kFileHeader, sizeof kFileHeader - 1));
+    if (!Segments(bytes, pixelsLeft).acceptable(file))
+        return {};
+    return decode(bytes, file ? Jbig2Options{} : JBIG2_OPTIONS_EMBEDDED, pixelsLeft);
 }
 
 } // namespace jbig2_image

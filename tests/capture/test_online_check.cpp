@@ -169,6 +169,13 @@ void TestOnlineCheck::answers_data()
 
     QTest::newRow("amount same") << QByteArray(R"({"message":"ok","data":{"je_dzfp":"100.00"}})")
                                  << ok << Outcome::Proceed << QStringList();
+    // Codes write an amount with 0 to 2 decimals: the same sum is the same amount.
+    QTest::newRow("amount without its zeros")
+        << QByteArray(R"({"message":"ok","data":{"je_dzfp":"100","je_pp":"100.0"}})") << ok
+        << Outcome::Proceed << QStringList();
+    QTest::newRow("amount a cent apart")
+        << QByteArray(R"({"message":"ok","data":{"je_dzfp":"100.01"}})") << ok << Outcome::Proceed
+        << QStringList{amount};
     QTest::newRow("amount null, second absent")
         << QByteArray(R"({"message":"ok","data":{"je_dzfp":null}})") << ok << Outcome::Proceed
         << QStringList{amount};

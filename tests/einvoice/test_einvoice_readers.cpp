@@ -478,6 +478,19 @@ void TestEinvoiceReaders::jbig2Pictures_data()
     QTest::newRow("page of 4 GP") << huge << false;
     QTest::newRow("cut in the page's header") << file.left(20) << false;
     QTest::newRow("not JBIG2") << QByteArray("\x97JB2 no more", 12) << false;
+    // Found by the fuzzer: a text region whose instance count keeps the
+    // decoder busy for ever; its segments are looked at before decoding.
+    QTest::newRow("text region of endless instances")
+        << QByteArray::fromHex("974a42320d0a1a0a010000000100ffc900872001010000130000002d0000002d"
+                               "0000ff000005000000000000000000260100000100000028edededede5ed0030"
+                               "0001000000130000002d00ed")
+        << false;
+    QByteArray unknownLength = file;
+    unknownLength.replace(13 + 11 + 19 + 7, 4, QByteArray(4, '\xFF')); // the region's length
+    QTest::newRow("region of unknown length") << unknownLength << false;
+    QByteArray halftone = file;
+    halftone[13 + 11 + 19 + 4] = char(22); // the region made a halftone region
+    QTest::newRow("halftone region") << halftone << false;
 }
 
 void TestEinvoiceReaders::jbig2Pictures()
