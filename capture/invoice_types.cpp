@@ -27,6 +27,9 @@ const KnownType kKnown[] = {
     {"14", "增值税电子普通发票（通行费）", false, false},
     {"31", "电子发票（增值税专用发票）", true, false},
     {"32", "电子发票（普通发票）", true, false},
+    // Travel tickets, fully digital invoices since the end of 2024.
+    {"51", "电子发票（铁路电子客票）", true, false},
+    {"61", "电子发票（航空运输电子客票行程单）", true, false},
 };
 
 const KnownType* known(const QString& code)

@@ -55,6 +55,12 @@ bool InvoiceData::setAmounts(const QString& beforeTax, const QString& tax, const
     return true;
 }
 
+QString InvoiceData::numberOf(const QString& payload)
+{
+    static const QRegularExpression separator(QStringLiteral("[,\\x{FF0C}]"));
+    return payload.section(separator, 3, 3);
+}
+
 QString InvoiceData::typeOf(bool special, bool hasCode)
 {
     if (hasCode)

@@ -17,6 +17,7 @@ struct InvoiceData
     QString issueDate;    // yyyyMMdd
     QString checkCode;    // 校验码, where the data gives it (an XBRL instance)
     QString totalWithTax; // 价税合计, where the data gives or makes it; empty otherwise
+    QString trip;         // a travel ticket's: "G7512 杭州东→上海虹桥", empty otherwise
     QString buyerTaxnum, buyerName, sellerTaxnum, sellerName;
     // What the file's own picture of the invoice's QR code reads, where it
     // carries one (the older e-invoice XML's GraphCode): the payload itself.
@@ -34,6 +35,8 @@ struct InvoiceData
     // when it cannot be made.
     bool setAmounts(const QString& beforeTax, const QString& tax, const QString& withTax);
 
+    // The invoice number a payload carries (its fourth field), as it is.
+    static QString numberOf(const QString& payload);
     // The type code a QR code writes for an invoice of this kind: special or
     // ordinary, with a code (the older electronic invoices: 08, 10) or
     // without (fully digital: 31, 32).

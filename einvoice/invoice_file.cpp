@@ -62,6 +62,7 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
         payload = accepted(invoice->payload());
         found.buyerTaxnum = invoice->buyerTaxnum;
         found.totalWithTax = invoice->totalWithTax;
+        found.trip = invoice->trip;
         found.source = invoice->qrText.isEmpty() ? Source::FileData : Source::QrCode;
         break;
     }
@@ -73,6 +74,7 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
         payload = accepted(content->payload);
         found.buyerTaxnum = content->buyerTaxnum;
         found.totalWithTax = content->totalWithTax;
+        found.trip = content->trip;
         found.source = content->fromCode ? Source::QrCode : Source::FileData;
         break;
     }
@@ -143,6 +145,28 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
     if (doc->isLocked())
         return R::failure(QStringLiteral("文件已加密"));
 
+    // An invoice's data attached to the PDF (the railway's tickets attach
+    // their XBRL): it names the buyer and the trip, and is the invoice where
+    // no code decodes.
+    std::optional<InvoiceData> attached;
+    if (doc->hasEmbeddedFiles())
+        for (Poppler::EmbeddedFile* file : doc->embeddedFiles()) {
+            if (attached || !file || !file->isValid() || file->size() < 0 ||
+                file->size() > kMaxAttachedBytes ||
+                !file->name().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+                continue;
+            if (auto invoice = XmlInvoice::read(file->data()))
+                attached = std::move(*invoice);
+        }
+    const auto withAttached = [&attached, &found](Result<QString> payload) {
+        if (payload && attached && attached->number == InvoiceData::numberOf(*payload)) {
+            found.buyerTaxnum = attached->buyerTaxnum;
+            found.totalWithTax = attached->totalWithTax;
+            found.trip = attached->trip;
+        }
+        return payload;
+    };
+
     const int pages = std::min(doc->numPages(), kMaxPages);
     double pixelsLeft = kMaxPixels; // for the whole file: large pages do not add up
     for (int i = 0; i < pages && pixelsLeft >= kMinPagePixels; ++i) {
@@ -167,7 +191,11 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
         const QStringList texts = qr_image::decode(image);
         if (texts.isEmpty())
             continue; // no code on this page: try the next
-        return firstAccepted(texts);
+        return withAttached(firstAccepted(texts));
+    }
+    if (attached) {
+        found.source = attached->qrText.isEmpty() ? Source::FileData : Source::QrCode;
+        return withAttached(accepted(attached->payload()));
     }
     // No code: the printed text of the same pages, a page's text bounded.
     QString text;

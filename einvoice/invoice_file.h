@@ -52,6 +52,7 @@ public:
         Source source = Source::QrCode;
         QString buyerTaxnum;  // where the file names the buyer; empty otherwise
         QString totalWithTax; // 价税合计 where the file's data or text gives it; empty otherwise
+        QString trip;         // a travel ticket's, where its data gives it
         QString fileName;     // without its folder
         QByteArray bytes;     // the whole file, as read
     };
@@ -65,6 +66,8 @@ public:
     static constexpr double kMinPagePixels = 1e6;
     static constexpr int kMaxPages = 5;
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
+    // An XML attached to a PDF is read up to this size; an invoice's is some kilobytes.
+    static constexpr int kMaxAttachedBytes = 1024 * 1024;
     using Control = ReadControl;
 
     // `rule` decides which code's text is an invoice this program takes.

@@ -144,13 +144,35 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         if (const auto xml = entryBytes(archive.get(), *root))
             if (const auto document = XmlDocument::parse(*xml))
                 data = customData(*document);
-    const QString buyer = data.value(QStringLiteral("购买方纳税人识别号"));
-    // The custom data's total, for the code of the same invoice.
     const std::optional<InvoiceData> described = fromCustomData(data);
-    const auto totalOf = [&described](const QString& payload) {
-        return described && payload.section(QLatin1Char(','), 3, 3) == described->number
-                   ? described->totalWithTax
-                   : QString();
+
+    // An invoice XML attached to the file (Attachs/: the older invoice's XML,
+    // an XBRL instance of its accounting data, the accounts' XML).
+    std::optional<InvoiceData> attached;
+    for (const Entry& e : entries) {
+        if (attached || stopped())
+            break;
+        if (!e.name.contains(QLatin1String("Attachs/"), Qt::CaseInsensitive) ||
+            !e.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            continue;
+        if (const auto xml = entryBytes(archive.get(), e))
+            if (auto invoice = XmlInvoice::read(*xml))
+                attached = std::move(*invoice);
+    }
+
+    // What the file's data adds to the invoice a payload names: the buyer,
+    // the total with tax and a ticket's trip, from the data of the same number.
+    const auto content = [&](const QString& payload, bool fromCode) {
+        const QString number = InvoiceData::numberOf(payload);
+        const bool ownData = described && described->number == number;
+        const bool ownAttachment = attached && attached->number == number;
+        Content c{payload, data.value(QStringLiteral("购买方纳税人识别号")), fromCode, {}, {}};
+        if (c.buyerTaxnum.isEmpty() && ownAttachment)
+            c.buyerTaxnum = attached->buyerTaxnum;
+        c.totalWithTax = ownData ? described->totalWithTax
+                                 : (ownAttachment ? attached->totalWithTax : QString());
+        c.trip = ownAttachment ? attached->trip : QString();
+        return R::success(std::move(c));
     };
 
     // The QR code, as the scanner would read it from the printed page. The
@@ -170,35 +192,16 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         pixelsLeft -= qr_image::pixels(picture.size());
         for (const QString& text : qr_image::decode(picture))
             if (m_rule(text).accepted())
-                return R::success({text, buyer, true, totalOf(text)});
+                return content(text, true);
     }
 
-    // An invoice XML attached to the file (Attachs/: the older invoice's XML,
-    // an XBRL instance of its accounting data, the accounts' XML). A picture
-    // of the code in it comes before OFD.xml's data, its fields after.
-    std::optional<InvoiceData> attached;
-    for (const Entry& e : entries) {
-        if (attached || stopped())
-            break;
-        if (!e.name.contains(QLatin1String("Attachs/"), Qt::CaseInsensitive) ||
-            !e.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-            continue;
-        if (const auto xml = entryBytes(archive.get(), e))
-            if (auto invoice = XmlInvoice::read(*xml))
-                attached = std::move(*invoice);
-    }
-    const auto fromAttached = [&buyer, &totalOf](const InvoiceData& invoice) {
-        return R::success(
-            {invoice.payload(), buyer.isEmpty() ? invoice.buyerTaxnum : buyer,
-             !invoice.qrText.isEmpty(),
-             invoice.qrText.isEmpty() ? invoice.totalWithTax : totalOf(invoice.qrText)});
-    };
+    // A picture of the code in the attachment comes before OFD.xml's data,
+    // the attachment's fields after.
     if (attached && !attached->qrText.isEmpty())
-        return fromAttached(*attached);
+        return content(attached->qrText, true);
     if (described)
-        return R::success(
-            {described->payload(), described->buyerTaxnum, false, described->totalWithTax});
+        return content(described->payload(), false);
     if (attached)
-        return fromAttached(*attached);
+        return content(attached->payload(), false);
     return R::failure(QStringLiteral("文件中既没有发票二维码，也没有可读的发票数据"));
 }

@@ -28,6 +28,7 @@ public:
         QString buyerTaxnum;  // empty where the file does not name the buyer
         bool fromCode = true; // from a QR image (or a GraphCode), not the file's data
         QString totalWithTax; // 价税合计 where the file's data gives it; empty otherwise
+        QString trip;         // a travel ticket's, from its attached data
     };
 
     explicit OfdInvoice(PayloadRule rule);

@@ -2,6 +2,8 @@
 
 #include "einvoice/xml_document.h"
 
+#include <QStringList>
+
 namespace {
 
 // The invoice's type code as its QR code writes it: the instance's own
@@ -15,11 +17,69 @@ QString typeCode(const QString& named, bool hasCode)
     return InvoiceData::typeOf(named.contains(QStringLiteral("专用")), hasCode);
 }
 
+// The purchaser the offline buyer check compares with the company: the
+// credit code, or for a ticket issued to a person their name (no company's
+// number, so never the company).
+QString purchaser(const XmlDocument& xml, const QString& codeElement)
+{
+    const QString code = xml.text(codeElement);
+    return code.isEmpty() ? xml.text(QStringLiteral("NameOfPurchaser")) : code;
+}
+
+// A railway or air e-ticket: a fully digital invoice (no code) with its own
+// number element, its total as the amount, and the trip.
+Result<InvoiceData> readTicket(const XmlDocument& xml, bool railway)
+{
+    using R = Result<InvoiceData>;
+    InvoiceData invoice;
+    invoice.typeCode = railway ? QStringLiteral("51") : QStringLiteral("61");
+    invoice.number =
+        xml.text(railway ? QStringLiteral("ElectronicInvoiceRailwayETicketNumber")
+                         : QStringLiteral("ElectronicInvoiceAirTransportReceiptNumber"));
+    if (!InvoiceData::isDigits(invoice.number))
+        return R::failure(QStringLiteral("发票号码缺失或不是数字"));
+    if (!railway) {
+        // The itinerary's own QR code text, where it reads as one of an invoice.
+        const QString qr = xml.text(QStringLiteral("QrCode"));
+        if (qr.startsWith(QLatin1String("01,")) && qr.contains(invoice.number))
+            invoice.qrText = qr;
+    }
+    const auto issued = InvoiceData::compactDate(
+        xml.text(railway ? QStringLiteral("DateOfIssue") : QStringLiteral("IssueDate")));
+    if (!issued)
+        return R::failure(QStringLiteral("开票日期缺失或不是日期"));
+    invoice.issueDate = *issued;
+    // The fare (railway) or the total (air) is the ticket's total with tax.
+    const auto total = InvoiceData::plainAmount(
+        xml.text(railway ? QStringLiteral("Fare") : QStringLiteral("TotalAmount")));
+    if (!total)
+        return R::failure(QStringLiteral("票价缺失或不是金额"));
+    invoice.amount = *total;
+    invoice.totalWithTax = *total;
+    invoice.buyerTaxnum = purchaser(xml, QStringLiteral("UnifiedSocialCreditCodeOfPurchaser"));
+    invoice.buyerName = xml.text(QStringLiteral("NameOfPurchaser"));
+    if (railway) {
+        const QString from = xml.text(QStringLiteral("DepartureStation"));
+        const QString to = xml.text(QStringLiteral("DestinationStation"));
+        QStringList parts;
+        if (const QString train = xml.text(QStringLiteral("TrainNumber")); !train.isEmpty())
+            parts << train;
+        if (!from.isEmpty() || !to.isEmpty())
+            parts << from + QStringLiteral("→") + to;
+        invoice.trip = parts.join(QLatin1Char(' '));
+    }
+    return R::success(std::move(invoice));
+}
+
 } // namespace
 
 Result<InvoiceData> XbrlInvoice::read(const XmlDocument& xml)
 {
     using R = Result<InvoiceData>;
+    if (!xml.text(QStringLiteral("ElectronicInvoiceRailwayETicketNumber")).isEmpty())
+        return readTicket(xml, true);
+    if (!xml.text(QStringLiteral("ElectronicInvoiceAirTransportReceiptNumber")).isEmpty())
+        return readTicket(xml, false);
     InvoiceData invoice;
     invoice.code = xml.text(QStringLiteral("CodeOfInvoice"));
     invoice.number = xml.text(QStringLiteral("NumberOfInvoice"));

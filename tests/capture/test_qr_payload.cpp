@@ -124,6 +124,23 @@ void TestQrPayload::enabledTypes_data()
     QTest::newRow("32, six separators")
         << "32"
         << "01,32,,26612000001370829031,4099.00,20260710" << QStringList();
+    // Travel tickets, in the shapes seen in public fixtures.
+    QTest::newRow("51 railway")
+        << "51"
+        << "01,51,,24119000000012345678,553.00,20261120,,1A2B"
+        << QStringList{
+               "电子发票（铁路电子客票）", "", "24119000000012345678", "553.00", "20261120", ""};
+    QTest::newRow("61 air") << "51,61"
+                            << "01,61,,26327000000098765432,1290.00,20261121,,7F3C"
+                            << QStringList{"电子发票（航空运输电子客票行程单）",
+                                           "",
+                                           "26327000000098765432",
+                                           "1290.00",
+                                           "20261121",
+                                           ""};
+    QTest::newRow("51, not enabled")
+        << "31,32"
+        << "01,51,,24119000000012345678,553.00,20261120,,1A2B" << QStringList();
     QTest::newRow("08, eight separators")
         << "08"
         << "01,08,044001900311,12345678,5.00,20210316,99,A,"

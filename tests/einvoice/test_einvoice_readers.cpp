@@ -11,6 +11,8 @@
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using testing_support::OlderXmlSample;
@@ -32,7 +34,26 @@ const QString kOlderFields = QStringLiteral("01,10,033002100611,05214427,510.68,
 
 InvoiceTypes digitalTypes()
 {
-    return InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini");
+    return InvoiceTypes::fromSetting(QStringLiteral("31,32,51,61"), "user.ini");
+}
+
+// A PDF with a QR code of `payload` (none when empty) and `xml` attached as
+// rai_issuer_1.xml, made by Debian's qpdf as an issuer's tool attaches it.
+QByteArray pdfWithAttachment(const QString& payload, const QByteArray& xml)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString attachment = dir.filePath(QStringLiteral("rai_issuer_1.xml"));
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    testing_support::writeInvoicePdf(plain, {payload});
+    testing_support::writeBytes(attachment, xml);
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"),
+               {plain, QStringLiteral("--add-attachment"), attachment, QStringLiteral("--"), out});
+    if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
+        return {};
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 XmlSample with(void (*change)(XmlSample&))
@@ -57,6 +78,8 @@ private slots:
     void xmlInvoice();
     void xbrlInvoice_data();
     void xbrlInvoice();
+    void tickets_data();
+    void tickets();
     void xmlBounds_data();
     void xmlBounds();
     void ofdInvoice_data();
@@ -290,6 +313,59 @@ void TestEinvoiceReaders::xbrlInvoice()
         QCOMPARE(read->buyerTaxnum, kBuyer);
 }
 
+// Railway and air e-tickets: their own number elements, the total as the
+// amount, the trip, and a purchaser who is a person named as such.
+void TestEinvoiceReaders::tickets_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("payload"); // empty: not read
+    QTest::addColumn<QString>("trip");
+    QTest::addColumn<QString>("buyer");
+    const QString railway = QStringLiteral("01,51,,24119000000012345678,553.00,20261120,,");
+    QTest::newRow("railway") << testing_support::railwaySample().bytes() << railway
+                             << "G20 杭州东→北京南" << kBuyer;
+    XbrlSample person = testing_support::railwaySample();
+    person.drop("UnifiedSocialCreditCodeOfPurchaser");
+    person.set("NameOfPurchaser", "张三");
+    QTest::newRow("railway, issued to a person") << person.bytes() << railway << "G20 杭州东→北京南"
+                                                 << "张三";
+    XbrlSample newer = testing_support::railwaySample();
+    newer.taxonomy = QStringLiteral("http://xbrl.mof.gov.cn/taxonomy/2023-12-31/rai");
+    QTest::newRow("railway, later taxonomy")
+        << newer.bytes() << railway << "G20 杭州东→北京南" << kBuyer;
+    XbrlSample noFare = testing_support::railwaySample();
+    noFare.drop("Fare");
+    QTest::newRow("railway, no fare") << noFare.bytes() << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("air: its own code's text")
+        << testing_support::airSample().bytes()
+        << "01,61,,26327000000098765432,1290.00,20261121,,7F3C"
+        << "" << kBuyer;
+    XbrlSample noCode = testing_support::airSample();
+    noCode.drop("QrCode");
+    QTest::newRow("air, no code text: the fields")
+        << noCode.bytes() << "01,61,,26327000000098765432,1290.00,20261121,,"
+        << "" << kBuyer;
+}
+
+void TestEinvoiceReaders::tickets()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, payload);
+    QFETCH(QString, trip);
+    QFETCH(QString, buyer);
+    const Result<InvoiceData> read = XmlInvoice::read(xml);
+    QCOMPARE(read.ok(), !payload.isEmpty());
+    if (!read.ok()) {
+        QCOMPARE(read.error(), QStringLiteral("票价缺失或不是金额"));
+        return;
+    }
+    QCOMPARE(read->payload(), payload);
+    QCOMPARE(read->trip, trip);
+    QCOMPARE(read->buyerTaxnum, buyer);
+}
+
 void TestEinvoiceReaders::xmlBounds_data()
 {
     QTest::addColumn<QByteArray>("xml");
@@ -517,36 +593,59 @@ void TestEinvoiceReaders::fileKeepsItsBytes_data()
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("buyer");
     QTest::addColumn<QString>("withTax"); // the file's 价税合计, where it gives one
-    QTest::newRow("xml") << "a.xml" << XmlSample().bytes() << kSamplePayload << kBuyer
-                         << "20000.00";
+    QTest::addColumn<QString>("trip");
+    QTest::newRow("xml") << "a.xml" << XmlSample().bytes() << kSamplePayload << kBuyer << "20000.00"
+                         << "";
     QTest::newRow("older xml") << "a.xml" << OlderXmlSample().bytes() << kOlderFields << kBuyer
-                               << "526.00";
+                               << "526.00"
+                               << "";
     QTest::newRow("ofd with the older xml attached")
         << "a.ofd"
         << testing_support::zipArchive(
                {{"OFD.xml", testing_support::ofdRoot({})},
                 {"Doc_0/Attachs/original_invoice.xml", OlderXmlSample().bytes()}})
-        << kOlderFields << kBuyer << "526.00";
+        << kOlderFields << kBuyer << "526.00"
+        << "";
     QTest::newRow("xbrl") << "inv_ord_issuer_20220901_1.xml" << XbrlSample().bytes()
                           << "01,10,033002100611,05214427,510.68,20220901,61245386712049312873,"
-                          << kBuyer << "526.00";
+                          << kBuyer << "526.00"
+                          << "";
     QTest::newRow("ofd with an xbrl instance attached")
         << "b.ofd"
         << testing_support::zipArchive(
                {{"OFD.xml", testing_support::ofdRoot({})},
                 {"Doc_0/Attachs/inv_ord_issuer_20220901_1.xml", XbrlSample().bytes()}})
-        << "01,10,033002100611,05214427,510.68,20220901,61245386712049312873," << kBuyer
-        << "526.00";
+        << "01,10,033002100611,05214427,510.68,20220901,61245386712049312873," << kBuyer << "526.00"
+        << "";
     QTest::newRow("xml with a BOM, named .txt")
         << "a.txt" << QByteArray("\xEF\xBB\xBF") + XmlSample().bytes() << kSamplePayload << kBuyer
-        << "20000.00";
+        << "20000.00"
+        << "";
     QTest::newRow("ofd") << "a.ofd"
                          << testing_support::zipArchive(
                                 {{"OFD.xml", testing_support::ofdRoot({})},
                                  {"Doc_0/Res/q.png", testing_support::png(testing_support::qrImage(
                                                          kOtherPayload, 3))}})
                          << kOtherPayload << ""
+                         << ""
                          << "";
+    // A railway ticket: its XBRL alone, attached to an OFD, and attached to
+    // a PDF (as 12306 issues it) whose QR code gives the payload.
+    const QByteArray rai = testing_support::railwaySample().bytes();
+    const QString ticket = QStringLiteral("01,51,,24119000000012345678,553.00,20261120,,");
+    const QString trip = QStringLiteral("G20 杭州东→北京南");
+    QTest::newRow("railway xbrl") << "rai_issuer_1.xml" << rai << ticket << kBuyer << "553.00"
+                                  << trip;
+    QTest::newRow("railway ofd") << "t.ofd"
+                                 << testing_support::zipArchive(
+                                        {{"OFD.xml", testing_support::ofdRoot({})},
+                                         {"Doc_0/Attachs/rai_issuer_1.xml", rai}})
+                                 << ticket << kBuyer << "553.00" << trip;
+    const QString coded = QStringLiteral("01,51,,24119000000012345678,553.00,20261120,,1A2B");
+    QTest::newRow("railway pdf, its code and its attachment")
+        << "t.pdf" << pdfWithAttachment(coded, rai) << coded << kBuyer << "553.00" << trip;
+    QTest::newRow("railway pdf, no code: the attachment")
+        << "t.pdf" << pdfWithAttachment(QString(), rai) << ticket << kBuyer << "553.00" << trip;
 }
 
 void TestEinvoiceReaders::fileKeepsItsBytes()
@@ -556,6 +655,7 @@ void TestEinvoiceReaders::fileKeepsItsBytes()
     QFETCH(QString, payload);
     QFETCH(QString, buyer);
     QFETCH(QString, withTax);
+    QFETCH(QString, trip);
     testing_support::TempFolder folder;
     const QString path = folder.file(name);
     testing_support::writeBytes(path, bytes);
@@ -564,6 +664,7 @@ void TestEinvoiceReaders::fileKeepsItsBytes()
     QCOMPARE(read->payload, payload);
     QCOMPARE(read->buyerTaxnum, buyer);
     QCOMPARE(read->totalWithTax, withTax);
+    QCOMPARE(read->trip, trip);
     QCOMPARE(read->fileName, name);
     QCOMPARE(QCryptographicHash::hash(read->bytes, QCryptographicHash::Sha256),
              QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
@@ -581,5 +682,5 @@ void TestEinvoiceReaders::typeMustBeEnabled()
              QStringLiteral("未能从文件中读取发票信息：a.xml，发票类型未启用：31"));
 }
 
-QTEST_GUILESS_MAIN(TestEinvoiceReaders)
+QTEST_MAIN(TestEinvoiceReaders)
 #include "test_einvoice_readers.moc"

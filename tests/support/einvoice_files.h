@@ -176,6 +176,44 @@ struct XbrlSample
     }
 };
 
+// A railway e-ticket's XBRL instance, as 12306 attaches it to its PDF and OFD.
+inline XbrlSample railwaySample()
+{
+    XbrlSample s;
+    s.taxonomy = QStringLiteral("urn:example:xbrl:2021-11-30:rai");
+    s.facts = {{"TypeOfVoucher", "电子发票（铁路电子客票）"},
+               {"ElectronicInvoiceRailwayETicketNumber", "24119000000012345678"},
+               {"DateOfIssue", "2026-11-20"},
+               {"Fare", "553.00"},
+               {"TotalAmountExcludingTax", "507.34"},
+               {"TaxAmount", "45.66"},
+               {"NameOfPurchaser", "杭州示例科技有限公司"},
+               {"UnifiedSocialCreditCodeOfPurchaser", "91330106MA2H8K3L7Q"},
+               {"DepartureStation", "杭州东"},
+               {"DestinationStation", "北京南"},
+               {"TrainNumber", "G20"}};
+    return s;
+}
+
+// An air itinerary's, with the itinerary's QR code text among its facts.
+inline XbrlSample airSample()
+{
+    XbrlSample s;
+    s.taxonomy = QStringLiteral("urn:example:xbrl:2021-11-30:atr");
+    s.facts = {{"ElectronicInvoiceAirTransportReceiptNumber", "26327000000098765432"},
+               {"QrCode", "01,61,,26327000000098765432,1290.00,20261121,,7F3C"},
+               {"IssueDate", "2026-11-21"},
+               {"TotalAmount", "1290.00"},
+               {"Fare", "1130.00"},
+               {"FuelSurcharge", "110.00"},
+               {"CivilAviationDevelopmentFund", "50.00"},
+               {"VatTaxAmount", "93.30"},
+               {"IssuingStatus", "正常"},
+               {"NameOfPurchaser", "杭州示例科技有限公司"},
+               {"UnifiedSocialCreditCodeOfPurchaser", "91330106MA2H8K3L7Q"}};
+    return s;
+}
+
 using ZipEntries = std::vector<std::pair<QString, QByteArray>>;
 
 // A ZIP archive holding `entries`, as an OFD file is.
