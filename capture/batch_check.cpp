@@ -54,6 +54,7 @@ void BatchCheck::checkFile(int id, const QString& path)
                                              Ledger::OriginalFile{read->fileName, read->bytes});
         checked.readFrom = InvoiceFile::sourceName(read->source);
         checked.totalWithTax = read->totalWithTax;
+        checked.trip = read->trip;
         return checked;
     });
 }

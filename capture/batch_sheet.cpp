@@ -13,9 +13,11 @@ QString BatchSheet::lineText(const ClaimBatch& batch, int row, int column)
     if (column == ColumnSource) {
         if (line.source.isEmpty())
             return kScanned;
-        // The file, and where in it the invoice was read.
+        // The file, where in it the invoice was read, and a ticket's trip.
         const QString& from = line.checked.readFrom;
-        return from.isEmpty() ? line.source : QStringLiteral("%1（%2）").arg(line.source, from);
+        const QString file =
+            from.isEmpty() ? line.source : QStringLiteral("%1（%2）").arg(line.source, from);
+        return line.checked.trip.isEmpty() ? file : file + QLatin1Char(' ') + line.checked.trip;
     }
     if (column == ColumnStatus)
         return batch.statusText(row);

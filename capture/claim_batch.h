@@ -37,14 +37,15 @@ public:
         std::optional<Ledger::OriginalFile> original;
         QString readFrom;     // a file's: where the invoice was read (二维码, 文件数据)
         QString totalWithTax; // a file's 价税合计, where it gives it
+        QString trip;         // a travel ticket's, where its file gives it
     };
 
     struct Line
     {
         int id = 0;
         QString source; // the file's name; empty for a scan
-        Checked checked{Status::Checking, std::nullopt, QString(), QString(),
-                        QString(),        std::nullopt, QString(), QString()};
+        Checked checked{Status::Checking, std::nullopt, QString(), QString(), QString(),
+                        std::nullopt,     QString(),    QString(), QString()};
     };
 
     struct Totals

@@ -1,3 +1,4 @@
+#include "capture/batch_sheet.h"
 #include "capture/claim_batch.h"
 #include "capture/invoice_types.h"
 
@@ -12,6 +13,7 @@ class TestClaimBatch : public QObject
 private slots:
     void totalsSayWhatTheyAdd_data();
     void totalsSayWhatTheyAdd();
+    void sourceNamesTheTrip();
 };
 
 namespace {
@@ -67,6 +69,24 @@ void TestClaimBatch::totalsSayWhatTheyAdd()
         batch.settle(batch.add(QStringLiteral("a.ofd")), checked);
     }
     QCOMPARE(batch.totalsText(), text);
+}
+
+// A ticket's line names its file, where it was read, and the trip.
+void TestClaimBatch::sourceNamesTheTrip()
+{
+    const InvoiceTypes types = InvoiceTypes::fromSetting(QStringLiteral("51"), "user.ini");
+    ClaimBatch batch;
+    ClaimBatch::Checked checked;
+    checked.status = ClaimBatch::Status::Claimable;
+    checked.invoice = QrPayload::parse(
+        QStringLiteral("01,51,,24119000000012345678,553.00,20261120,,1A2B"), types);
+    checked.readFrom = QStringLiteral("二维码");
+    checked.trip = QStringLiteral("G20 杭州东→北京南");
+    batch.settle(batch.add(QStringLiteral("t.pdf")), checked);
+    QCOMPARE(BatchSheet::lineText(batch, 0, BatchSheet::ColumnSource),
+             QStringLiteral("t.pdf（二维码） G20 杭州东→北京南"));
+    QCOMPARE(BatchSheet::lineText(batch, 0, BatchSheet::ColumnType),
+             QStringLiteral("电子发票（铁路电子客票）"));
 }
 
 QTEST_GUILESS_MAIN(TestClaimBatch)

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzing::require(invoice->payload() == invoice->qrText, "a picture's code is the payload");
         return 0;
     }
-    static const InvoiceTypes known =
-        InvoiceTypes::fromSetting(QStringLiteral("08,11,14,20,31,32"), QStringLiteral("fuzz"));
+    static const InvoiceTypes known = InvoiceTypes::fromSetting(
+        QStringLiteral("08,11,14,20,31,32,51,61"), QStringLiteral("fuzz"));
     const QString payload = invoice->payload();
     const auto parsed = QrPayload::parse(payload, known);
     if (!parsed) {

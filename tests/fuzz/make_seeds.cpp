@@ -131,6 +131,8 @@ int main(int argc, char** argv)
     seed(corpus, QStringLiteral("xml_invoice"), older.bytes());
     testing_support::XbrlSample xbrl;
     seed(corpus, QStringLiteral("xml_invoice"), xbrl.bytes());
+    seed(corpus, QStringLiteral("xml_invoice"), testing_support::railwaySample().bytes());
+    seed(corpus, QStringLiteral("xml_invoice"), testing_support::airSample().bytes());
 
     const std::vector<std::pair<QString, QString>> data = {
         {"发票号码", "24322000000489101796"},
