@@ -155,8 +155,8 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
                 file->size() > kMaxAttachedBytes ||
                 !file->name().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
                 continue;
-            if (auto invoice = XmlInvoice::read(file->data()))
-                attached = std::move(*invoice);
+            if (const auto invoice = XmlInvoice::read(file->data()))
+                attached = *invoice;
         }
     const auto withAttached = [&attached, &found](Result<QString> payload) {
         if (payload && attached && attached->number == InvoiceData::numberOf(*payload)) {

@@ -156,8 +156,8 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
             !e.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
             continue;
         if (const auto xml = entryBytes(archive.get(), e))
-            if (auto invoice = XmlInvoice::read(*xml))
-                attached = std::move(*invoice);
+            if (const auto invoice = XmlInvoice::read(*xml))
+                attached = *invoice;
     }
 
     // What the file's data adds to the invoice a payload names: the buyer,
