@@ -38,6 +38,22 @@ QString InvoiceData::payload() const
         .arg(typeCode, code, number, amount, issueDate, checkCode);
 }
 
+QString InvoiceData::setIdentity(const QString& codeText, const QString& numberText,
+                                 const QString& dateText)
+{
+    code = codeText;
+    number = numberText;
+    if (!isDigits(number))
+        return QStringLiteral("发票号码缺失或不是数字");
+    if (!code.isEmpty() && !isDigits(code))
+        return QStringLiteral("发票代码不是数字");
+    const auto issued = compactDate(dateText);
+    if (!issued)
+        return QStringLiteral("开票日期缺失或不是日期");
+    issueDate = *issued;
+    return {};
+}
+
 bool InvoiceData::setAmounts(const QString& beforeTax, const QString& tax, const QString& withTax)
 {
     const auto plainTax = plainAmount(tax);

@@ -27,6 +27,12 @@ struct InvoiceData
     // "01,<type>,<code>,<number>,<amount>,<date>,<check code>," as the QR code reads.
     QString payload() const;
 
+    // Sets code, number and issueDate from a file's texts. Returns why they
+    // are not an invoice's (a code or number with a non-digit, no calendar
+    // date) as the user is told, or an empty text when they are.
+    QString setIdentity(const QString& codeText, const QString& numberText,
+                        const QString& dateText);
+
     // Sets amount and totalWithTax from the figures a file gives, any of them
     // missing: the amount before tax, the tax (not plain, e.g. "***", when
     // exempt) and the total with tax. A missing figure is made from the other

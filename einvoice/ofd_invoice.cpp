@@ -73,15 +73,14 @@ QHash<QString, QString> customData(const XmlDocument& ofd)
 std::optional<InvoiceData> fromCustomData(const QHash<QString, QString>& data)
 {
     InvoiceData invoice;
-    invoice.code = data.value(QStringLiteral("发票代码"));
-    invoice.number = data.value(QStringLiteral("发票号码"));
-    const auto issued = InvoiceData::compactDate(data.value(QStringLiteral("开票日期")));
-    if (!InvoiceData::isDigits(invoice.number) ||
-        (!invoice.code.isEmpty() && !InvoiceData::isDigits(invoice.code)) || !issued ||
+    if (!invoice
+             .setIdentity(data.value(QStringLiteral("发票代码")),
+                          data.value(QStringLiteral("发票号码")),
+                          data.value(QStringLiteral("开票日期")))
+             .isEmpty() ||
         !invoice.setAmounts(data.value(QStringLiteral("合计金额")),
                             data.value(QStringLiteral("合计税额")), QString()))
         return std::nullopt;
-    invoice.issueDate = *issued;
     // The kind: special where the data says so, else ordinary; a code marks
     // the older electronic invoices (10, 08), none the fully digital ones.
     bool special = false;

@@ -33,22 +33,19 @@ Result<InvoiceData> readTicket(const XmlDocument& xml, bool railway)
     using R = Result<InvoiceData>;
     InvoiceData invoice;
     invoice.typeCode = railway ? QStringLiteral("51") : QStringLiteral("61");
-    invoice.number =
-        xml.text(railway ? QStringLiteral("ElectronicInvoiceRailwayETicketNumber")
-                         : QStringLiteral("ElectronicInvoiceAirTransportReceiptNumber"));
-    if (!InvoiceData::isDigits(invoice.number))
-        return R::failure(QStringLiteral("发票号码缺失或不是数字"));
+    if (const QString wrong = invoice.setIdentity(
+            QString(),
+            xml.text(railway ? QStringLiteral("ElectronicInvoiceRailwayETicketNumber")
+                             : QStringLiteral("ElectronicInvoiceAirTransportReceiptNumber")),
+            xml.text(railway ? QStringLiteral("DateOfIssue") : QStringLiteral("IssueDate")));
+        !wrong.isEmpty())
+        return R::failure(wrong);
     if (!railway) {
         // The itinerary's own QR code text, where it reads as one of an invoice.
         const QString qr = xml.text(QStringLiteral("QrCode"));
         if (qr.startsWith(QLatin1String("01,")) && qr.contains(invoice.number))
             invoice.qrText = qr;
     }
-    const auto issued = InvoiceData::compactDate(
-        xml.text(railway ? QStringLiteral("DateOfIssue") : QStringLiteral("IssueDate")));
-    if (!issued)
-        return R::failure(QStringLiteral("开票日期缺失或不是日期"));
-    invoice.issueDate = *issued;
     // The fare (railway) or the total (air) is the ticket's total with tax.
     const auto total = InvoiceData::plainAmount(
         xml.text(railway ? QStringLiteral("Fare") : QStringLiteral("TotalAmount")));
@@ -80,19 +77,14 @@ Result<InvoiceData> XbrlInvoice::read(const XmlDocument& xml)
         return readTicket(xml, true);
     if (!xml.text(QStringLiteral("ElectronicInvoiceAirTransportReceiptNumber")).isEmpty())
         return readTicket(xml, false);
-    InvoiceData invoice;
-    invoice.code = xml.text(QStringLiteral("CodeOfInvoice"));
-    invoice.number = xml.text(QStringLiteral("NumberOfInvoice"));
-    if (invoice.number.isEmpty())
+    const QString number = xml.text(QStringLiteral("NumberOfInvoice"));
+    if (number.isEmpty())
         return R::failure(QStringLiteral("XBRL 文件中没有发票号码"));
-    if (!InvoiceData::isDigits(invoice.number))
-        return R::failure(QStringLiteral("发票号码缺失或不是数字"));
-    if (!invoice.code.isEmpty() && !InvoiceData::isDigits(invoice.code))
-        return R::failure(QStringLiteral("发票代码不是数字"));
-    const auto issued = InvoiceData::compactDate(xml.text(QStringLiteral("DateOfIssue")));
-    if (!issued)
-        return R::failure(QStringLiteral("开票日期缺失或不是日期"));
-    invoice.issueDate = *issued;
+    InvoiceData invoice;
+    if (const QString wrong = invoice.setIdentity(xml.text(QStringLiteral("CodeOfInvoice")), number,
+                                                  xml.text(QStringLiteral("DateOfIssue")));
+        !wrong.isEmpty())
+        return R::failure(wrong);
 
     if (!invoice.setAmounts(xml.text(QStringLiteral("TotalAmountExcludingTax")),
                             xml.text(QStringLiteral("TotalTaxAmount")),

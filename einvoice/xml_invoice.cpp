@@ -42,16 +42,11 @@ Result<InvoiceData> readOlder(const XmlDocument& xml)
         }
     }
 
-    invoice.code = xml.text(QStringLiteral("InvoiceCode"));
-    invoice.number = xml.text(QStringLiteral("InvoiceNo"));
-    if (!InvoiceData::isDigits(invoice.number))
-        return R::failure(QStringLiteral("发票号码缺失或不是数字"));
-    if (!invoice.code.isEmpty() && !InvoiceData::isDigits(invoice.code))
-        return R::failure(QStringLiteral("发票代码不是数字"));
-    const auto issued = InvoiceData::compactDate(xml.text(QStringLiteral("IssueDate")));
-    if (!issued)
-        return R::failure(QStringLiteral("开票日期缺失或不是日期"));
-    invoice.issueDate = *issued;
+    if (const QString wrong = invoice.setIdentity(xml.text(QStringLiteral("InvoiceCode")),
+                                                  xml.text(QStringLiteral("InvoiceNo")),
+                                                  xml.text(QStringLiteral("IssueDate")));
+        !wrong.isEmpty())
+        return R::failure(wrong);
     // The code carries the amount before tax: the total less the tax.
     if (!invoice.setAmounts(QString(), xml.text(QStringLiteral("TaxTotalAmount")),
                             xml.text(QStringLiteral("TaxInclusiveTotalAmount"))))

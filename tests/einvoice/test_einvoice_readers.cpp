@@ -71,6 +71,8 @@ class TestEinvoiceReaders : public QObject
 {
     Q_OBJECT
 
+    void readXmlRow(bool namesSeller);
+
 private slots:
     void amountsAndDates_data();
     void amountsAndDates();
@@ -218,6 +220,13 @@ void TestEinvoiceReaders::xmlInvoice_data()
 
 void TestEinvoiceReaders::xmlInvoice()
 {
+    readXmlRow(true);
+}
+
+// A row of an XML table: the payload or the failure, and the buyer; the
+// seller too where the sample names one.
+void TestEinvoiceReaders::readXmlRow(bool namesSeller)
+{
     QFETCH(QByteArray, xml);
     QFETCH(QString, payload);
     QFETCH(QString, failure);
@@ -226,7 +235,8 @@ void TestEinvoiceReaders::xmlInvoice()
     QCOMPARE(read.ok() ? read->payload() : QString(), payload);
     if (read.ok()) {
         QCOMPARE(read->buyerTaxnum, kBuyer);
-        QCOMPARE(read->sellerName, QStringLiteral("示例销售有限公司"));
+        if (namesSeller)
+            QCOMPARE(read->sellerName, QStringLiteral("示例销售有限公司"));
     }
 }
 
@@ -303,14 +313,7 @@ void TestEinvoiceReaders::xbrlInvoice_data()
 
 void TestEinvoiceReaders::xbrlInvoice()
 {
-    QFETCH(QByteArray, xml);
-    QFETCH(QString, payload);
-    QFETCH(QString, failure);
-    const Result<InvoiceData> read = XmlInvoice::read(xml);
-    QCOMPARE(read.error(), failure);
-    QCOMPARE(read.ok() ? read->payload() : QString(), payload);
-    if (read.ok())
-        QCOMPARE(read->buyerTaxnum, kBuyer);
+    readXmlRow(false); // the sample names no seller
 }
 
 // Railway and air e-tickets: their own number elements, the total as the
