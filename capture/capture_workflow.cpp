@@ -21,6 +21,7 @@ const QString kCaptureFailed = QStringLiteral("发票处理失败：");
 
 const QString CaptureWorkflow::kBusyNotice = QStringLiteral("正在核验上一张发票，请稍候");
 const QString CaptureWorkflow::kReadFrom = QStringLiteral("发票信息读自文件的");
+const QString CaptureWorkflow::kTripSaid = QStringLiteral("，行程：");
 
 using F = FpInfoWindow;
 using Outcome = CaptureDecision::Outcome;
@@ -229,9 +230,7 @@ void CaptureWorkflow::fileRead(const InvoiceFile::Read& read)
     m_progressTimer->stop();
     m_progress.reset();
     m_reading = false;
-    if (read.ok() &&
-        capture(read->payload, read->buyerTaxnum, Ledger::OriginalFile{read->fileName, read->bytes},
-                InvoiceFile::sourceName(read->source)))
+    if (read.ok() && capture(read->payload, &*read))
         return; // the next file waits until this form is left
     if (!read.ok() && read.error() != ReadControl::kCancelled)
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
@@ -239,13 +238,15 @@ void CaptureWorkflow::fileRead(const InvoiceFile::Read& read)
     nextFile(); // 取消 goes on with the next file
 }
 
-bool CaptureWorkflow::capture(const QString& payload, const QString& buyerTaxnum,
-                              std::optional<Ledger::OriginalFile> original, const QString& readFrom)
+bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* file)
 {
     // First of all, so it holds even when the payload is then rejected.
     m_form.closeInvoiceFields();
-    m_original = std::move(original);
-    m_readFrom = readFrom;
+    m_original =
+        file ? std::optional(Ledger::OriginalFile{file->fileName, file->bytes}) : std::nullopt;
+    m_readFrom = file ? InvoiceFile::sourceName(file->source) : QString();
+    m_trip = file ? file->trip : QString();
+    const QString buyerTaxnum = file ? file->buyerTaxnum : QString();
     try {
         const CaptureDecision::Result result =
             m_decision.first(payload, type == ScanMode, buyerTaxnum);
@@ -322,11 +323,19 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
         m_form.hide();
         m_scanWindow.showWaiting();
         return false;
-    case Outcome::ReadyToClaim:
-        m_form.showReadyToClaim(result.invoice, offeredNames());
+    case Outcome::ReadyToClaim: {
+        // A ticket's trip is offered as the remark; the clerk may change it.
+        std::optional<Ledger::ClaimFields> offered = offeredNames();
+        if (!m_trip.isEmpty()) {
+            offered = offered.value_or(Ledger::ClaimFields{});
+            offered->remark = m_trip;
+        }
+        m_form.showReadyToClaim(result.invoice, offered);
         if (!m_readFrom.isEmpty()) // a file's invoice: say where in it it was read
-            m_form.showStatus(kReadFrom + m_readFrom);
+            m_form.showStatus(kReadFrom + m_readFrom +
+                              (m_trip.isEmpty() ? QString() : kTripSaid + m_trip));
         return true;
+    }
     case Outcome::AlreadyClaimed:
         m_form.showClaimed(result.invoice, result.claim);
         if (type == ScanMode)

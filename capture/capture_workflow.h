@@ -65,6 +65,7 @@ public:
     // The form's status line for a file's invoice: "发票信息读自文件的二维码" or
     // "…文件数据" (the file's data, not its code).
     static const QString kReadFrom;
+    static const QString kTripSaid; // "，行程：", after kReadFrom's source
     // Whether the check service is being asked for the invoice on the form.
     bool checking() const { return m_checking; }
     // Whether an e-invoice file is being read.
@@ -109,11 +110,9 @@ private:
     void fileRead(const InvoiceFile::Read& read);
     void showProgress();
     // Whether the form was shown, so the user now works on it.
-    // A file's invoice names its buyer where the file does, and keeps the
-    // file for the claim.
-    bool capture(const QString& payload, const QString& buyerTaxnum = QString(),
-                 std::optional<Ledger::OriginalFile> original = std::nullopt,
-                 const QString& readFrom = QString());
+    // A file's invoice (`file`, as read) names its buyer where the file
+    // does, offers a ticket's trip as the remark, and keeps the file for the claim.
+    bool capture(const QString& payload, const InvoiceFile::Found* file = nullptr);
     bool render(const CaptureDecision::Result& result);
     void startCheck(const CaptureDecision::Result& result);
     void checkAnswered(const ::Result<std::string>& answer);
@@ -142,6 +141,7 @@ private:
     // its claim; none for a scan or a manual entry.
     std::optional<Ledger::OriginalFile> m_original;
     QString m_readFrom; // where in that file the invoice was read (二维码, 文件数据)
+    QString m_trip;     // a ticket's trip, offered as the remark
     std::optional<Ledger::ClaimFields> m_lastNames; // of the last claim saved
     bool m_namesLooked = false;                     // the register asked for them once
 

@@ -176,6 +176,8 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice,
     if (offered) {
         infoLineEdit[FieldClaimant]->setText(offered->claimant);
         infoLineEdit[FieldChecker]->setText(offered->chker);
+        if (!offered->remark.isEmpty()) // a ticket's trip
+            infoLineEdit[FieldRemark]->setText(offered->remark);
     }
     infoLineEdit[FieldClaimDate]->setText(today());
     btnClaim->setEnabled(true);

@@ -6,6 +6,7 @@
 #include "capture/my_line_edit.h"
 #include "capture/scan_window.h"
 #include "ledger/compact_date.h"
+#include "ledger/display_rule.h"
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
 #include "support/einvoice_files.h"
@@ -71,7 +72,9 @@ private slots:
     void invoiceFilesInOrder();
     void droppedFileWithoutCode();
     void threeFormsKeptWithTheirClaims();
+    void fileOfAnotherBuyerAsksNoService_data();
     void fileOfAnotherBuyerAsksNoService();
+    void ticketFileOffersItsTrip();
     void severalFilesMakeABatch();
     void rememberedNamesAndQuietSaves();
     void openCancelledKeepsWaiting();
@@ -680,14 +683,31 @@ void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
 
 // The file names another company as buyer: the not-own notice at once, the
 // check service never asked, nothing stored.
-void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
+void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService_data()
 {
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
-    build(quint16(service.port), InvoiceTypes::fromSetting("31,32", "user.ini"));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("number");
     testing_support::XmlSample other;
     other.buyerIdNum = QStringLiteral("91110000000000000X");
-    const QString path = m_folder->file(QStringLiteral("other.xml"));
-    testing_support::writeBytes(path, other.bytes());
+    QTest::newRow("another company's invoice") << "other.xml" << other.bytes() << other.number;
+    // A ticket bought by a person names no company: never ours.
+    testing_support::XbrlSample person = testing_support::railwaySample();
+    person.drop("UnifiedSocialCreditCodeOfPurchaser");
+    person.set("NameOfPurchaser", "张三");
+    QTest::newRow("a ticket bought by a person")
+        << "rai_issuer_1.xml" << person.bytes() << "24119000000012345678";
+}
+
+void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, number);
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes::fromSetting("31,32,51", "user.ini"));
+    const QString path = m_folder->file(name);
+    testing_support::writeBytes(path, bytes);
     m_ui->openDialogs.answer = QStringList{path};
 
     QVERIFY(QTest::qWaitForWindowActive(m_scan));
@@ -696,8 +716,38 @@ void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
     QTRY_VERIFY(!m_windows->capture().reading());
     QVERIFY(!m_form->isVisible());
     QVERIFY(service.seen().empty());
-    QVERIFY(ledger().findClaimByInvoice(QString(""), other.number).empty());
+    QVERIFY(ledger().findClaimByInvoice(QString(""), number).empty());
     QVERIFY(m_scan->isVisible());
+}
+
+// A railway ticket's file: the form names the type and says the trip,
+// which is offered as the remark and stored with the claim.
+void TestCaptureWorkflow::ticketFileOffersItsTrip()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes::fromSetting("51", "user.ini"));
+    testing_support::XbrlSample ticket = testing_support::railwaySample();
+    ticket.set("UnifiedSocialCreditCodeOfPurchaser", kTaxnum);
+    const QString path = m_folder->file(QStringLiteral("rai_issuer_1.xml"));
+    testing_support::writeBytes(path, ticket.bytes());
+    m_ui->openDialogs.answer = QStringList{path};
+
+    QVERIFY(QTest::qWaitForWindowActive(m_scan));
+    QTest::keySequence(m_scan, QKeySequence::Open);
+    QTRY_VERIFY(m_form->isVisible());
+    QTRY_VERIFY(!m_windows->capture().checking());
+    QCOMPARE(formField(m_form, F::FieldType)->text(), QStringLiteral("电子发票（铁路电子客票）"));
+    QCOMPARE(formField(m_form, F::FieldAmount)->text(), QStringLiteral("553.00"));
+    QCOMPARE(formField(m_form, F::FieldRemark)->text(), QStringLiteral("G20 杭州东→北京南"));
+    QCOMPARE(formStatus(m_form)->text(),
+             QStringLiteral("发票信息读自文件的文件数据，行程：G20 杭州东→北京南"));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    type(QStringLiteral("张三\n李四\n\n\n"));
+    QTRY_COMPARE(m_ui->notices.texts(), QStringList{"添加成功！"});
+    const auto stored = ledger().findClaimByInvoice(QString(""), "24119000000012345678");
+    QCOMPARE(stored.size(), size_t(1));
+    QCOMPARE(display::text(stored[0].remark, display::NullAs::Empty),
+             QStringLiteral("G20 杭州东→北京南"));
 }
 
 // Several files chosen in the scan window open the batch, not a form each.
