@@ -6,6 +6,7 @@ const QStringList BatchSheet::kCaptions = {QStringLiteral("发票类型"), QStri
                                            QStringLiteral("状态")};
 
 const QString BatchSheet::kScanned = QStringLiteral("扫描");
+const QString BatchSheet::kSubtotal = QStringLiteral("小计");
 
 QString BatchSheet::lineText(const ClaimBatch& batch, int row, int column)
 {
@@ -44,6 +45,21 @@ QString BatchSheet::text(int row, int column) const
 {
     if (row < m_batch.size())
         return lineText(m_batch, row, column);
+    if (const int type = row - m_batch.size(); type < int(m_subtotals.size())) {
+        const ClaimBatch::Subtotal& s = m_subtotals[size_t(type)];
+        switch (column) {
+        case ColumnType:
+            return s.typeName;
+        case ColumnNumber:
+            return kSubtotal;
+        case ColumnAmount:
+            return s.amount;
+        case ColumnStatus:
+            return QStringLiteral("%1 张").arg(s.count);
+        default:
+            return QString();
+        }
+    }
     // The totals row: the claimable (or claimed) amount under the amounts.
     switch (column) {
     case ColumnType:

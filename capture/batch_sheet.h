@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // A batch as the workbook's cover sheet of the claim: one row for each line,
-// every cell a text, and the totals on a last row.
+// every cell a text, then a subtotal row for each type of the counted lines
+// (a trip's tickets, hotel and meals apart) and the totals on a last row.
 class BatchSheet final : public TextTable
 {
 public:
@@ -24,17 +25,19 @@ public:
         kColumns
     };
 
-    explicit BatchSheet(const ClaimBatch& batch) : m_batch(batch) {}
+    explicit BatchSheet(const ClaimBatch& batch) : m_batch(batch), m_subtotals(batch.subtotals()) {}
 
-    int rows() const override { return m_batch.size() + 1; }
+    int rows() const override { return m_batch.size() + int(m_subtotals.size()) + 1; }
     int columns() const override { return kColumns; }
     QString text(int row, int column) const override;
     bool amountColumn(int column) const override { return column == ColumnAmount; }
     // A line's cell, as the window shows it.
     static QString lineText(const ClaimBatch& batch, int row, int column);
 
-    static const QString kScanned; // the source of a scanned line: "扫描"
+    static const QString kScanned;  // the source of a scanned line: "扫描"
+    static const QString kSubtotal; // "小计", on a type's subtotal row
 
 private:
     const ClaimBatch& m_batch;
+    std::vector<ClaimBatch::Subtotal> m_subtotals;
 };

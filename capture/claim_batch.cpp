@@ -125,6 +125,27 @@ ClaimBatch::Totals ClaimBatch::totals() const
     return t;
 }
 
+std::vector<ClaimBatch::Subtotal> ClaimBatch::subtotals() const
+{
+    const Totals t = totals();
+    const Status counted = t.stored ? Status::Stored : Status::Claimable;
+    std::vector<Subtotal> out;
+    for (int row = 0; row < size(); ++row) {
+        if (status(row) != counted)
+            continue;
+        const QrPayload& invoice = *line(row).checked.invoice;
+        auto group = std::find_if(out.begin(), out.end(), [&invoice](const Subtotal& s) {
+            return s.typeName == invoice.typeName;
+        });
+        if (group == out.end())
+            group = out.insert(out.end(), {invoice.typeName, 0, QStringLiteral("0.00")});
+        ++group->count;
+        if (const auto added = InvoiceData::sum(group->amount, invoice.amount))
+            group->amount = *added;
+    }
+    return out;
+}
+
 QString ClaimBatch::totalsText() const
 {
     const Totals t = totals();
@@ -148,8 +169,10 @@ std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fiel
         if (status(row) != Status::Claimable)
             continue;
         const QrPayload& i = *c.invoice;
+        // A ticket's trip is its remark where the batch has none.
+        const QString& remark = fields.remark.isEmpty() ? c.trip : fields.remark;
         out.push_back({{i.code, i.number, i.amount, i.issueDate, i.checkCode, fields.claimant,
-                        claimDate, fields.chker, fields.remark, i.typeName},
+                        claimDate, fields.chker, remark, i.typeName},
                        c.original});
         if (rows)
             rows->push_back(row);

@@ -82,13 +82,24 @@ public:
     // Whether any line is still being checked.
     bool checking() const;
 
+    struct Subtotal
+    {
+        QString typeName;
+        int count = 0;
+        QString amount; // two places
+    };
+
     Totals totals() const;
+    // The counted lines (as totals() counts them) by type, in the order the
+    // types first appear.
+    std::vector<Subtotal> subtotals() const;
     // "共 N 张，可报销 M 张，二维码金额合计 X 元" (已报销 once stored), then
     // "，价税合计 Y 元" where every counted line knows its total and it differs.
     QString totalsText() const;
 
     // The claims of the claimable lines with the batch's own fields and
-    // claim date, in line order; `rows` gets the row of each.
+    // claim date, in line order (a ticket's trip is its remark where the
+    // batch has none); `rows` gets the row of each.
     std::vector<Ledger::NewClaim> claims(const Ledger::ClaimFields& fields,
                                          const QString& claimDate, std::vector<int>* rows) const;
     // How many claimable lines carry a remark of the check service.

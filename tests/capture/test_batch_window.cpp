@@ -346,7 +346,7 @@ void TestBatchWindow::exportEndsWithTheTotals()
     unsigned int rows = 0;
     unsigned short columns = 0;
     freexl_worksheet_dimensions(h, &rows, &columns);
-    QCOMPARE(int(rows), 1 + 8 + 1);
+    QCOMPARE(int(rows), 1 + 8 + 3 + 1); // captions, lines, a subtotal per type, totals
     const auto text = [h](unsigned int row, unsigned short column) {
         FreeXL_CellValue v;
         freexl_get_cell_value(h, row, column, &v);
@@ -356,9 +356,19 @@ void TestBatchWindow::exportEndsWithTheTotals()
     QCOMPARE(text(0, 0), QStringLiteral("发票类型"));
     QCOMPARE(text(7, BatchSheet::ColumnCode), QStringLiteral("033001900211"));
     QCOMPARE(text(7, BatchSheet::ColumnAmount), QStringLiteral("100.00"));
-    QCOMPARE(text(9, 0), QStringLiteral("合计"));
-    QCOMPARE(text(9, BatchSheet::ColumnAmount), QStringLiteral("24199.00"));
-    QCOMPARE(text(9, BatchSheet::ColumnStatus),
+    // The claimable lines by type, in the order the types first appear.
+    const QStringList types{"电子发票（增值税专用发票）", "电子发票（普通发票）",
+                            "增值税电子普通发票"};
+    const QStringList amounts{"20000.00", "4099.00", "100.00"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(text(9 + i, BatchSheet::ColumnType), types[i]);
+        QCOMPARE(text(9 + i, BatchSheet::ColumnNumber), QStringLiteral("小计"));
+        QCOMPARE(text(9 + i, BatchSheet::ColumnAmount), amounts[i]);
+        QCOMPARE(text(9 + i, BatchSheet::ColumnStatus), QStringLiteral("1 张"));
+    }
+    QCOMPARE(text(12, 0), QStringLiteral("合计"));
+    QCOMPARE(text(12, BatchSheet::ColumnAmount), QStringLiteral("24199.00"));
+    QCOMPARE(text(12, BatchSheet::ColumnStatus),
              QStringLiteral("共 8 张，可报销 3 张，二维码金额合计 24199.00 元"));
     freexl_close(h);
 }

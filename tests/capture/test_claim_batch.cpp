@@ -14,6 +14,7 @@ private slots:
     void totalsSayWhatTheyAdd_data();
     void totalsSayWhatTheyAdd();
     void sourceNamesTheTrip();
+    void aTripInOneGo();
 };
 
 namespace {
@@ -87,6 +88,46 @@ void TestClaimBatch::sourceNamesTheTrip()
              QStringLiteral("t.pdf（二维码） G20 杭州东→北京南"));
     QCOMPARE(BatchSheet::lineText(batch, 0, BatchSheet::ColumnType),
              QStringLiteral("电子发票（铁路电子客票）"));
+}
+
+// Two tickets, a hotel and a meal: subtotals by type in the order the types
+// first appear, and each ticket's trip its remark unless the batch has one.
+void TestClaimBatch::aTripInOneGo()
+{
+    const InvoiceTypes types = InvoiceTypes::fromSetting(QStringLiteral("32,51"), "user.ini");
+    const struct
+    {
+        const char* payload;
+        const char* trip;
+    } lines[] = {{"01,51,,24119000000012345678,553.00,20261120,,1A2B", "G20 杭州东→北京南"},
+                 {"01,32,,26612000001370829101,480.00,20261121,,", ""},
+                 {"01,51,,24119000000012345679,553.00,20261122,,1A2C", "G19 北京南→杭州东"},
+                 {"01,32,,26612000001370829102,36.50,20261121,,", ""}};
+    ClaimBatch batch;
+    for (const auto& l : lines) {
+        ClaimBatch::Checked checked;
+        checked.status = ClaimBatch::Status::Claimable;
+        checked.invoice = QrPayload::parse(QString::fromUtf8(l.payload), types);
+        QVERIFY(checked.invoice);
+        checked.trip = QString::fromUtf8(l.trip);
+        batch.settle(batch.add(QStringLiteral("f")), checked);
+    }
+    const auto subtotals = batch.subtotals();
+    QCOMPARE(subtotals.size(), size_t(2));
+    QCOMPARE(subtotals[0].typeName, QStringLiteral("电子发票（铁路电子客票）"));
+    QCOMPARE(subtotals[0].count, 2);
+    QCOMPARE(subtotals[0].amount, QStringLiteral("1106.00"));
+    QCOMPARE(subtotals[1].typeName, QStringLiteral("电子发票（普通发票）"));
+    QCOMPARE(subtotals[1].count, 2);
+    QCOMPARE(subtotals[1].amount, QStringLiteral("516.50"));
+
+    const auto claims = batch.claims({"张三", "李四", ""}, "20261201", nullptr);
+    QCOMPARE(claims.size(), size_t(4));
+    QCOMPARE(claims[0].claim.remark, QStringLiteral("G20 杭州东→北京南"));
+    QCOMPARE(claims[1].claim.remark, QString());
+    QCOMPARE(claims[2].claim.remark, QStringLiteral("G19 北京南→杭州东"));
+    const auto named = batch.claims({"张三", "李四", "北京出差"}, "20261201", nullptr);
+    QCOMPARE(named[0].claim.remark, QStringLiteral("北京出差"));
 }
 
 QTEST_GUILESS_MAIN(TestClaimBatch)
