@@ -207,6 +207,10 @@ QString FpInfoWindow::fieldText(int index) const
 void FpInfoWindow::setField(int index, const QString& text, bool enabled)
 {
     infoLineEdit[index]->setText(text);
+    // A text longer than its field (an air itinerary's type name) shows from
+    // its start, and whole in the tooltip.
+    infoLineEdit[index]->setCursorPosition(0);
+    infoLineEdit[index]->setToolTip(enabled ? QString() : text);
     infoLineEdit[index]->setEnabled(enabled);
 }
 

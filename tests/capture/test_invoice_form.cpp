@@ -45,6 +45,7 @@ private slots:
     void payloadInClaimFieldRefused();
     void accessibleNames();
     void disabledTextLegible();
+    void longTypeNameShowsItsStart();
     void duplicateNamesStoredClaimDate();
     void manualSaveKeepsFormOpen();
     void scanSaveHidesAndReturnsToScan();
@@ -344,6 +345,22 @@ void TestInvoiceForm::disabledTextLegible()
     const QPalette mended = FpInfoWindow::legiblePalette(faint);
     QVERIFY(contrast(mended.color(QPalette::Disabled, QPalette::Text),
                      mended.color(QPalette::Disabled, QPalette::Base)) >= 4.5);
+}
+
+// An air itinerary's type name is longer than its field: it shows from its
+// start, and whole in the tooltip.
+void TestInvoiceForm::longTypeNameShowsItsStart()
+{
+    build(InvoiceTypes::fromSetting(QStringLiteral("61"), "user.ini"));
+    const auto invoice =
+        QrPayload::parse(QStringLiteral("01,61,,26327000000098765432,1290.00,20261121,,7F3C"),
+                         InvoiceTypes::fromSetting(QStringLiteral("61"), "user.ini"));
+    QVERIFY(invoice);
+    m_form->showReadyToClaim(*invoice);
+    QLineEdit* type = formField(m_form, F::FieldType);
+    QCOMPARE(type->text(), QStringLiteral("电子发票（航空运输电子客票行程单）"));
+    QCOMPARE(type->cursorPosition(), 0);
+    QCOMPARE(type->toolTip(), type->text());
 }
 
 void TestInvoiceForm::duplicateNamesStoredClaimDate()
