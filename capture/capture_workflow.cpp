@@ -21,7 +21,6 @@ const QString kCaptureFailed = QStringLiteral("发票处理失败：");
 
 const QString CaptureWorkflow::kBusyNotice = QStringLiteral("正在核验上一张发票，请稍候");
 const QString CaptureWorkflow::kReadFrom = QStringLiteral("发票信息读自文件的");
-const QString CaptureWorkflow::kTripSaid = QStringLiteral("，行程：");
 
 using F = FpInfoWindow;
 using Outcome = CaptureDecision::Outcome;
@@ -332,8 +331,7 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
         }
         m_form.showReadyToClaim(result.invoice, offered);
         if (!m_readFrom.isEmpty()) // a file's invoice: say where in it it was read
-            m_form.showStatus(kReadFrom + m_readFrom +
-                              (m_trip.isEmpty() ? QString() : kTripSaid + m_trip));
+            m_form.showStatus(kReadFrom + m_readFrom);
         return true;
     }
     case Outcome::AlreadyClaimed:

@@ -65,7 +65,6 @@ public:
     // The form's status line for a file's invoice: "发票信息读自文件的二维码" or
     // "…文件数据" (the file's data, not its code).
     static const QString kReadFrom;
-    static const QString kTripSaid; // "，行程：", after kReadFrom's source
     // Whether the check service is being asked for the invoice on the form.
     bool checking() const { return m_checking; }
     // Whether an e-invoice file is being read.

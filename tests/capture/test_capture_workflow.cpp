@@ -720,8 +720,8 @@ void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
     QVERIFY(m_scan->isVisible());
 }
 
-// A railway ticket's file: the form names the type and says the trip,
-// which is offered as the remark and stored with the claim.
+// A railway ticket's file: the form names the type and offers the trip as
+// the remark, stored with the claim.
 void TestCaptureWorkflow::ticketFileOffersItsTrip()
 {
     testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
@@ -739,8 +739,7 @@ void TestCaptureWorkflow::ticketFileOffersItsTrip()
     QCOMPARE(formField(m_form, F::FieldType)->text(), QStringLiteral("电子发票（铁路电子客票）"));
     QCOMPARE(formField(m_form, F::FieldAmount)->text(), QStringLiteral("553.00"));
     QCOMPARE(formField(m_form, F::FieldRemark)->text(), QStringLiteral("G20 杭州东→北京南"));
-    QCOMPARE(formStatus(m_form)->text(),
-             QStringLiteral("发票信息读自文件的文件数据，行程：G20 杭州东→北京南"));
+    QCOMPARE(formStatus(m_form)->text(), QStringLiteral("发票信息读自文件的文件数据"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     type(QStringLiteral("张三\n李四\n\n\n"));
     QTRY_COMPARE(m_ui->notices.texts(), QStringList{"添加成功！"});
