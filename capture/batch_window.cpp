@@ -27,7 +27,7 @@ const QString kTitle = QStringLiteral("批量报销");
 BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader,
                          InvoiceTypes types, UiSeams seams)
     : QWidget(nullptr), m_ledger(ledger), m_types(types), m_seams(std::move(seams)),
-      m_save(std::move(ledger), std::move(types))
+      m_save(std::move(ledger), std::move(types)), m_namesWork(this)
 {
     m_check = std::make_unique<BatchCheck>(
         std::move(decision), std::move(reader), this,
@@ -96,6 +96,9 @@ void BatchWindow::init_ui()
     };
     lineEdit_claimant = field(QStringLiteral("报销人"), QStringLiteral("lineEdit_claimant"));
     lineEdit_chker = field(QStringLiteral("核验人"), QStringLiteral("lineEdit_chker"));
+    m_names = new NameCompleter(this);
+    m_names->attachTo(lineEdit_claimant);
+    m_names->attachTo(lineEdit_chker);
     lineEdit_remark = field(QStringLiteral("备注"), QStringLiteral("lineEdit_remark"));
     layout->addLayout(fields);
 
@@ -145,6 +148,11 @@ void BatchWindow::setKeyOrder()
 
 void BatchWindow::openBatch()
 {
+    // The names to complete from, read beside the UI thread each time the
+    // window opens: other clerks' claims may have added some.
+    const ClaimSave names = m_save;
+    m_namesWork.run<QStringList>([names](const BackgroundWork::Job&) { return names.knownNames(); },
+                                 [this](const QStringList& known) { m_names->setNames(known); });
     show();
     raise();
     activateWindow();
@@ -257,6 +265,8 @@ void BatchWindow::claimAll()
     const ClaimSave::BatchDecision decision = m_save.saveAll(claims);
     switch (decision.outcome) {
     case ClaimSave::Outcome::Saved: {
+        m_names->add(lineEdit_claimant->text());
+        m_names->add(lineEdit_chker->text());
         m_batch.markStored(rows);
         render();
         const ClaimBatch::Totals t = m_batch.totals();

@@ -3,6 +3,8 @@
 #include "capture/batch_check.h"
 #include "capture/claim_batch.h"
 #include "capture/claim_save.h"
+#include "capture/name_completer.h"
+#include "platform/background_work.h"
 #include "platform/ui_seams.h"
 
 #include <QWidget>
@@ -77,4 +79,6 @@ private:
     ClaimSave m_save;
     ClaimBatch m_batch;
     std::unique_ptr<BatchCheck> m_check;
+    NameCompleter* m_names = nullptr;
+    BackgroundWork m_namesWork; // the names the register knows
 };

@@ -32,8 +32,14 @@ CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, Captu
       m_save(std::move(save)), m_reader(std::move(reader)), m_seams(std::move(seams)),
       m_habits(habits), m_openBatch(std::move(openBatch)),
       m_readPage(std::make_shared<std::atomic<int>>(0)),
-      m_progressTimer(std::make_unique<QTimer>()), m_checkWork(&form), m_readWork(&form)
+      m_progressTimer(std::make_unique<QTimer>()), m_checkWork(&form), m_readWork(&form),
+      m_namesWork(&form)
 {
+    // The names to complete from, read beside the UI thread: a large
+    // register takes a moment to list them.
+    const ClaimSave names = m_save;
+    m_namesWork.run<QStringList>([names](const BackgroundWork::Job&) { return names.knownNames(); },
+                                 [this](const QStringList& known) { m_form.offerNames(known); });
     m_progressTimer->setInterval(100);
     QObject::connect(m_progressTimer.get(), &QTimer::timeout, m_progressTimer.get(),
                      [this] { showProgress(); });
@@ -141,6 +147,8 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
     if (!saved)
         return;
     m_lastNames = Ledger::ClaimFields{claim.claimant, claim.chker, QString()};
+    m_form.nameUsed(claim.claimant);
+    m_form.nameUsed(claim.chker);
     if (quiet)
         savedQuietly(claim);
     m_original.reset();

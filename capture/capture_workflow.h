@@ -156,4 +156,5 @@ private:
     // Last, so that going away they drop and wait for their work first.
     BackgroundWork m_checkWork; // the check service's answer
     BackgroundWork m_readWork;  // an e-invoice file
+    BackgroundWork m_namesWork; // the names the register knows, for the name fields
 };

@@ -117,6 +117,15 @@ std::optional<Ledger::ClaimFields> ClaimSave::lastNames() const
     }
 }
 
+QStringList ClaimSave::knownNames() const
+{
+    try {
+        return m_ledger.knownNames();
+    } catch (const LedgerError&) {
+        return {}; // only an offer, as the last names are
+    }
+}
+
 ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>& claims) const
 {
     if (claims.empty())

@@ -71,6 +71,8 @@ public:
     // The names of this user's last claim in the register (see
     // Ledger::lastNames); nullopt where there is none or it cannot be read.
     std::optional<Ledger::ClaimFields> lastNames() const;
+    // The names the register knows (Ledger::knownNames); none where it cannot be read.
+    QStringList knownNames() const;
 
     static const QString kSavedNotice;
     static const QString kNothingToClaim;  // "没有可报销的发票"

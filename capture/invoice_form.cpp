@@ -43,6 +43,9 @@ void FpInfoWindow::init_ui()
         infoLineEdit[i]->setAccessibleName(infoLabel[i]->text().remove(QLatin1Char(':')));
     }
     infoLineEdit[FieldClaimDate]->setText(today());
+    m_names = new NameCompleter(this);
+    m_names->attachTo(infoLineEdit[FieldClaimant]);
+    m_names->attachTo(infoLineEdit[FieldChecker]);
 
     FpStateLabel = new QLabel(this);
     FpStateLabel->setObjectName(QStringLiteral("FpStateLabel"));
@@ -212,6 +215,16 @@ void FpInfoWindow::setField(int index, const QString& text, bool enabled)
     infoLineEdit[index]->setCursorPosition(0);
     infoLineEdit[index]->setToolTip(enabled ? QString() : text);
     infoLineEdit[index]->setEnabled(enabled);
+}
+
+void FpInfoWindow::offerNames(const QStringList& names)
+{
+    m_names->setNames(names);
+}
+
+void FpInfoWindow::nameUsed(const QString& name)
+{
+    m_names->add(name);
 }
 
 void FpInfoWindow::showStatus(const QString& text)

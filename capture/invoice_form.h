@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capture_decision.h"
+#include "capture/name_completer.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
 
@@ -74,6 +75,9 @@ public:
     static const QString kCheckingStatus;
     // The line above the buttons: a word on the invoice shown.
     void showStatus(const QString& text);
+    // The names 报销人 and 核验人 complete from; `nameUsed` adds one just stored.
+    void offerNames(const QStringList& names);
+    void nameUsed(const QString& name);
 
     // The window's close button and Escape: leave the form as exit does.
     void reject() override;
@@ -121,6 +125,7 @@ private:
     QLabel* FpStateLabel = nullptr;
     QPushButton* btnClaim = nullptr;
     QPushButton* btnExit = nullptr;
+    NameCompleter* m_names = nullptr;
 
     UiSeams m_seams;
 };

@@ -196,6 +196,11 @@ std::vector<Ledger::LogEntry> Ledger::logOf(const QString& code, const QString& 
     return m_store->logOf(code, number);
 }
 
+QStringList Ledger::knownNames() const
+{
+    return m_store->knownNames(kMaxKnownNames);
+}
+
 std::optional<Ledger::ClaimFields> Ledger::lastNames() const
 {
     const AuditStamp who = stamp();

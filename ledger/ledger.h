@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -205,6 +206,10 @@ public:
     // that this session's user stored from this computer, as the log names
     // it; nullopt where there is none.
     std::optional<ClaimFields> lastNames() const;
+    // The claimants and checkers the register names, each once, in order,
+    // at most kMaxKnownNames: what the name fields offer as completions.
+    static constexpr int kMaxKnownNames = 5000;
+    QStringList knownNames() const;
     // The claims the criteria match, grouped and added up by the register
     // (GROUP BY), largest amount first.
     std::vector<SummaryRow> summarize(const SearchCriteria& criteria, Grouping grouping) const;

@@ -48,6 +48,7 @@ public:
     virtual std::vector<Ledger::LogEntry> logOf(const QString& code,
                                                 const QString& number) const = 0;
     // The names of the last claim standing that `user` stored from `computer`.
+    virtual QStringList knownNames(int limit) const = 0;
     virtual std::optional<Ledger::ClaimFields> lastNames(const QString& user,
                                                          const QString& computer) const = 0;
     virtual std::vector<Ledger::SummaryRow> summarize(const Ledger::SearchCriteria& criteria,

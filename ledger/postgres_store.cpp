@@ -469,6 +469,19 @@ std::vector<Ledger::LogEntry> PostgresStore::logOf(const QString& code, const QS
     });
 }
 
+QStringList PostgresStore::knownNames(int limit) const
+{
+    return onConnection([&](PgConnection& db) {
+        QStringList names;
+        for (const auto& r : db.exec("select name from (select claimant as name from FpMain union "
+                                     "select chker from FpMain) n where name <> '' order by name "
+                                     "limit $1",
+                                     {QString::number(limit)}))
+            names << r[0];
+        return names;
+    });
+}
+
 std::optional<Ledger::ClaimFields> PostgresStore::lastNames(const QString& user,
                                                             const QString& computer) const
 {

@@ -469,6 +469,21 @@ std::vector<Ledger::LogEntry> SqliteStore::logOf(const QString& code, const QStr
     return entries;
 }
 
+QStringList SqliteStore::knownNames(int limit) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    if (!hasTable(db, "FpMain"))
+        return {};
+    SqliteStatement st(db, "select name from (select claimant as name from FpMain union "
+                           "select chker from FpMain) where name is not null and name <> '' "
+                           "order by name limit ?");
+    st.bindInt64(1, limit);
+    QStringList names;
+    while (st.step())
+        names << display::text(st.column(0), display::NullAs::Empty);
+    return names;
+}
+
 std::optional<Ledger::ClaimFields> SqliteStore::lastNames(const QString& user,
                                                           const QString& computer) const
 {

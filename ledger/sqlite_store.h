@@ -42,6 +42,7 @@ public:
     int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,
                      const Ledger::AuditStamp& stamp) const override;
     std::vector<Ledger::LogEntry> logOf(const QString& code, const QString& number) const override;
+    QStringList knownNames(int limit) const override;
     std::optional<Ledger::ClaimFields> lastNames(const QString& user,
                                                  const QString& computer) const override;
     void searchRevoked(const Ledger::SearchCriteria& criteria,

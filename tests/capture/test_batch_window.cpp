@@ -11,7 +11,9 @@
 #include "support/test_support.h"
 #include "support/widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +60,7 @@ private slots:
     void repeatIsTheSameCodeAndNumber_data();
     void repeatIsTheSameCodeAndNumber();
     void exportEndsWithTheTotals();
+    void namesOfferedFromTheRegister();
     void closingAsksWhileClaimableLinesWait_data();
     void closingAsksWhileClaimableLinesWait();
 
@@ -371,6 +374,23 @@ void TestBatchWindow::exportEndsWithTheTotals()
     QCOMPARE(text(12, BatchSheet::ColumnStatus),
              QStringLiteral("共 8 张，可报销 3 张，二维码金额合计 24199.00 元"));
     freexl_close(h);
+}
+
+// The batch's name fields offer the register's names; a name typed whole
+// and Enter keeps that name and goes on, as without the list.
+void TestBatchWindow::namesOfferedFromTheRegister()
+{
+    QVERIFY(ledger().insertClaimOnce(earlierClaim("", "26612000001370829032", "王五")).empty());
+    QVERIFY(ledger().insertClaimOnce(earlierClaim("", "26612000001370829033", "王五一")).empty());
+    build();
+    QLineEdit* claimant = field("lineEdit_claimant");
+    QTRY_VERIFY(claimant->completer()->model()->rowCount() >= 2);
+    claimant->setFocus();
+    testing_support::typeText(claimant, QStringLiteral("王五"));
+    QTRY_VERIFY(claimant->completer()->popup()->isVisible());
+    QTest::keyClick(claimant->completer()->popup(), Qt::Key_Return);
+    QCOMPARE(claimant->text(), QStringLiteral("王五"));
+    QCOMPARE(QApplication::focusWidget(), field("lineEdit_chker"));
 }
 
 void TestBatchWindow::closingAsksWhileClaimableLinesWait_data()

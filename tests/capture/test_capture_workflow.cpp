@@ -15,7 +15,10 @@
 #include "support/test_support.h"
 #include "support/widgets.h"
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QLabel>
@@ -75,6 +78,7 @@ private slots:
     void fileOfAnotherBuyerAsksNoService_data();
     void fileOfAnotherBuyerAsksNoService();
     void ticketFileOffersItsTrip();
+    void namesCompleteFromTheRegister();
     void severalFilesMakeABatch();
     void rememberedNamesAndQuietSaves();
     void openCancelledKeepsWaiting();
@@ -825,6 +829,48 @@ void TestCaptureWorkflow::firstClaimAfterAStart_data()
     QTest::addColumn<bool>("claimedBefore"); // by this user at this computer
     QTest::newRow("names of the last claim offered") << true;
     QTest::newRow("no names: refused, naming the claimant") << false;
+}
+
+// 报销人 and 核验人 complete from the names in the register, in the field
+// itself, so Enter still goes on to the next field; a name just stored joins.
+void TestCaptureWorkflow::namesCompleteFromTheRegister()
+{
+    for (const auto& [number, claimant] :
+         {std::pair<const char*, const char*>{"12345670", "王五"}, {"12345671", "王五一"}})
+        QVERIFY(
+            ledger()
+                .insertClaimOnce({"033001900211", number, "100.00", "20210316", "1",
+                                  QString::fromUtf8(claimant), "20210320", "Zhao Liu", "", "10"})
+                .empty());
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    build(quint16(service.port), InvoiceTypes(), {false, false}); // names not remembered
+    scan(QStringLiteral("01,10,033001900211,12345678,100.00,20210316,1,A,"));
+    QVERIFY(m_form->isVisible());
+    QLineEdit* claimant = formField(m_form, F::FieldClaimant);
+    QTRY_COMPARE(claimant->completer()->model()->rowCount(), 3);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    claimant->setFocus();
+    // A name typed whole and Enter: that name, and on to the next field,
+    // though a longer one begins with it.
+    testing_support::typeText(claimant, QStringLiteral("王五"));
+    QTRY_VERIFY(claimant->completer()->popup()->isVisible());
+    QTest::keyClick(claimant->completer()->popup(), Qt::Key_Return);
+    QCOMPARE(claimant->text(), QStringLiteral("王五"));
+    QLineEdit* checker = formField(m_form, F::FieldChecker);
+    QCOMPARE(QApplication::focusWidget(), checker);
+    // Down and Enter take the offered name, in any case; Enter then goes on.
+    QTest::keyClicks(checker, QStringLiteral("zh"));
+    QTRY_VERIFY(checker->completer()->popup()->isVisible());
+    QTest::keyClick(checker->completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(checker->completer()->popup(), Qt::Key_Return);
+    QCOMPARE(checker->text(), QStringLiteral("Zhao Liu"));
+    QTest::keyClick(checker, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), formField(m_form, F::FieldRemark));
+    // A name just stored is offered from then on.
+    claimant->setText(QStringLiteral("孙八"));
+    QTest::mouseClick(claimButton(m_form), Qt::LeftButton); // stored quietly: no notice
+    QCOMPARE(ledger().findClaimByInvoice("033001900211", "12345678").size(), size_t(1));
+    QCOMPARE(claimant->completer()->model()->rowCount(), 4);
 }
 
 // Right after a start, scan and four Enters: the names of this user's last

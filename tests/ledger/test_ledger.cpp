@@ -112,6 +112,7 @@ private slots:
     void revokeCorrectAndTheLog();
     void revokeNeedsAReasonAndAClaim();
     void lastNamesOfThisUser();
+    void knownNamesEachOnce();
     void summaryGroups_data();
     void summaryGroups();
 
@@ -747,6 +748,24 @@ void TestLedger::lastNamesOfThisUser()
     execute("update FpLog set osuser = 'someone else' where fpnum = '3'");
     QCOMPARE(m_ledger->lastNames()->claimant, QStringLiteral("张三"));
     QCOMPARE(m_ledger->lastNames()->chker, QStringLiteral("李四"));
+}
+
+// The names the name fields complete from: every claimant and checker in
+// the register, each once, none empty (the order is the register's collation).
+void TestLedger::knownNamesEachOnce()
+{
+    QVERIFY(m_ledger->knownNames().isEmpty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty()); // 张三, 李四
+    Ledger::Claim second = claim("033001", "2");
+    second.claimant = QStringLiteral("李四");
+    second.chker.clear();
+    QVERIFY(m_ledger->insertClaimOnce(second).empty());
+    Ledger::Claim third = claim("033001", "3");
+    third.claimant = QStringLiteral("Wang Wu");
+    QVERIFY(m_ledger->insertClaimOnce(third).empty());
+    QStringList names = m_ledger->knownNames();
+    names.sort();
+    QCOMPARE(names, (QStringList{"Wang Wu", "张三", "李四"}));
 }
 
 // The same groups, counts and totals from both back-ends, amounts that do
