@@ -1,5 +1,6 @@
 #include "history/history_window.h"
 
+#include "history/amount_range.h"
 #include "history/print_sheet.h"
 #include "history/result_model.h"
 #include "history/summary_window.h"
@@ -32,7 +33,7 @@
 namespace {
 
 // The size the window is laid out for, and its smallest.
-const QSize kDesigned(830, 530);
+const QSize kDesigned(1100, 530);
 
 const QDate kFirstDay(2020, 1, 1);
 
@@ -49,7 +50,8 @@ const QString InfoSqlWindow::kSelectFirst = QStringLiteral("请先选择一条�
 const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("未税金额"),
     QStringLiteral("开票日期"), QStringLiteral("报销人"),   QStringLiteral("报销日期"),
-    QStringLiteral("核验人"),   QStringLiteral("备注")};
+    QStringLiteral("核验人"),   QStringLiteral("备注"),     QStringLiteral("报销单号"),
+    QStringLiteral("核验状态")};
 
 InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections)
     : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
@@ -83,11 +85,11 @@ void InfoSqlWindow::resizeEvent(QResizeEvent* event)
     // Laid out for the designed size; what the window has more goes to the table.
     const int dx = std::max(0, width() - kDesigned.width());
     const int dy = std::max(0, height() - kDesigned.height());
-    tableWidget->setGeometry(20, 130, 800 + dx, 330 + dy);
+    tableWidget->setGeometry(20, 130, 1060 + dx, 330 + dy);
     for (QPushButton* b : {logButton, revokeButton, correctButton})
         b->move(b->x(), 465 + dy);
     labelTotals->move(20, 495 + dy);
-    labelStatus->setGeometry(420, 495 + dy, 400 + dx, 25);
+    labelStatus->setGeometry(420, 495 + dy, 660 + dx, 25);
 }
 
 void InfoSqlWindow::printResults()
@@ -164,6 +166,20 @@ void InfoSqlWindow::init_ui()
     lineEditClaimant = line("lineEditClaimant", 630, 20);
     labelchkr = label("labelchkr", QStringLiteral(" 核验人："), 570, 50);
     lineEditchkr = line("lineEditchkr", 630, 50);
+    labelAmount = label("labelAmount", QStringLiteral("   金额："), 750, 20);
+    lineEditAmount = line("lineEditAmount", 810, 20);
+    lineEditAmount->setToolTip(QStringLiteral("45.5：该金额；100-200：其间；100-：不少于；"
+                                              "-200：不多于"));
+    labelRemark = label("labelRemark", QStringLiteral("   备注："), 750, 50);
+    lineEditRemark = line("lineEditRemark", 810, 50);
+    labelFpType = label("labelFpType", QStringLiteral("发票类型："), 920, 20);
+    lineEditFpType = line("lineEditFpType", 980, 20);
+    lineEditFpType->setToolTip(QStringLiteral("类型名称中的文字，如“专用”“普通”“铁路”"));
+    labelClaimNo = label("labelClaimNo", QStringLiteral("报销单号："), 920, 50);
+    lineEditClaimNo = line("lineEditClaimNo", 980, 50);
+    uncheckedOnly = new QCheckBox(QStringLiteral("仅未核验"), central);
+    uncheckedOnly->setObjectName(QStringLiteral("uncheckedOnly"));
+    uncheckedOnly->setGeometry(770, 82, 100, 22);
 
     // Names a screen reader says, from the captions; Enter in any of them searches.
     const std::pair<QWidget*, QString> criteria[] = {
@@ -174,7 +190,11 @@ void InfoSqlWindow::init_ui()
         {dateEditClainDateFrom, QStringLiteral("报销日期")},
         {dateEditClainDateTo, QStringLiteral("报销日期 到")},
         {lineEditClaimant, QStringLiteral("报销人")},
-        {lineEditchkr, QStringLiteral("核验人")}};
+        {lineEditchkr, QStringLiteral("核验人")},
+        {lineEditAmount, QStringLiteral("金额")},
+        {lineEditRemark, QStringLiteral("备注")},
+        {lineEditFpType, QStringLiteral("发票类型")},
+        {lineEditClaimNo, QStringLiteral("报销单号")}};
     for (const auto& [widget, name] : criteria) {
         widget->setAccessibleName(name);
         widget->installEventFilter(this);
@@ -244,7 +264,7 @@ void InfoSqlWindow::init_ui()
     labelTotals->setToolTip(Ledger::kAmountMeaning);
     labelStatus = new QLabel(central);
     labelStatus->setObjectName(QStringLiteral("labelStatus"));
-    labelStatus->setGeometry(420, 495, 400, 25);
+    labelStatus->setGeometry(420, 495, 660, 25);
     labelStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* print = new QShortcut(QKeySequence::Print, this);
@@ -254,7 +274,7 @@ void InfoSqlWindow::init_ui()
     model = new ResultModel(this);
     tableWidget = new QTableView(central);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
-    tableWidget->setGeometry(20, 130, 800, 330);
+    tableWidget->setGeometry(20, 130, 1060, 330);
     tableWidget->setModel(model);
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -291,8 +311,10 @@ bool InfoSqlWindow::eventFilter(QObject* watched, QEvent* event)
 
 void InfoSqlWindow::clearTextCriteria()
 {
-    for (QLineEdit* e : {lineEditFpcode, lineEditFpnum, lineEditClaimant, lineEditchkr})
+    for (QLineEdit* e : {lineEditFpcode, lineEditFpnum, lineEditClaimant, lineEditchkr,
+                         lineEditAmount, lineEditRemark, lineEditFpType, lineEditClaimNo})
         e->clear();
+    uncheckedOnly->setChecked(false);
 }
 
 void InfoSqlWindow::openHistory()
@@ -346,31 +368,49 @@ void InfoSqlWindow::pressclear()
     dateEditClainDateTo->setDate(today);
 }
 
-Ledger::SearchCriteria InfoSqlWindow::criteria() const
+std::optional<Ledger::SearchCriteria> InfoSqlWindow::criteria()
 {
-    return {criterion(lineEditFpcode),
-            criterion(lineEditFpnum),
-            criterion(lineEditClaimant),
-            criterion(lineEditchkr),
-            compact_date::of(dateEditFpDateFrom->date()),
-            compact_date::of(dateEditFpDateTo->date()),
-            compact_date::of(dateEditClainDateFrom->date()),
-            compact_date::of(dateEditClainDateTo->date())};
+    const auto amount = AmountRange::parse(lineEditAmount->text());
+    if (!amount) {
+        labelStatus->setText(QStringLiteral("金额条件无法识别：") + lineEditAmount->text() +
+                             QStringLiteral("（如 45.5、100-200、100-、-200）"));
+        return std::nullopt;
+    }
+    Ledger::SearchCriteria c{criterion(lineEditFpcode),
+                             criterion(lineEditFpnum),
+                             criterion(lineEditClaimant),
+                             criterion(lineEditchkr),
+                             compact_date::of(dateEditFpDateFrom->date()),
+                             compact_date::of(dateEditFpDateTo->date()),
+                             compact_date::of(dateEditClainDateFrom->date()),
+                             compact_date::of(dateEditClainDateTo->date())};
+    c.amountFrom = amount->from;
+    c.amountTo = amount->to;
+    c.remark = lineEditRemark->text().trimmed();
+    c.type = lineEditFpType->text().trimmed();
+    c.claimNo = criterion(lineEditClaimNo);
+    c.uncheckedOnly = uncheckedOnly->isChecked();
+    return c;
 }
 
 void InfoSqlWindow::showSummary()
 {
+    const auto criteria = this->criteria();
+    if (!criteria)
+        return;
     if (!m_summary)
         m_summary = std::make_unique<SummaryWindow>(m_ledger, m_seams, this);
-    m_summary->showFor(criteria());
+    m_summary->showFor(*criteria);
 }
 
 void InfoSqlWindow::presssql()
 {
-    const Ledger::SearchCriteria criteria = this->criteria();
-
     if (m_searching)
         return; // one search at a time
+    const auto shownCriteria = this->criteria();
+    if (!shownCriteria)
+        return;
+    const Ledger::SearchCriteria criteria = *shownCriteria;
     m_searching = true;
     m_firstRows = false;
     sql->setEnabled(false);

@@ -23,11 +23,11 @@ class QTemporaryDir;
 class SummaryWindow;
 class TextTable;
 
-// Searches the register by code, number, claimant, checker and two date
-// ranges, lists the claims (or the revoked ones) and exports them to a
-// workbook; shows a claim's kept file and its log, and, where corrections are
-// enabled, revokes and corrects claims. Its widgets are its own and carry
-// their member names as object names.
+// Searches the register by code, number, claimant, checker, two date
+// ranges, amount, remark, type, claim number and check state, lists the claims (or the revoked
+// ones) and exports them to a workbook; shows a claim's kept file and its log, and, where
+// corrections are enabled, revokes and corrects claims. Its widgets are its own and carry their
+// member names as object names.
 class InfoSqlWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -103,7 +103,9 @@ protected:
 
 private:
     void init_ui();
-    Ledger::SearchCriteria criteria() const;
+    // The criteria shown; nullopt (and the status text says why) where the
+    // amount criterion reads as none.
+    std::optional<Ledger::SearchCriteria> criteria();
     void clearTextCriteria();
     // A block of rows the running search has read.
     void showRows(ResultModel::Builder&& block);
@@ -135,6 +137,15 @@ private:
     QLineEdit* lineEditClaimant = nullptr;
     QLabel* labelchkr = nullptr;
     QLineEdit* lineEditchkr = nullptr;
+    QLabel* labelAmount = nullptr;
+    QLineEdit* lineEditAmount = nullptr;
+    QLabel* labelRemark = nullptr;
+    QLineEdit* lineEditRemark = nullptr;
+    QLabel* labelFpType = nullptr;
+    QLineEdit* lineEditFpType = nullptr;
+    QLabel* labelClaimNo = nullptr;
+    QLineEdit* lineEditClaimNo = nullptr;
+    QCheckBox* uncheckedOnly = nullptr;
     QPushButton* sql = nullptr;
     QPushButton* clear = nullptr;
     QPushButton* exportButton = nullptr; // object name "export"

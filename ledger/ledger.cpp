@@ -37,6 +37,26 @@ const char* const Ledger::kLogTableStatement =
     "osuser varchar, computer varchar, action varchar, fpcode varchar, fpnum varchar, "
     "oldvalues varchar, newvalues varchar, reason varchar)";
 
+const char* const Ledger::kClaimInfoTableStatement =
+    "create table if not exists FpClaimInfo(id integer primary key autoincrement, "
+    "fpcode varchar not null, fpnum varchar not null, claimno varchar, unchecked varchar)";
+
+const char* const Ledger::kClaimInfoIndexStatement =
+    "create unique index if not exists FpClaimInfo_invoice on FpClaimInfo(fpcode, fpnum)";
+
+const char* const Ledger::kClaimInfoNumberIndexStatement =
+    "create index if not exists FpClaimInfo_claimno on FpClaimInfo(claimno)";
+
+const char* const Ledger::kClaimNumberTableStatement =
+    "create table if not exists FpClaimNo(day varchar primary key, last integer not null)";
+
+const QString Ledger::kUncheckedPrefix = QStringLiteral("未核验：");
+
+QString Ledger::claimNumber(const QString& day, qint64 count)
+{
+    return QStringLiteral("%1-%2").arg(day).arg(count, 3, 10, QLatin1Char('0'));
+}
+
 const QString Ledger::kDigitalTypeGroup = QStringLiteral("电子发票（未记录类型）");
 const QString Ledger::kOtherTypeGroup = QStringLiteral("其他发票（未记录类型）");
 
@@ -170,12 +190,13 @@ std::vector<StoredValue> Ledger::insertClaimOnce(const Claim& claim,
     return insertClaimsOnce(one).dates;
 }
 
-Ledger::BatchOutcome Ledger::insertClaimsOnce(const std::vector<NewClaim>& claims) const
+Ledger::BatchOutcome Ledger::insertClaimsOnce(const std::vector<NewClaim>& claims,
+                                              bool numbered) const
 {
     for (const NewClaim& c : claims)
         if (c.original && c.original->bytes.size() > kMaxOriginalBytes)
             throw LedgerError(QStringLiteral("原件超过 20 MB，未登记：") + c.original->name);
-    return m_store->insertClaimsOnce(claims, stamp());
+    return m_store->insertClaimsOnce(claims, stamp(), numbered);
 }
 
 int Ledger::revokeClaim(const QString& code, const QString& number, const QString& reason) const

@@ -36,11 +36,23 @@ public:
     // why) and the log, in a file ledger; made where missing as well.
     static const char* const kRevokedTableStatement;
     static const char* const kLogTableStatement;
+    // Beside each claim that has one, its claim number and why it was not
+    // checked online (FpClaimInfo, one row per invoice claimed), and the
+    // last claim number given out on each day (FpClaimNo).
+    static const char* const kClaimInfoTableStatement;
+    static const char* const kClaimInfoIndexStatement;
+    static const char* const kClaimInfoNumberIndexStatement;
+    static const char* const kClaimNumberTableStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {
         QString fpcode, fpnum, ttamount, kpdate, chkcode, claimant, claimdate, chker, remark;
         QString fptype; // the type's name where the invoice was read; empty when typed
+        // What the check service said of the invoice where it did not judge
+        // it: kUncheckedPrefix and the reason; empty when it did.
+        QString unchecked{};
+        // The claim number it joins; empty for none (a batch gets a new one).
+        QString claimNo{};
     };
 
     struct ClaimRecord // fpcode, fpnum, claimant, claimdate, chker, remark
@@ -73,6 +85,7 @@ public:
     {
         std::optional<size_t> duplicate;
         std::vector<StoredValue> dates;
+        QString claimNo{}; // the number the stored claims share, where one was asked for
 
         bool stored() const { return !duplicate; }
     };
@@ -88,6 +101,9 @@ public:
     {
         QString at; // local time, yyyy-MM-dd HH:mm:ss; also when a kept file was stored
         QString user, computer;
+
+        // The stamp's day, yyyyMMdd.
+        QString day() const { return QString(at.left(10)).remove(QLatin1Char('-')); }
     };
 
     // One row of the log: every claim, revocation and correction adds one.
@@ -113,6 +129,13 @@ public:
     {
         QString code, number, claimant, checker;
         QString issueFrom, issueTo, claimFrom, claimTo; // compact dates, inclusive
+        // Amounts that read as numbers within these bounds (inclusive, to the
+        // cent); no bound where absent.
+        std::optional<double> amountFrom{}, amountTo{};
+        QString remark{};           // contained in the remark; empty: any remark, also none
+        QString type{};             // contained in the type group's name (as the summary names it)
+        QString claimNo{};          // contained in the claim number; empty: with or without one
+        bool uncheckedOnly = false; // only claims stored as not checked online
     };
 
     // What a summary groups the claims by.
@@ -135,8 +158,15 @@ public:
     static const QString kDigitalTypeGroup; // empty code: fully digital
     static const QString kOtherTypeGroup;
 
-    // fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, remark
-    static constexpr int kSearchColumns = 8;
+    // fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, remark,
+    // then the claim number and the check state (FpClaimInfo; NULL for none)
+    static constexpr int kSearchColumns = 10;
+    static constexpr int kClaimNoColumn = 8;
+    static constexpr int kUncheckedColumn = 9;
+    // The prefix of a stored check state: "未核验："
+    static const QString kUncheckedPrefix;
+    // A claim number: the day (yyyyMMdd) and the day's count, "20261217-003".
+    static QString claimNumber(const QString& day, qint64 count);
     using SearchRow = std::array<StoredValue, kSearchColumns>;
 
     // The time it is, for the stamps of the log and of kept files: the
@@ -190,8 +220,9 @@ public:
                                              const OriginalFile* original = nullptr) const;
     // Stores every claim with its file in one write, or none of them: the
     // first invoice the register holds already (or that comes twice) stops
-    // the write, and nothing of it is kept.
-    BatchOutcome insertClaimsOnce(const std::vector<NewClaim>& claims) const;
+    // the write, and nothing of it is kept. `numbered` gives the claims a new
+    // claim number, yyyyMMdd-NNN of today, in the same write.
+    BatchOutcome insertClaimsOnce(const std::vector<NewClaim>& claims, bool numbered = false) const;
     // Revokes the invoice's claim: its rows move from FpMain to FpRevoked
     // with when, by whom and why, and the log records it, in one write; the
     // invoice may then be claimed again. Returns how many rows moved (0: the

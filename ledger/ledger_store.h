@@ -37,9 +37,11 @@ public:
     // already, the look-ups and the inserts as one write, so that two
     // programs racing on one invoice cannot both store it; all or none.
     // Each original goes into FpFile in the same write, and the log records
-    // each claim with `stamp`.
+    // each claim with `stamp`. `numbered`: the claims share a new claim
+    // number of the stamp's day, made in the same write.
     virtual Ledger::BatchOutcome insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                                  const Ledger::AuditStamp& stamp) const = 0;
+                                                  const Ledger::AuditStamp& stamp,
+                                                  bool numbered) const = 0;
     virtual int revokeClaim(const QString& code, const QString& number, const QString& reason,
                             const Ledger::AuditStamp& stamp) const = 0;
     virtual int correctClaim(const QString& code, const QString& number,

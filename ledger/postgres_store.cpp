@@ -44,6 +44,37 @@ const char* const kCreateLogTable =
     "computer varchar, action varchar, fpcode varchar, fpnum varchar, oldvalues varchar, "
     "newvalues varchar, reason varchar)";
 
+// A claim's number and check state, and the claim numbers given out per day.
+const char* const kCreateClaimInfoTable =
+    "create table if not exists FpClaimInfo(id bigserial primary key, fpcode varchar not null, "
+    "fpnum varchar not null, claimno varchar, unchecked varchar)";
+const char* const kClaimInfoIndex =
+    "create unique index if not exists fpclaiminfo_invoice on FpClaimInfo(fpcode, fpnum)";
+const char* const kClaimInfoNumberIndex =
+    "create index if not exists fpclaiminfo_claimno on FpClaimInfo(claimno)";
+const char* const kCreateClaimNumberTable =
+    "create table if not exists FpClaimNo(day varchar primary key, last integer not null)";
+
+// The claim's number and check state, where it has either.
+void insertClaimInfo(PgConnection& db, const Ledger::Claim& c, const QString& claimNo)
+{
+    if (claimNo.isEmpty() && c.unchecked.isEmpty())
+        return;
+    const auto orNull = [](const QString& v) { return v.isEmpty() ? QString() : v; };
+    db.exec("insert into FpClaimInfo(fpcode, fpnum, claimno, unchecked) values($1, $2, $3, $4)",
+            {c.fpcode, c.fpnum, orNull(claimNo), orNull(c.unchecked)}, PgConnection::Nulls::Null);
+}
+
+// The next claim number of `day` (yyyyMMdd): the row's lock holds it for
+// this transaction, so two programs never give out the same number.
+QString nextClaimNumber(PgConnection& db, const QString& day)
+{
+    const auto rows = db.exec("insert into FpClaimNo(day, last) values($1, 1) on conflict (day) "
+                              "do update set last = FpClaimNo.last + 1 returning last",
+                              {day});
+    return Ledger::claimNumber(day, rows.at(0).at(0).toLongLong());
+}
+
 // How many rows claim the invoice, and the first one's own fields; the rows
 // stay locked until the transaction ends.
 std::pair<int, std::optional<Ledger::ClaimFields>>
@@ -104,46 +135,93 @@ int longestLiteral(const QString& criterion)
     return longest;
 }
 
-// LIKE as SQLite has it: no escape character, ASCII letters without case;
-// text compared by code point. A criterion of three characters or more is
-// written as the trigram index's expression; a shorter one so that the index
-// is not used, since scanning it would be slower than the table.
-// What the criteria ask of a row, with their values as $1 to $8 (criteriaValues).
-QString criteriaWhere(const Ledger::SearchCriteria& c)
-{
-    const QString* values[] = {&c.code, &c.number, &c.claimant, &c.checker};
-    QString where;
-    for (size_t i = 0; i < kCriteria.size(); ++i) {
-        const QString column = QLatin1String(kCriteria[i].column);
-        const QString operand =
-            longestLiteral(*values[i]) >= 3 ? column : QStringLiteral("(%1 || '')").arg(column);
-        where +=
-            QStringLiteral("%1 collate \"C\" ilike $%2 escape '' and ").arg(operand).arg(i + 1);
-    }
-    return where + QStringLiteral("kpdate collate \"C\" >= $5 and kpdate collate \"C\" <= $6 "
-                                  "and claimdate collate \"C\" >= $7 and claimdate collate \"C\" "
-                                  "<= $8");
-}
-
-QStringList criteriaValues(const Ledger::SearchCriteria& c)
-{
-    const auto pattern = [](const QString& text) {
-        return QLatin1Char('%') + text + QLatin1Char('%');
-    };
-    return {pattern(c.code), pattern(c.number), pattern(c.claimant), pattern(c.checker),
-            c.issueFrom,     c.issueTo,         c.claimFrom,         c.claimTo};
-}
-
-QByteArray searchStatement(const char* table, const Ledger::SearchCriteria& c)
-{
-    return sql(QStringLiteral("select fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, "
-                              "remark from %1 where %2 order by id")
-                   .arg(QLatin1String(table), criteriaWhere(c)));
-}
-
 // An amount the file's REAL column would have taken as a number.
 const char* const kNumberPattern =
     "^\\s*[-+]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][-+]?[0-9]+)?\\s*$";
+
+// What the criteria ask of a row of FpMain (or FpRevoked) as `m` and
+// FpClaimInfo as `i`, with the values it binds as $1 to $n.
+struct Where
+{
+    QString clause;
+    QStringList values;
+
+    QString bind(const QString& value)
+    {
+        values << value;
+        return QStringLiteral("$%1").arg(values.size());
+    }
+};
+
+QString pattern(const QString& text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+// LIKE as SQLite has it: no escape character, ASCII letters without case;
+// text compared by code point.
+QString sqliteLike(const QString& operand, const QString& parameter)
+{
+    return QStringLiteral("%1 collate \"C\" ilike %2 escape ''").arg(operand, parameter);
+}
+
+Where criteriaWhere(const Ledger::SearchCriteria& c)
+{
+    Where w;
+    QStringList parts;
+    const QString* texts[] = {&c.code, &c.number, &c.claimant, &c.checker};
+    // A criterion of three characters or more is written as the trigram
+    // index's expression; a shorter one so that the index is not used, since
+    // scanning it would be slower than the table.
+    for (size_t i = 0; i < kCriteria.size(); ++i) {
+        const QString column = QStringLiteral("m.") + QLatin1String(kCriteria[i].column);
+        const QString operand =
+            longestLiteral(*texts[i]) >= 3 ? column : QStringLiteral("(%1 || '')").arg(column);
+        parts << sqliteLike(operand, w.bind(pattern(*texts[i])));
+    }
+    for (const auto& [column, from, to] : {std::tuple{"m.kpdate", &c.issueFrom, &c.issueTo},
+                                           std::tuple{"m.claimdate", &c.claimFrom, &c.claimTo}})
+        parts << QStringLiteral("%1 collate \"C\" >= %2 and %1 collate \"C\" <= %3")
+                     .arg(QLatin1String(column), w.bind(*from), w.bind(*to));
+    if (!c.remark.isEmpty())
+        parts << sqliteLike(QStringLiteral("m.remark"), w.bind(pattern(c.remark)));
+    if (!c.type.isEmpty()) {
+        // The type group as the summary names it.
+        const QString group =
+            QStringLiteral("coalesce(nullif(m.fptype, ''), case when coalesce(m.fpcode, '') = '' "
+                           "then %1 else %2 end)")
+                .arg(w.bind(Ledger::kDigitalTypeGroup), w.bind(Ledger::kOtherTypeGroup));
+        parts << sqliteLike(group, w.bind(pattern(c.type)));
+    }
+    if (!c.claimNo.isEmpty())
+        parts << sqliteLike(QStringLiteral("i.claimno"), w.bind(pattern(c.claimNo)));
+    if (c.uncheckedOnly)
+        parts << QStringLiteral("i.unchecked is not null");
+    if (c.amountFrom || c.amountTo) {
+        // Amounts compare to the cent, as numbers where the text is one.
+        const QString amount =
+            QStringLiteral("(case when m.ttamount ~ %1 then cast(trim(m.ttamount) as double "
+                           "precision) end)")
+                .arg(w.bind(QLatin1String(kNumberPattern)));
+        if (c.amountFrom)
+            parts << QStringLiteral("%1 >= cast(%2 as double precision)")
+                         .arg(amount, w.bind(QString::number(*c.amountFrom - 0.005, 'f', 6)));
+        if (c.amountTo)
+            parts << QStringLiteral("%1 <= cast(%2 as double precision)")
+                         .arg(amount, w.bind(QString::number(*c.amountTo + 0.005, 'f', 6)));
+    }
+    w.clause = parts.join(QStringLiteral(" and "));
+    return w;
+}
+
+// FpClaimInfo as `i`; the revoked claims have none.
+QString claimInfoJoin(bool revoked)
+{
+    return revoked ? QStringLiteral("left join (select null::varchar as claimno, null::varchar "
+                                    "as unchecked) i on false")
+                   : QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
+                                    "i.fpnum = m.fpnum");
+}
 
 // Makes sure the unique index on (fpcode, fpnum) exists; refuses the start
 // where invoices are stored twice.
@@ -222,6 +300,11 @@ const std::vector<ServerStep>& serverSteps()
           {"fpfile_invoice", kFileIndex},
           {"fprevoked", kCreateRevokedTable},
           {"fplog", kCreateLogTable}}},
+        {3,
+         {{"fpclaiminfo", kCreateClaimInfoTable},
+          {"fpclaiminfo_invoice", kClaimInfoIndex},
+          {"fpclaiminfo_claimno", kClaimInfoNumberIndex},
+          {"fpclaimno", kCreateClaimNumberTable}}},
     };
     return steps;
 }
@@ -379,12 +462,16 @@ void PostgresStore::insertClaim(const Ledger::Claim& c) const
 }
 
 Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                                     const Ledger::AuditStamp& stamp) const
+                                                     const Ledger::AuditStamp& stamp,
+                                                     bool numbered) const
 {
     // The unique index decides: a row that conflicts is not stored, the
     // earlier claim's date is read back and the transaction rolled back.
     return onConnection([&](PgConnection& db) -> Ledger::BatchOutcome {
         PgTransaction transaction(db);
+        Ledger::BatchOutcome outcome;
+        if (numbered)
+            outcome.claimNo = nextClaimNumber(db, stamp.day());
         for (size_t i = 0; i < claims.size(); ++i) {
             const Ledger::Claim& c = claims[i].claim;
             const auto inserted =
@@ -396,8 +483,9 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
                 std::vector<StoredValue> dates = claimDates(db, c.fpcode, c.fpnum);
                 if (dates.empty()) // removed meanwhile: never report it as stored
                     dates.push_back(StoredValue::fromText(QString()));
-                return {i, std::move(dates)};
+                return {i, std::move(dates), {}};
             }
+            insertClaimInfo(db, c, numbered ? outcome.claimNo : c.claimNo);
             if (const auto& original = claims[i].original)
                 db.exec(sql(QStringLiteral("insert into FpFile(%1) values($1, $2, $3, $4, $5, "
                                            "$6, $7)")
@@ -411,7 +499,7 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
                 QString());
         }
         transaction.commit();
-        return {};
+        return outcome;
     });
 }
 
@@ -430,6 +518,7 @@ int PostgresStore::revokeClaim(const QString& code, const QString& number, const
                 "$2, $3, $4 from FpMain where fpcode = $5 and fpnum = $6 order by id",
                 {stamp.at, stamp.user, stamp.computer, reason, code, number});
         db.exec("delete from FpMain where fpcode = $1 and fpnum = $2", {code, number});
+        db.exec("delete from FpClaimInfo where fpcode = $1 and fpnum = $2", {code, number});
         insertLog(db, stamp, Ledger::kRevokeAction, code, number,
                   Ledger::changes(fields, std::nullopt), reason);
         transaction.commit();
@@ -519,33 +608,33 @@ void PostgresStore::search(const Ledger::SearchCriteria& c,
 std::vector<Ledger::SummaryRow> PostgresStore::summarize(const Ledger::SearchCriteria& c,
                                                          Ledger::Grouping grouping) const
 {
+    Where where = criteriaWhere(c);
     QString key;
-    QStringList values = criteriaValues(c);
-    values << QLatin1String(kNumberPattern);
     switch (grouping) {
     case Ledger::Grouping::Claimant:
-        key = QStringLiteral("coalesce(claimant, '')");
+        key = QStringLiteral("coalesce(m.claimant, '')");
         break;
     case Ledger::Grouping::Month:
         key = QStringLiteral(
-            "coalesce(substr(claimdate, 1, 4) || '-' || substr(claimdate, 5, 2), '')");
+            "coalesce(substr(m.claimdate, 1, 4) || '-' || substr(m.claimdate, 5, 2), '')");
         break;
     case Ledger::Grouping::Type:
-        key = QStringLiteral("coalesce(nullif(fptype, ''), case when coalesce(fpcode, '') = '' "
-                             "then $10 else $11 end)");
-        values << Ledger::kDigitalTypeGroup << Ledger::kOtherTypeGroup;
+        key = QStringLiteral("coalesce(nullif(m.fptype, ''), case when coalesce(m.fpcode, '') = "
+                             "'' then %1 else %2 end)")
+                  .arg(where.bind(Ledger::kDigitalTypeGroup), where.bind(Ledger::kOtherTypeGroup));
         break;
     }
+    const QString number = where.bind(QLatin1String(kNumberPattern));
     const QByteArray statement =
         sql(QStringLiteral("select * from (select %1 as g, count(*) as n, coalesce(sum(case "
-                           "when ttamount ~ $9 then cast(trim(ttamount) as double precision) "
-                           "end), 0) as amount, count(*) filter (where ttamount is null or "
-                           "ttamount !~ $9) from FpMain where %2 group by g) groups order by "
-                           "amount desc, g collate \"C\"")
-                .arg(key, criteriaWhere(c)));
+                           "when m.ttamount ~ %2 then cast(trim(m.ttamount) as double precision) "
+                           "end), 0) as amount, count(*) filter (where m.ttamount is null or "
+                           "m.ttamount !~ %2) from FpMain m %3 where %4 group by g) groups "
+                           "order by amount desc, g collate \"C\"")
+                .arg(key, number, claimInfoJoin(false), where.clause));
     return onConnection([&](PgConnection& db) {
         std::vector<Ledger::SummaryRow> rows;
-        for (const auto& r : db.exec(statement.constData(), values))
+        for (const auto& r : db.exec(statement.constData(), where.values))
             rows.push_back({r[0], r[1].toLongLong(), r[2].toDouble(), r[3].toLongLong()});
         return rows;
     });
@@ -560,10 +649,16 @@ void PostgresStore::searchRevoked(const Ledger::SearchCriteria& c,
 void PostgresStore::searchTable(const char* table, const Ledger::SearchCriteria& c,
                                 const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
-    const QByteArray statement = searchStatement(table, c);
+    const Where where = criteriaWhere(c);
+    const bool revoked = QLatin1String(table) != QLatin1String("FpMain");
+    const QByteArray statement =
+        sql(QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, "
+                           "m.claimdate, m.chker, m.remark, i.claimno, i.unchecked from %1 m %2 "
+                           "where %3 order by m.id")
+                .arg(QLatin1String(table), claimInfoJoin(revoked), where.clause));
     onConnection([&](PgConnection& db) {
         Ledger::SearchRow row;
-        db.stream(statement.constData(), criteriaValues(c), [&](const PgConnection::Row& r) {
+        db.stream(statement.constData(), where.values, [&](const PgConnection::Row& r) {
             for (int i = 0; i < Ledger::kSearchColumns; ++i)
                 row[static_cast<size_t>(i)] = i == 2 ? amount(r[2]) : textOrNull(r[i]);
             visit(row);

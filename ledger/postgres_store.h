@@ -48,7 +48,8 @@ public:
     // Throws DuplicateClaim when the invoice is in the register already.
     void insertClaim(const Ledger::Claim& claim) const override;
     Ledger::BatchOutcome insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                          const Ledger::AuditStamp& stamp) const override;
+                                          const Ledger::AuditStamp& stamp,
+                                          bool numbered) const override;
     int revokeClaim(const QString& code, const QString& number, const QString& reason,
                     const Ledger::AuditStamp& stamp) const override;
     int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,

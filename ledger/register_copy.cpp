@@ -33,8 +33,9 @@ struct SideTable
     const char* name;
     const char* fileStatement;
     std::vector<const char*> columns;
-    const char* blobColumn; // stored as BLOB / bytea; null when none
-    const char* fileIndex;  // its index in a file ledger; null when none
+    const char* blobColumn;               // stored as BLOB / bytea; null when none
+    std::vector<const char*> fileIndexes; // its indexes in a file ledger
+    const char* order = "id";             // the column its rows are copied in the order of
 };
 
 const std::vector<SideTable>& sideTables()
@@ -44,20 +45,26 @@ const std::vector<SideTable>& sideTables()
          Ledger::kFileTableStatement,
          {"fpcode", "fpnum", "filename", "size", "sha256", "content", "added"},
          "content",
-         Ledger::kFileIndexStatement},
+         {Ledger::kFileIndexStatement}},
         {"FpRevoked",
          Ledger::kRevokedTableStatement,
          {"claimid", "data1", "fptype", "fpcode", "fpnum", "ttamount", "kpdate", "chkcode",
           "unknownchkcode", "claimant", "claimdate", "chker", "chkdate", "remark", "revokedat",
           "revokedby", "revokedon", "reason"},
          nullptr,
-         nullptr},
+         {}},
         {"FpLog",
          Ledger::kLogTableStatement,
          {"at", "osuser", "computer", "action", "fpcode", "fpnum", "oldvalues", "newvalues",
           "reason"},
          nullptr,
-         nullptr},
+         {}},
+        {"FpClaimInfo",
+         Ledger::kClaimInfoTableStatement,
+         {"fpcode", "fpnum", "claimno", "unchecked"},
+         nullptr,
+         {Ledger::kClaimInfoIndexStatement, Ledger::kClaimInfoNumberIndexStatement}},
+        {"FpClaimNo", Ledger::kClaimNumberTableStatement, {"day", "last"}, nullptr, {}, "day"},
     };
     return tables;
 }
@@ -119,10 +126,10 @@ void copySideTables(SqliteConnection& file, PgConnection& db, RegisterCopy::Impo
         if (!exists.step())
             continue; // a ledger from before the table was made
         const QString columns = columnList(t);
-        SqliteStatement read(
-            file,
-            sql(QStringLiteral("select %1 from %2 order by id").arg(columns, QLatin1String(t.name)))
-                .constData());
+        SqliteStatement read(file,
+                             sql(QStringLiteral("select %1 from %2 order by %3")
+                                     .arg(columns, QLatin1String(t.name), QLatin1String(t.order)))
+                                 .constData());
         QStringList placeholders;
         for (size_t i = 0; i < t.columns.size(); ++i)
             placeholders << QStringLiteral("$%1").arg(i + 1);
@@ -194,8 +201,8 @@ void RegisterCopy::writeSqliteCopy(const QString& path) const
         if (exists.empty() || exists[0][0] != QLatin1String("t"))
             continue;
         file.exec(t.fileStatement);
-        if (t.fileIndex)
-            file.exec(t.fileIndex);
+        for (const char* index : t.fileIndexes)
+            file.exec(index);
         const QString columns = columnList(t);
         QStringList marks;
         for (size_t i = 0; i < t.columns.size(); ++i)
@@ -204,18 +211,19 @@ void RegisterCopy::writeSqliteCopy(const QString& path) const
             file, sql(QStringLiteral("insert into %1(%2) values(%3)")
                           .arg(QLatin1String(t.name), columns, marks.join(QStringLiteral(", "))))
                       .constData());
-        server->stream(
-            sql(QStringLiteral("select %1 from %2 order by id").arg(columns, QLatin1String(t.name)))
-                .constData(),
-            {}, [&](const PgConnection::Row& r) {
-                copy.reset();
-                for (size_t i = 0; i < t.columns.size(); ++i)
-                    if (isBlob(t, t.columns[i]))
-                        copy.bindBlob(static_cast<int>(i) + 1, PgConnection::fromByteaText(r[i]));
-                    else
-                        copy.bindTextOrNull(static_cast<int>(i) + 1, r[i]);
-                copy.step();
-            });
+        server->stream(sql(QStringLiteral("select %1 from %2 order by %3")
+                               .arg(columns, QLatin1String(t.name), QLatin1String(t.order)))
+                           .constData(),
+                       {}, [&](const PgConnection::Row& r) {
+                           copy.reset();
+                           for (size_t i = 0; i < t.columns.size(); ++i)
+                               if (isBlob(t, t.columns[i]))
+                                   copy.bindBlob(static_cast<int>(i) + 1,
+                                                 PgConnection::fromByteaText(r[i]));
+                               else
+                                   copy.bindTextOrNull(static_cast<int>(i) + 1, r[i]);
+                           copy.step();
+                       });
     }
     file.exec("commit");
 }

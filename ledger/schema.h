@@ -11,12 +11,14 @@
 //   1  FpMain and its invoice index: the table every copy of the program knows
 //   2  FpFile (the kept originals) and its index, FpRevoked (revoked claims)
 //      and FpLog (the log of every claim, revocation and correction)
+//   3  FpClaimInfo (a claim's number and its check state, where it has them)
+//      with its indexes, and FpClaimNo (the claim numbers given out per day)
 //
 // Registers made before the ladder record no step; their FpMain counts as
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 2;
+constexpr int kLatest = 3;
 
 struct Step
 {

@@ -40,6 +40,12 @@ void SqliteStatement::bindInt64(int index, qint64 value)
         m_connection.fail();
 }
 
+void SqliteStatement::bindDouble(int index, double value)
+{
+    if (sqlite3_bind_double(m_stmt, index, value) != SQLITE_OK)
+        m_connection.fail();
+}
+
 void SqliteStatement::bindBlob(int index, const QByteArray& value)
 {
     if (sqlite3_bind_blob64(m_stmt, index, value.constData(),

@@ -25,6 +25,7 @@ public:
     // The same, a null QString as NULL.
     void bindTextOrNull(int index, const QString& value);
     void bindInt64(int index, qint64 value);
+    void bindDouble(int index, double value);
     void bindBlob(int index, const QByteArray& value);
     // Ready to run again with new values.
     void reset();

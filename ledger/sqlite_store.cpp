@@ -84,6 +84,33 @@ bool hasTable(SqliteConnection& db, const char* name)
     return st.step();
 }
 
+// The claim's number and check state, where it has either.
+void insertClaimInfo(SqliteConnection& db, const Ledger::Claim& c, const QString& claimNo)
+{
+    if (claimNo.isEmpty() && c.unchecked.isEmpty())
+        return;
+    SqliteStatement st(db, "insert into FpClaimInfo(fpcode, fpnum, claimno, unchecked) "
+                           "values(?, ?, ?, ?)");
+    st.bindText(1, c.fpcode);
+    st.bindText(2, c.fpnum);
+    st.bindTextOrNull(3, claimNo);
+    st.bindTextOrNull(4, c.unchecked);
+    st.step();
+}
+
+// The next claim number of `day` (yyyyMMdd), counted in the write that uses it.
+QString nextClaimNumber(SqliteConnection& db, const QString& day)
+{
+    SqliteStatement count(db, "insert into FpClaimNo(day, last) values(?, 1) "
+                              "on conflict(day) do update set last = last + 1");
+    count.bindText(1, day);
+    count.step();
+    SqliteStatement read(db, "select last from FpClaimNo where day = ?");
+    read.bindText(1, day);
+    read.step();
+    return Ledger::claimNumber(day, read.column(0).integer);
+}
+
 // How many rows claim the invoice, and the first one's own fields.
 std::pair<int, std::optional<Ledger::ClaimFields>>
 claimFields(SqliteConnection& db, const QString& code, const QString& number)
@@ -119,40 +146,90 @@ void insertLog(SqliteConnection& db, const Ledger::AuditStamp& stamp, const QStr
     st.step();
 }
 
-// The criteria's eight values, as ?1 to ?8 (an empty text's is not used).
-void bindCriteria(SqliteStatement& st, const Ledger::SearchCriteria& c)
+// The criteria as a WHERE clause on FpMain (or FpRevoked) as `m` and
+// FpClaimInfo as `i`, with the values it binds, in order. An empty text
+// criterion of the four original ones asks only that the column is not
+// NULL, which is what matching "%%" asks, without the pattern; the others
+// ask nothing when empty.
+struct Where
 {
-    const auto pattern = [](const QString& text) {
-        return QLatin1Char('%') + text + QLatin1Char('%');
-    };
-    st.bindText(1, pattern(c.code));
-    st.bindText(2, pattern(c.number));
-    st.bindText(3, pattern(c.claimant));
-    st.bindText(4, pattern(c.checker));
-    st.bindText(5, c.issueFrom);
-    st.bindText(6, c.issueTo);
-    st.bindText(7, c.claimFrom);
-    st.bindText(8, c.claimTo);
+    QString clause;
+    QStringList texts;                           // ?1 to ?n
+    std::vector<std::pair<int, double>> amounts; // parameter numbers after the texts
+};
+
+QString pattern(const QString& text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
-// The criteria as a WHERE clause; an empty text criterion asks only that the
-// column is not NULL, which is what matching "%%" asks, without the pattern.
-QString criteriaWhere(const Ledger::SearchCriteria& c)
+Where criteriaWhere(const Ledger::SearchCriteria& c)
 {
-    const std::pair<const QString*, const char*> texts[] = {{&c.code, "fpcode"},
-                                                            {&c.number, "fpnum"},
-                                                            {&c.claimant, "claimant"},
-                                                            {&c.checker, "chker"}};
+    Where w;
     QStringList parts;
-    int n = 1;
-    for (const auto& [value, column] : texts) {
-        parts << (value->isEmpty()
-                      ? QStringLiteral("%1 is not null").arg(QLatin1String(column))
-                      : QStringLiteral("%1 like ?%2").arg(QLatin1String(column)).arg(n));
-        ++n;
+    const auto text = [&w](const QString& value) {
+        w.texts << value;
+        return QStringLiteral("?%1").arg(w.texts.size());
+    };
+    const std::pair<const QString*, const char*> texts[] = {{&c.code, "m.fpcode"},
+                                                            {&c.number, "m.fpnum"},
+                                                            {&c.claimant, "m.claimant"},
+                                                            {&c.checker, "m.chker"}};
+    for (const auto& [value, column] : texts)
+        parts << (value->isEmpty() ? QStringLiteral("%1 is not null").arg(QLatin1String(column))
+                                   : QStringLiteral("%1 like %2")
+                                         .arg(QLatin1String(column), text(pattern(*value))));
+    parts << QStringLiteral("m.kpdate>=%1 and m.kpdate<=%2 and m.claimdate>=%3 and "
+                            "m.claimdate<=%4")
+                 .arg(text(c.issueFrom), text(c.issueTo), text(c.claimFrom), text(c.claimTo));
+    if (!c.remark.isEmpty())
+        parts << QStringLiteral("m.remark like %1").arg(text(pattern(c.remark)));
+    if (!c.type.isEmpty()) {
+        // The type group as the summary names it.
+        const QString digital = text(Ledger::kDigitalTypeGroup);
+        const QString other = text(Ledger::kOtherTypeGroup);
+        parts << QStringLiteral("coalesce(nullif(m.fptype, ''), case when coalesce(m.fpcode, '') "
+                                "= '' then %1 else %2 end) like %3")
+                     .arg(digital, other, text(pattern(c.type)));
     }
-    parts << QStringLiteral("kpdate>=?5 and kpdate<=?6 and claimdate>=?7 and claimdate<=?8");
-    return parts.join(QStringLiteral(" and "));
+    if (!c.claimNo.isEmpty())
+        parts << QStringLiteral("i.claimno like %1").arg(text(pattern(c.claimNo)));
+    if (c.uncheckedOnly)
+        parts << QStringLiteral("i.unchecked is not null");
+    if (c.amountFrom || c.amountTo) {
+        parts << QStringLiteral("typeof(m.ttamount) in ('real', 'integer')");
+        int next = static_cast<int>(w.texts.size());
+        // Amounts compare to the cent: 12.3 typed finds 12.30 stored.
+        if (c.amountFrom) {
+            w.amounts.emplace_back(++next, *c.amountFrom - 0.005);
+            parts << QStringLiteral("m.ttamount>=?%1").arg(next);
+        }
+        if (c.amountTo) {
+            w.amounts.emplace_back(++next, *c.amountTo + 0.005);
+            parts << QStringLiteral("m.ttamount<=?%1").arg(next);
+        }
+    }
+    w.clause = parts.join(QStringLiteral(" and "));
+    return w;
+}
+
+void bindCriteria(SqliteStatement& st, const Where& w)
+{
+    int index = 1;
+    for (const QString& t : w.texts)
+        st.bindText(index++, t);
+    for (const auto& [number, value] : w.amounts)
+        st.bindDouble(number, value);
+}
+
+// The claims' side table as `i`, or, in a register without it (or for the
+// revoked claims, which have none), a row of NULLs that joins nothing.
+QString claimInfoJoin(SqliteConnection& db, bool revoked)
+{
+    if (!revoked && hasTable(db, "FpClaimInfo"))
+        return QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
+                              "i.fpnum = m.fpnum");
+    return QStringLiteral("left join (select null as claimno, null as unchecked) i on 0");
 }
 
 // A summary group's name from the row's key columns, as the server's
@@ -184,13 +261,16 @@ QString groupName(Ledger::Grouping grouping, const SqliteStatement& st)
 void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCriteria& c,
                  const std::function<void(const Ledger::SearchRow&)>& visit)
 {
+    const Where where = criteriaWhere(c);
+    const bool revoked = QLatin1String(table) != QLatin1String("FpMain");
     const QByteArray statement =
-        QStringLiteral("select fpcode,fpnum,ttamount,kpdate,claimant,claimdate,chker,remark "
-                       "from %1 where %2")
-            .arg(QLatin1String(table), criteriaWhere(c))
-            .toLatin1();
+        QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, m.claimdate, "
+                       "m.chker, m.remark, i.claimno, i.unchecked from %1 m %2 where %3 "
+                       "order by m.id")
+            .arg(QLatin1String(table), claimInfoJoin(db, revoked), where.clause)
+            .toUtf8();
     SqliteStatement st(db, statement.constData());
-    bindCriteria(st, c);
+    bindCriteria(st, where);
     Ledger::SearchRow row;
     while (st.step()) {
         for (int i = 0; i < Ledger::kSearchColumns; ++i)
@@ -235,6 +315,9 @@ const std::vector<schema::Step>& fileSteps()
         {2,
          {Ledger::kFileTableStatement, Ledger::kFileIndexStatement, Ledger::kRevokedTableStatement,
           Ledger::kLogTableStatement}},
+        {3,
+         {Ledger::kClaimInfoTableStatement, Ledger::kClaimInfoIndexStatement,
+          Ledger::kClaimInfoNumberIndexStatement, Ledger::kClaimNumberTableStatement}},
     };
     return steps;
 }
@@ -375,19 +458,24 @@ void SqliteStore::insertClaim(const Ledger::Claim& c) const
 }
 
 Ledger::BatchOutcome SqliteStore::insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                                   const Ledger::AuditStamp& stamp) const
+                                                   const Ledger::AuditStamp& stamp,
+                                                   bool numbered) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     // Clerks sharing the file take turns for the write; a turn is short, but
     // several saving at once may wait a while, as a server's statement may.
     db.setBusyTimeout(kClaimWaitMs);
     WriteTransaction transaction(db);
+    Ledger::BatchOutcome outcome;
+    if (numbered)
+        outcome.claimNo = nextClaimNumber(db, stamp.day());
     for (size_t i = 0; i < claims.size(); ++i) {
         const Ledger::Claim& c = claims[i].claim;
         std::vector<StoredValue> dates = claimDates(db, c.fpcode, c.fpnum);
         if (!dates.empty())
-            return {i, std::move(dates)}; // rolled back: none of them is stored
+            return {i, std::move(dates), {}}; // rolled back: none of them is stored
         insert(db, c);
+        insertClaimInfo(db, c, numbered ? outcome.claimNo : c.claimNo);
         if (claims[i].original)
             insertOriginal(db, c, *claims[i].original, stamp.at);
         insertLog(db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
@@ -395,7 +483,7 @@ Ledger::BatchOutcome SqliteStore::insertClaimsOnce(const std::vector<Ledger::New
                   QString());
     }
     transaction.commit();
-    return {};
+    return outcome;
 }
 
 int SqliteStore::revokeClaim(const QString& code, const QString& number, const QString& reason,
@@ -417,10 +505,13 @@ int SqliteStore::revokeClaim(const QString& code, const QString& number, const Q
     for (int i = 0; i < 6; ++i)
         move.bindText(i + 1, values[i]);
     move.step();
-    SqliteStatement remove(db, "delete from FpMain where fpcode=? and fpnum=?");
-    remove.bindText(1, code);
-    remove.bindText(2, number);
-    remove.step();
+    for (const char* statement : {"delete from FpMain where fpcode=? and fpnum=?",
+                                  "delete from FpClaimInfo where fpcode=? and fpnum=?"}) {
+        SqliteStatement remove(db, statement);
+        remove.bindText(1, code);
+        remove.bindText(2, number);
+        remove.step();
+    }
     insertLog(db, stamp, Ledger::kRevokeAction, code, number, Ledger::changes(fields, std::nullopt),
               reason);
     transaction.commit();
@@ -539,15 +630,17 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
     // One scan adds the groups up here: SQLite's GROUP BY would sort every
     // row first, which at a million claims takes longer than the scan. The
     // groups are those of the server's GROUP BY, key for key.
-    const char* columns = grouping == Ledger::Grouping::Claimant ? "claimant, null"
-                          : grouping == Ledger::Grouping::Month  ? "claimdate, null"
-                                                                 : "fptype, fpcode";
-    const QByteArray statement = QStringLiteral("select %1, ttamount from FpMain where %2")
-                                     .arg(QLatin1String(columns), criteriaWhere(c))
-                                     .toUtf8();
+    const char* columns = grouping == Ledger::Grouping::Claimant ? "m.claimant, null"
+                          : grouping == Ledger::Grouping::Month  ? "m.claimdate, null"
+                                                                 : "m.fptype, m.fpcode";
+    const Where where = criteriaWhere(c);
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    const QByteArray statement =
+        QStringLiteral("select %1, m.ttamount from FpMain m %2 where %3")
+            .arg(QLatin1String(columns), claimInfoJoin(db, false), where.clause)
+            .toUtf8();
     SqliteStatement st(db, statement.constData());
-    bindCriteria(st, c);
+    bindCriteria(st, where);
 
     // The group of each stored value, found once per distinct value.
     std::unordered_map<std::string, size_t> groupOf;

@@ -36,7 +36,8 @@ public:
     // In one BEGIN IMMEDIATE transaction: programs sharing the file (a
     // shared folder) take turns, and the second finds the first's claim.
     Ledger::BatchOutcome insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                          const Ledger::AuditStamp& stamp) const override;
+                                          const Ledger::AuditStamp& stamp,
+                                          bool numbered) const override;
     int revokeClaim(const QString& code, const QString& number, const QString& reason,
                     const Ledger::AuditStamp& stamp) const override;
     int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,

@@ -1,3 +1,4 @@
+#include "history/amount_range.h"
 #include "history/history_window.h"
 #include "history/print_sheet.h"
 #include "history/result_model.h"
@@ -63,6 +64,10 @@ private slots:
     void searchShowsRowsByDisplayRule();
     void criteria_data();
     void criteria();
+    void furtherCriteria_data();
+    void furtherCriteria();
+    void amountRange_data();
+    void amountRange();
     void fewerRowsSecondTime();
     void noResultHidesTable();
     void reopenKeepsFromDates();
@@ -129,13 +134,13 @@ void TestHistoryWindow::tableGrowsWithTheWindow()
 {
     m_window->resize(1230, 830);
     auto* table = testing_support::child<QTableView>(m_window.get(), QStringLiteral("tableWidget"));
-    QCOMPARE(table->geometry(), QRect(20, 130, 1200, 630));
+    QCOMPARE(table->geometry(), QRect(20, 130, 1190, 630));
     QCOMPARE(testing_support::child<QLabel>(m_window.get(), QStringLiteral("labelTotals"))->y(),
              795);
     QCOMPARE(testing_support::child<QPushButton>(m_window.get(), QStringLiteral("log"))->y(), 765);
     m_window->resize(400, 300); // never below the designed size
-    QCOMPARE(m_window->size(), QSize(830, 530));
-    QCOMPARE(table->geometry(), QRect(20, 130, 800, 330));
+    QCOMPARE(m_window->size(), QSize(1100, 530));
+    QCOMPARE(table->geometry(), QRect(20, 130, 1060, 330));
 }
 
 void TestHistoryWindow::printedSheetEscapesAndBounds()
@@ -163,7 +168,7 @@ void TestHistoryWindow::layout()
 {
     InfoSqlWindow& w = *m_window;
     QCOMPARE(w.windowTitle(), QStringLiteral("历史信息查询"));
-    QCOMPARE(w.geometry(), QRect(300, 100, 830, 530));
+    QCOMPARE(w.geometry(), QRect(300, 100, 1100, 530));
     QVERIFY(w.minimumSize() != w.maximumSize()); // resizable
     const struct
     {
@@ -192,7 +197,11 @@ void TestHistoryWindow::layout()
         {ui<QPushButton>("export"), {480, 80, 80, 25}, "导出"},
         {ui<QLabel>("labelNoResult"), {360, 150, 150, 30}, "没有找到匹配条件的记录"},
         {ui<QPushButton>("viewOriginal"), {680, 80, 80, 25}, "查看原件"},
-        {ui<QTableView>("tableWidget"), {20, 130, 800, 330}, nullptr},
+        {ui<QTableView>("tableWidget"), {20, 130, 1060, 330}, nullptr},
+        {ui<QLineEdit>("lineEditAmount"), {810, 20, 100, 20}, ""},
+        {ui<QLineEdit>("lineEditRemark"), {810, 50, 100, 20}, ""},
+        {ui<QLineEdit>("lineEditFpType"), {980, 20, 100, 20}, ""},
+        {ui<QLineEdit>("lineEditClaimNo"), {980, 50, 100, 20}, ""},
         {ui<QPushButton>("log"), {20, 465, 90, 25}, "操作记录"},
         {ui<QPushButton>("revoke"), {120, 465, 90, 25}, "撤销报销"},
         {ui<QPushButton>("correct"), {220, 465, 110, 25}, "修改报销信息"},
@@ -285,6 +294,87 @@ void TestHistoryWindow::criteria()
     QCOMPARE(found, codes);
     QCOMPARE(ui<QTableView>("tableWidget")->isVisible(), !codes.isEmpty());
     QCOMPARE(ui<QLabel>("labelNoResult")->isVisible(), codes.isEmpty());
+}
+
+void TestHistoryWindow::furtherCriteria_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows"); // -1: refused, the earlier rows stay
+    QTest::newRow("amount exact") << "lineEditAmount"
+                                  << "100.00" << 2;
+    QTest::newRow("amount range without it") << "lineEditAmount"
+                                             << "1 ~ 50" << 0;
+    QTest::newRow("amount unreadable") << "lineEditAmount"
+                                       << "一百" << -1;
+    QTest::newRow("remark") << "lineEditRemark"
+                            << "差旅" << 0;
+    QTest::newRow("type group") << "lineEditFpType"
+                                << "其他发票" << 2;
+    QTest::newRow("claim number") << "lineEditClaimNo"
+                                  << "2021" << 0;
+    QTest::newRow("unchecked only") << "uncheckedOnly"
+                                    << "" << 0;
+}
+
+// The criteria beyond the original ones reach the search; an amount that
+// reads as none is named and nothing is searched.
+void TestHistoryWindow::furtherCriteria()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    search();
+    QCOMPARE(model()->rowCount(), 2);
+    if (field == "uncheckedOnly")
+        ui<QCheckBox>("uncheckedOnly")->setChecked(true);
+    else
+        ui<QLineEdit>(field.toLatin1().constData())->setText(text);
+    search();
+    if (rows < 0) {
+        QCOMPARE(model()->rowCount(), 2);
+        QVERIFY2(m_window->statusText().startsWith(QStringLiteral("金额条件无法识别：一百")),
+                 qPrintable(m_window->statusText()));
+        return;
+    }
+    QCOMPARE(model()->rowCount(), rows);
+    m_window->pressclear();
+    QVERIFY(!ui<QCheckBox>("uncheckedOnly")->isChecked());
+    QVERIFY(ui<QLineEdit>("lineEditAmount")->text().isEmpty());
+}
+
+void TestHistoryWindow::amountRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("from"); // -1: no bound
+    QTest::addColumn<double>("to");
+    QTest::newRow("empty: no bound") << "" << true << -1.0 << -1.0;
+    QTest::newRow("exact") << "45.5" << true << 45.5 << 45.5;
+    QTest::newRow("range with blanks") << " 100 - 200 " << true << 100.0 << 200.0;
+    QTest::newRow("full-width tilde") << QStringLiteral("100～200") << true << 100.0 << 200.0;
+    QTest::newRow("至") << QStringLiteral("100至200") << true << 100.0 << 200.0;
+    QTest::newRow("reversed") << "200-100" << true << 100.0 << 200.0;
+    QTest::newRow("at least") << "100-" << true << 100.0 << -1.0;
+    QTest::newRow("at most") << "-200" << true << -1.0 << 200.0;
+    QTest::newRow("dash alone") << "-" << false << 0.0 << 0.0;
+    QTest::newRow("three decimals") << "1.005" << false << 0.0 << 0.0;
+    QTest::newRow("two dashes") << "1-2-3" << false << 0.0 << 0.0;
+    QTest::newRow("letters") << "12a" << false << 0.0 << 0.0;
+}
+
+void TestHistoryWindow::amountRange()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    const auto range = AmountRange::parse(text);
+    QCOMPARE(bool(range), valid);
+    if (!range)
+        return;
+    QCOMPARE(range->from.value_or(-1), from);
+    QCOMPARE(range->to.value_or(-1), to);
 }
 
 void TestHistoryWindow::fewerRowsSecondTime()

@@ -2,6 +2,7 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
+#include "ledger/schema.h"
 #include "platform/operator_identity.h"
 #include "support/postgres_cluster.h"
 #include "support/test_support.h"
@@ -115,6 +116,9 @@ private slots:
     void knownNamesEachOnce();
     void summaryGroups_data();
     void summaryGroups();
+    void claimNumbersAndCheckStates();
+    void searchFurtherCriteria_data();
+    void searchFurtherCriteria();
 
 private:
     bool onServer() const { return !m_serverUrl.isEmpty(); }
@@ -132,7 +136,7 @@ void TestLedger::init()
     m_folder = std::make_unique<testing_support::TempFolder>();
     if (onServer()) {
         PgConnection(m_serverUrl, 5).exec("drop table if exists FpMain");
-        for (const char* table : {"FpFile", "FpRevoked", "FpLog"})
+        for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo"})
             PgConnection(m_serverUrl, 5)
                 .exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
         m_ledger = std::make_unique<Ledger>(
@@ -185,7 +189,7 @@ void TestLedger::createMakesFolderAndExactSchema()
     QVERIFY(QFileInfo(m_ledger->path()).isFile());
     // SQLite keeps the statement as given, with only its first two keywords upper-cased.
     QCOMPARE(schemaOf(m_ledger->path()), QString::fromUtf8(kMainTable));
-    QCOMPARE(firstRow("pragma user_version"), std::vector<QString>{QStringLiteral("2")});
+    QCOMPARE(firstRow("pragma user_version"), std::vector<QString>{QStringLiteral("3")});
     QVERIFY(m_ledger->search(everything()).empty());
 
     // Both finds are index look-ups.
@@ -550,7 +554,7 @@ void TestLedger::olderRegisterClimbsTheLadder()
 {
     // A register as the first copies of the program left it: FpMain alone,
     // no version recorded.
-    for (const char* table : {"FpFile", "FpRevoked", "FpLog"})
+    for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo"})
         execute(QStringLiteral("drop table %1").arg(QLatin1String(table)).toUtf8().constData());
     if (onServer())
         execute("drop table KoviraSchema");
@@ -559,9 +563,10 @@ void TestLedger::olderRegisterClimbsTheLadder()
     m_ledger->open(); // what a start does
     if (onServer())
         QCOMPARE(firstRow("select version from KoviraSchema"),
-                 std::vector<QString>{QStringLiteral("2")});
+                 std::vector<QString>{QString::number(schema::kLatest)});
     else
-        QCOMPARE(firstRow("pragma user_version"), std::vector<QString>{QStringLiteral("2")});
+        QCOMPARE(firstRow("pragma user_version"),
+                 std::vector<QString>{QString::number(schema::kLatest)});
     // Every side table is there; FpMain is as it was.
     const Ledger::OriginalFile original{QStringLiteral("a.pdf"), QByteArray("%PDF-1.4")};
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "2"), &original).empty());
@@ -816,6 +821,143 @@ void TestLedger::summaryGroups()
                    .arg(r.amount)
                    .arg(r.unreadable);
     QCOMPARE(got, expected);
+}
+
+// A numbered batch shares a new number of the day, counted on from the
+// last one; an unchecked claim keeps its state; a revocation takes both away,
+// so the invoice claimed again starts afresh.
+void TestLedger::claimNumbersAndCheckStates()
+{
+    const auto batch = [](std::initializer_list<const char*> numbers) {
+        std::vector<Ledger::NewClaim> claims;
+        for (const char* n : numbers)
+            claims.push_back({claim("033001", QLatin1String(n)), std::nullopt});
+        return claims;
+    };
+    const QString day = testing_support::fixedCompactToday();
+    const auto first = m_ledger->insertClaimsOnce(batch({"1", "2"}), true);
+    QCOMPARE(first.claimNo, day + QStringLiteral("-001"));
+    // A batch that is refused gives out no number.
+    QVERIFY(!m_ledger->insertClaimsOnce(batch({"3", "1"}), true).stored());
+    QCOMPARE(m_ledger->insertClaimsOnce(batch({"3"}), true).claimNo, day + QStringLiteral("-002"));
+    QVERIFY(m_ledger->insertClaimsOnce(batch({"4"})).claimNo.isEmpty());
+    Ledger::Claim unchecked = claim("033001", "5");
+    unchecked.unchecked = Ledger::kUncheckedPrefix + QStringLiteral("核验服务无应答");
+    QVERIFY(m_ledger->insertClaimOnce(unchecked).empty());
+
+    QStringList rows;
+    for (const Ledger::SearchRow& r : m_ledger->search(everything()))
+        rows << QStringLiteral("%1:%2:%3")
+                    .arg(r[1].text,
+                         display::text(r[Ledger::kClaimNoColumn], display::NullAs::Empty),
+                         display::text(r[Ledger::kUncheckedColumn], display::NullAs::Empty));
+    QCOMPARE(rows, (QStringList{"1:" + day + "-001:", "2:" + day + "-001:", "3:" + day + "-002:",
+                                "4::", "5::" + unchecked.unchecked}));
+
+    QCOMPARE(m_ledger->revokeClaim("033001", "1", QStringLiteral("错")), 1);
+    QCOMPARE(m_ledger->revokeClaim("033001", "5", QStringLiteral("错")), 1);
+    int revoked = 0;
+    m_ledger->searchRevoked(everything(), [&revoked](const Ledger::SearchRow& r) {
+        ++revoked;
+        QVERIFY(r[Ledger::kClaimNoColumn].kind == StoredValue::Kind::Null);
+        QVERIFY(r[Ledger::kUncheckedColumn].kind == StoredValue::Kind::Null);
+    });
+    QCOMPARE(revoked, 2);
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "5")).empty());
+    Ledger::SearchCriteria onlyUnchecked = everything();
+    onlyUnchecked.uncheckedOnly = true;
+    QVERIFY(m_ledger->search(onlyUnchecked).empty());
+    QCOMPARE(m_ledger->insertClaimsOnce(batch({"1"}), true).claimNo, day + QStringLiteral("-003"));
+}
+
+void TestLedger::searchFurtherCriteria_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("numbers"); // of the claims found, in order
+
+    // 1: 45.00 差旅 type named; 2: 45.5 ordinary, no type; 3: "abc" digital, no
+    // type; 4: 1000 住宿 special; 5: 12.3, unchecked, claim number.
+    QTest::newRow("amount exact") << "amount"
+                                  << "45" << QStringList{"1"};
+    QTest::newRow("amount exact, cents") << "amount"
+                                         << "12.30" << QStringList{"5"};
+    QTest::newRow("amount range") << "amount"
+                                  << "40-50" << QStringList{"1", "2"};
+    QTest::newRow("amount at least") << "amount"
+                                     << "45.5-" << QStringList{"2", "4"};
+    QTest::newRow("amount at most") << "amount"
+                                    << "-45" << QStringList{"1", "5"};
+    QTest::newRow("remark contains") << "remark"
+                                     << "宿" << QStringList{"4"};
+    QTest::newRow("remark, ASCII without case") << "remark"
+                                                << "taxi" << QStringList{"5"};
+    QTest::newRow("type named") << "type"
+                                << "专用" << QStringList{"4"};
+    QTest::newRow("type group of a code") << "type"
+                                          << "其他" << QStringList{"2", "5"};
+    QTest::newRow("type group of no code") << "type"
+                                           << "电子发票（未" << QStringList{"3"};
+    QTest::newRow("claim number") << "claimNo"
+                                  << "-00" << QStringList{"5"};
+    QTest::newRow("claim number, none") << "claimNo"
+                                        << "x" << QStringList{};
+    QTest::newRow("unchecked only") << "unchecked"
+                                    << "" << QStringList{"5"};
+}
+
+// The criteria beyond the original ones, alone, on both stores; the summary
+// counts what the search finds.
+void TestLedger::searchFurtherCriteria()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QStringList, numbers);
+    const auto add = [this](const QString& code, const QString& number, const QString& amount,
+                            const QString& remark, const QString& type, bool special) {
+        Ledger::Claim c = claim(code, number);
+        c.ttamount = amount;
+        c.remark = remark;
+        c.fptype = type;
+        if (special) {
+            c.unchecked = Ledger::kUncheckedPrefix + QStringLiteral("核验服务无应答");
+            QVERIFY(m_ledger->insertClaimsOnce({{c, std::nullopt}}, true).stored());
+        } else {
+            QVERIFY(m_ledger->insertClaimOnce(c).empty());
+        }
+    };
+    add("1", "1", "45.00", "差旅", "增值税电子普通发票", false);
+    add("2", "2", "45.5", "", "", false);
+    add("", "3", "abc", "", "", false);
+    add("4", "4", "1000", "住宿", "增值税专用发票", false);
+    add("5", "5", "12.3", "Taxi", "", true);
+
+    Ledger::SearchCriteria c = everything();
+    if (field == "amount") {
+        const QStringList bounds = value.split(QLatin1Char('-'));
+        if (bounds.size() == 1)
+            c.amountFrom = c.amountTo = value.toDouble();
+        if (bounds.size() == 2 && !bounds[0].isEmpty())
+            c.amountFrom = bounds[0].toDouble();
+        if (bounds.size() == 2 && !bounds[1].isEmpty())
+            c.amountTo = bounds[1].toDouble();
+    }
+    if (field == "remark")
+        c.remark = value;
+    if (field == "type")
+        c.type = value;
+    if (field == "claimNo")
+        c.claimNo = value;
+    if (field == "unchecked")
+        c.uncheckedOnly = true;
+    QStringList found;
+    for (const Ledger::SearchRow& r : m_ledger->search(c))
+        found << r[1].text;
+    QCOMPARE(found, numbers);
+    qint64 counted = 0;
+    for (const auto& g : m_ledger->summarize(c, Ledger::Grouping::Claimant))
+        counted += g.count;
+    QCOMPARE(counted, qint64(numbers.size()));
 }
 
 int main(int argc, char** argv)

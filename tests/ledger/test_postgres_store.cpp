@@ -34,11 +34,14 @@ namespace {
 const char* const kRoleGrants[] = {
     "create role kovira_clerks",
     "create role kovira_supervisors",
-    "grant select, insert on FpMain, FpFile, FpLog to kovira_clerks",
+    "grant select, insert on FpMain, FpFile, FpLog, FpClaimInfo to kovira_clerks",
     "grant select on FpRevoked to kovira_clerks",
-    "grant usage on sequence fpmain_id_seq, fpfile_id_seq, fplog_id_seq to kovira_clerks",
+    "grant select, insert, update on FpClaimNo to kovira_clerks",
+    "grant usage on sequence fpmain_id_seq, fpfile_id_seq, fplog_id_seq, "
+    "fpclaiminfo_id_seq to kovira_clerks",
     "grant kovira_clerks to kovira_supervisors",
     "grant update, delete on FpMain to kovira_supervisors",
+    "grant delete on FpClaimInfo to kovira_supervisors",
     "grant insert on FpRevoked to kovira_supervisors",
     "grant usage on sequence fprevoked_id_seq to kovira_supervisors",
     "create role zhang login in role kovira_clerks",
