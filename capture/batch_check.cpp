@@ -101,12 +101,14 @@ ClaimBatch::Checked BatchCheck::decide(const CaptureDecision& decision, const QS
         c.reason = r.failure;
         break;
     default: {
-        const auto found = decision.findings(r.invoice, decision.fetch(r.invoice));
+        const auto answer = decision.fetch(r.invoice);
+        const auto found = decision.findings(r.invoice, answer);
         const bool otherBuyer = std::any_of(found.begin(), found.end(), [](const auto& f) {
             return f.kind == OnlineCheck::Finding::Kind::OtherBuyer;
         });
         c.status = otherBuyer ? Status::NotOwn : Status::Claimable;
         c.reason = otherBuyer ? QString() : remarkOf(found);
+        c.unchecked = otherBuyer ? QString() : OnlineCheck::uncheckedReason(answer);
         c.original = std::move(original);
         break;
     }

@@ -7,6 +7,7 @@ const QStringList BatchSheet::kCaptions = {QStringLiteral("发票类型"), QStri
 
 const QString BatchSheet::kScanned = QStringLiteral("扫描");
 const QString BatchSheet::kSubtotal = QStringLiteral("小计");
+const QString BatchSheet::kClaimNo = QStringLiteral("报销单号");
 
 QString BatchSheet::lineText(const ClaimBatch& batch, int row, int column)
 {
@@ -59,6 +60,11 @@ QString BatchSheet::text(int row, int column) const
         default:
             return QString();
         }
+    }
+    if (row > m_batch.size() + int(m_subtotals.size())) { // the claim number's
+        if (column == ColumnType)
+            return kClaimNo;
+        return column == ColumnCode ? m_batch.claimNo() : QString();
     }
     // The totals row: the claimable (or claimed) amount under the amounts.
     switch (column) {

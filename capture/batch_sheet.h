@@ -7,7 +7,8 @@
 
 // A batch as the workbook's cover sheet of the claim: one row for each line,
 // every cell a text, then a subtotal row for each type of the counted lines
-// (a trip's tickets, hotel and meals apart) and the totals on a last row.
+// (a trip's tickets, hotel and meals apart), the totals, and once the batch
+// is claimed its claim number on a last row.
 class BatchSheet final : public TextTable
 {
 public:
@@ -27,7 +28,10 @@ public:
 
     explicit BatchSheet(const ClaimBatch& batch) : m_batch(batch), m_subtotals(batch.subtotals()) {}
 
-    int rows() const override { return m_batch.size() + int(m_subtotals.size()) + 1; }
+    int rows() const override
+    {
+        return m_batch.size() + int(m_subtotals.size()) + 1 + (m_batch.claimNo().isEmpty() ? 0 : 1);
+    }
     int columns() const override { return kColumns; }
     QString text(int row, int column) const override;
     bool amountColumn(int column) const override { return column == ColumnAmount; }
@@ -36,6 +40,7 @@ public:
 
     static const QString kScanned;  // the source of a scanned line: "扫描"
     static const QString kSubtotal; // "小计", on a type's subtotal row
+    static const QString kClaimNo;  // "报销单号", on the claim number's row
 
 private:
     const ClaimBatch& m_batch;

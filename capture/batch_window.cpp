@@ -267,12 +267,12 @@ void BatchWindow::claimAll()
     case ClaimSave::Outcome::Saved: {
         m_names->add(lineEdit_claimant->text());
         m_names->add(lineEdit_chker->text());
-        m_batch.markStored(rows);
+        m_batch.markStored(rows, decision.claimNo);
         render();
         const ClaimBatch::Totals t = m_batch.totals();
-        notice(QStringLiteral("已报销 %1 张，%2 %3 元")
+        notice(QStringLiteral("已报销 %1 张，%2 %3 元，报销单号 %4")
                    .arg(t.counted)
-                   .arg(Ledger::kAmountTotal, t.amount));
+                   .arg(Ledger::kAmountTotal, t.amount, decision.claimNo));
         exportButton->setFocus(); // the cover sheet is what comes next
         return;
     }

@@ -137,7 +137,9 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
     // Typed by hand: what does not look as printed is asked about first.
     if (type == ManualMode && !doubtsAnswered(claim))
         return;
-    const ClaimSave::Decision decision = m_save.save(claim, m_original ? &*m_original : nullptr);
+    Ledger::Claim checked = claim;
+    checked.unchecked = type == ManualMode ? OnlineCheck::kNotAsked : m_unchecked;
+    const ClaimSave::Decision decision = m_save.save(checked, m_original ? &*m_original : nullptr);
     const bool saved = decision.outcome == ClaimSave::Outcome::Saved;
     const bool quiet = saved && type == ScanMode && !m_habits.confirmSaves;
     if (!quiet)
@@ -253,6 +255,7 @@ bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* 
         file ? std::optional(Ledger::OriginalFile{file->fileName, file->bytes}) : std::nullopt;
     m_readFrom = file ? InvoiceFile::sourceName(file->source) : QString();
     m_trip = file ? file->trip : QString();
+    m_unchecked.clear();
     const QString buyerTaxnum = file ? file->buyerTaxnum : QString();
     try {
         const CaptureDecision::Result result =
@@ -295,6 +298,7 @@ void CaptureWorkflow::checkAnswered(const ::Result<std::string>& answer)
     m_checking = false;
     CaptureDecision::Result result = m_checked;
     result.outcome = Outcome::ReadyToClaim; // the check is advisory
+    m_unchecked = OnlineCheck::uncheckedReason(answer);
     try {
         switch (check_questions::ask(m_decision.findings(result.invoice, answer), m_seams.notify)) {
         case check_questions::Answer::NotOwn:
@@ -338,8 +342,13 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
             offered->remark = m_trip;
         }
         m_form.showReadyToClaim(result.invoice, offered);
-        if (!m_readFrom.isEmpty()) // a file's invoice: say where in it it was read
-            m_form.showStatus(kReadFrom + m_readFrom);
+        // Not checked online, and for a file's invoice where in it it was read.
+        QStringList status;
+        if (!m_unchecked.isEmpty())
+            status << m_unchecked;
+        if (!m_readFrom.isEmpty())
+            status << kReadFrom + m_readFrom;
+        m_form.showStatus(status.join(QStringLiteral("；")));
         return true;
     }
     case Outcome::AlreadyClaimed:

@@ -7,6 +7,7 @@
 
 const QString ClaimBatch::kChecking = QStringLiteral("核验中…");
 const QString ClaimBatch::kClaimable = QStringLiteral("可报销");
+const QString ClaimBatch::kUnchecked = QStringLiteral("（未核验）");
 const QString ClaimBatch::kRepeated = QStringLiteral("本批次重复");
 const QString ClaimBatch::kNotOwn = QStringLiteral("非本单位");
 const QString ClaimBatch::kStored = QStringLiteral("本批次已报销");
@@ -44,6 +45,7 @@ void ClaimBatch::remove(int row)
 void ClaimBatch::clear()
 {
     m_lines.clear();
+    m_claimNo.clear();
 }
 
 bool ClaimBatch::repeated(int row) const
@@ -72,6 +74,8 @@ QString ClaimBatch::statusText(int row) const
     case Status::Checking:
         return kChecking;
     case Status::Claimable:
+        if (!c.unchecked.isEmpty())
+            return kClaimable + kUnchecked;
         return c.reason.isEmpty()
                    ? kClaimable
                    : kClaimable + QStringLiteral("（") + c.reason + QStringLiteral("）");
@@ -156,6 +160,8 @@ QString ClaimBatch::totalsText() const
                        .arg(Ledger::kAmountTotal, t.amount);
     if (t.counted > 0 && !t.withTax.isEmpty() && t.withTax != t.amount)
         text += QStringLiteral("，价税合计 %1 元").arg(t.withTax);
+    if (t.stored && !m_claimNo.isEmpty())
+        text += QStringLiteral("，报销单号 ") + m_claimNo;
     return text;
 }
 
@@ -172,7 +178,7 @@ std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fiel
         // A ticket's trip is its remark where the batch has none.
         const QString& remark = fields.remark.isEmpty() ? c.trip : fields.remark;
         out.push_back({{i.code, i.number, i.amount, i.issueDate, i.checkCode, fields.claimant,
-                        claimDate, fields.chker, remark, i.typeName},
+                        claimDate, fields.chker, remark, i.typeName, c.unchecked},
                        c.original});
         if (rows)
             rows->push_back(row);
@@ -189,8 +195,9 @@ int ClaimBatch::remarked() const
     return n;
 }
 
-void ClaimBatch::markStored(const std::vector<int>& rows)
+void ClaimBatch::markStored(const std::vector<int>& rows, const QString& claimNo)
 {
+    m_claimNo = claimNo;
     for (const int row : rows) {
         Checked& c = m_lines.at(size_t(row)).checked;
         c.status = Status::Stored;

@@ -38,6 +38,7 @@ public:
         QString readFrom;     // a file's: where the invoice was read (二维码, 文件数据)
         QString totalWithTax; // a file's 价税合计, where it gives it
         QString trip;         // a travel ticket's, where its file gives it
+        QString unchecked;    // Claimable: why the check service did not judge it
     };
 
     struct Line
@@ -45,7 +46,7 @@ public:
         int id = 0;
         QString source; // the file's name; empty for a scan
         Checked checked{Status::Checking, std::nullopt, QString(), QString(), QString(),
-                        std::nullopt,     QString(),    QString(), QString()};
+                        std::nullopt,     QString(),    QString(), QString(), QString()};
     };
 
     struct Totals
@@ -63,6 +64,7 @@ public:
     static const QString kRepeated;  // "本批次重复"
     static const QString kNotOwn;    // "非本单位"
     static const QString kStored;    // "本批次已报销"
+    static const QString kUnchecked; // "（未核验）", after 可报销
 
     // A new line, checking until settled; returns its id. A scan's invoice
     // is known at once, so that a repeated one shows as such meanwhile.
@@ -94,7 +96,8 @@ public:
     // types first appear.
     std::vector<Subtotal> subtotals() const;
     // "共 N 张，可报销 M 张，二维码金额合计 X 元" (已报销 once stored), then
-    // "，价税合计 Y 元" where every counted line knows its total and it differs.
+    // "，价税合计 Y 元" where every counted line knows its total and it
+    // differs, and "，报销单号 …" once stored under one.
     QString totalsText() const;
 
     // The claims of the claimable lines with the batch's own fields and
@@ -104,8 +107,10 @@ public:
                                          const QString& claimDate, std::vector<int>* rows) const;
     // How many claimable lines carry a remark of the check service.
     int remarked() const;
-    // The claims were stored: their lines say so.
-    void markStored(const std::vector<int>& rows);
+    // The claims were stored, under `claimNo`: their lines say so.
+    void markStored(const std::vector<int>& rows, const QString& claimNo = QString());
+    // The claim number the batch was stored under; empty before.
+    const QString& claimNo() const { return m_claimNo; }
     // Line `row` was claimed elsewhere meanwhile, on `date` (as stored) by `claimant`.
     void markClaimed(int row, const QString& date, const QString& claimant);
 
@@ -114,4 +119,5 @@ private:
 
     std::vector<Line> m_lines;
     int m_nextId = 1;
+    QString m_claimNo;
 };

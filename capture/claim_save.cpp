@@ -134,9 +134,9 @@ ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>&
         if (const QString refused = refusal(c.claim); !refused.isEmpty())
             return {Outcome::Refused, refused, std::nullopt, QString(), QString()};
     try {
-        const Ledger::BatchOutcome stored = m_ledger.insertClaimsOnce(claims);
+        const Ledger::BatchOutcome stored = m_ledger.insertClaimsOnce(claims, true);
         if (stored.stored())
-            return {Outcome::Saved, QString(), std::nullopt, QString(), QString()};
+            return {Outcome::Saved, QString(), std::nullopt, QString(), QString(), stored.claimNo};
         const Ledger::Claim& twice = claims.at(*stored.duplicate).claim;
         const auto earlier = m_ledger.findClaimByInvoice(twice.fpcode, twice.fpnum);
         const auto shown = [](const StoredValue& v) {

@@ -42,10 +42,11 @@ public:
         QString notice;                  // for every outcome but Saved
         std::optional<size_t> duplicate; // AlreadyClaimed: the claim the register holds
         QString claimedOn, claimant;     // AlreadyClaimed: the earlier claim, as stored
+        QString claimNo{};               // Saved: the claim number they share
     };
-    // Stores every claim, or none: the same tests of the fields as save(),
-    // then one write; an invoice claimed meanwhile stops it with the same
-    // notice as save() gives.
+    // Stores every claim, or none, under a new claim number: the same tests
+    // of the fields as save(), then one write; an invoice claimed meanwhile
+    // stops it with the same notice as save() gives.
     BatchDecision saveAll(const std::vector<Ledger::NewClaim>& claims) const;
 
     // A field typed by hand that does not look as the invoice prints it: the

@@ -62,7 +62,52 @@ bool sameAmount(const json& v, const QString& amount)
                                    amount) == QStringLiteral("0.00");
 }
 
+// How fetch() says why there is no answer; uncheckedReason() tells them apart.
+const QString kTimedOut = QStringLiteral("no answer within %1 ms");
+const QString kTooLong = QStringLiteral("answer longer than %1 bytes");
+const QString kStatus = QStringLiteral("HTTP status %1");
+const QString kRequestFailed = QStringLiteral("request failed (%1)");
+
+const QString kUnexpectedForm = QStringLiteral("核验服务应答格式不符");
+
+// Whether the service's remark says it will not answer more today.
+bool isDailyLimit(const QString& said)
+{
+    return said.contains(QStringLiteral("超过")) && said.contains(QStringLiteral("次数"));
+}
+
 } // namespace
+
+const QString OnlineCheck::kNotAsked = QStringLiteral("未核验：手动录入，未联网核验");
+
+QString OnlineCheck::uncheckedReason(const Result<std::string>& answer)
+{
+    const QString prefix = QStringLiteral("未核验：");
+    if (!answer) {
+        const QString& why = answer.error();
+        if (why.startsWith(kTimedOut.section(QLatin1Char('%'), 0, 0)) ||
+            why == kRequestFailed.arg(QStringLiteral("Read")))
+            return prefix + QStringLiteral("核验服务未在时限内应答");
+        if (why.startsWith(kStatus.section(QLatin1Char('%'), 0, 0)))
+            return prefix + QStringLiteral("核验服务应答异常（%1）").arg(why);
+        if (why.startsWith(kTooLong.section(QLatin1Char('%'), 0, 0)))
+            return prefix + QStringLiteral("核验服务应答过长");
+        return prefix + QStringLiteral("无法连接核验服务");
+    }
+    const json reply = json::parse(*answer, nullptr, false);
+    const auto message = reply.is_object() ? reply.find("message") : reply.end();
+    const auto data = reply.is_object() ? reply.find("data") : reply.end();
+    if (!reply.is_object() || message == reply.end() || !message->is_string() ||
+        data == reply.end() || !data->is_object())
+        return prefix + kUnexpectedForm;
+    const auto remark = data->find("message");
+    if (remark != data->end() && remark->is_string()) {
+        const QString said = QString::fromStdString(remark->get_ref<const std::string&>());
+        if (isDailyLimit(said))
+            return prefix + said;
+    }
+    return QString();
+}
 
 OnlineCheck::OnlineCheck(QString host, quint16 port, Limits limits)
     : m_host(std::move(host)), m_port(port), m_limits(limits)
@@ -91,6 +136,9 @@ std::vector<OnlineCheck::Finding> OnlineCheck::findings(const Result<std::string
                       answer.error());
         return {};
     }
+    if (uncheckedReason(answer).endsWith(kUnexpectedForm))
+        console::line(QStringLiteral("Online check skipped: %1:%2: ").arg(m_host).arg(m_port) +
+                      QStringLiteral("answer not in the expected form"));
     return findings(*answer, invoice, taxnum);
 }
 
@@ -125,14 +173,15 @@ Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
         };
         const httplib::Result result = client->Get(target, headers, receive);
         const std::lock_guard<std::mutex> lock(transfer->mutex);
-        if (result)
+        if (result && result->status == 200)
             transfer->body = std::move(body);
+        else if (result) // a redirect or an error page is no answer
+            transfer->failure = kStatus.arg(result->status);
         else if (result.error() == httplib::Error::Canceled)
-            transfer->failure = QStringLiteral("answer longer than %1 bytes").arg(maxBody);
+            transfer->failure = kTooLong.arg(maxBody);
         else
             transfer->failure =
-                QStringLiteral("request failed (%1)")
-                    .arg(QString::fromStdString(httplib::to_string(result.error())));
+                kRequestFailed.arg(QString::fromStdString(httplib::to_string(result.error())));
         transfer->finished = true;
         transfer->done.notify_all();
     });
@@ -145,8 +194,7 @@ Result<std::string> OnlineCheck::fetchTarget(const std::string& target) const
         client->stop(); // shuts the socket: the transfer ends at once
     worker.join();
     if (!inTime)
-        return Result<std::string>::failure(
-            QStringLiteral("no answer within %1 ms").arg(m_limits.total.count()));
+        return Result<std::string>::failure(kTimedOut.arg(m_limits.total.count()));
     if (!transfer->body)
         return Result<std::string>::failure(transfer->failure);
     return Result<std::string>::success(std::move(*transfer->body));
@@ -208,9 +256,7 @@ OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QSt
     }
 
     if (remarked) {
-        const bool tooOften =
-            said.contains(QStringLiteral("超过")) && said.contains(QStringLiteral("次数"));
-        if (!tooOften)
+        if (!isDailyLimit(said))
             found.push_back(
                 {Finding::Kind::Anomaly,
                  QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作") +

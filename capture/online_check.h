@@ -11,7 +11,7 @@
 
 // What one request may cost: 3 s to connect and 3 s for each wait for
 // data, at most 10 s in all and 1 MiB of body. Past any of them the
-// answer is not read and the claim goes ahead.
+// answer is not read and the claim goes ahead, marked as not checked.
 struct OnlineCheckLimits
 {
     std::chrono::milliseconds connect{3000};
@@ -65,6 +65,14 @@ public:
     // diagnostic line saying why.
     std::vector<Finding> findings(const Result<std::string>& answer, const Invoice& invoice,
                                   const QString& taxnum) const;
+
+    // Why an answer leaves the invoice not checked: the service could not be
+    // asked, did not answer in time or as it should (HTTP 200 with a JSON
+    // object holding its message and data), or said its daily limit is
+    // reached. "未核验：" and the reason; empty when the service judged it.
+    static QString uncheckedReason(const Result<std::string>& answer);
+    // The same for an invoice the service is never asked about (typed by hand).
+    static const QString kNotAsked; // "未核验：手动录入，未联网核验"
 
     // The request's path and query, every value percent-encoded.
     static std::string requestTarget(const Invoice& invoice);

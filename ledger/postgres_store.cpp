@@ -55,7 +55,8 @@ const char* const kClaimInfoNumberIndex =
 const char* const kCreateClaimNumberTable =
     "create table if not exists FpClaimNo(day varchar primary key, last integer not null)";
 
-// The claim's number and check state, where it has either.
+// The claim's number and check state, where it has either. (A clerk's role
+// may insert here, not update or delete.)
 void insertClaimInfo(PgConnection& db, const Ledger::Claim& c, const QString& claimNo)
 {
     if (claimNo.isEmpty() && c.unchecked.isEmpty())
@@ -403,6 +404,10 @@ void PostgresStore::create() const
         if (made)
             console::line(QStringLiteral("Opened database successfully"));
         climb(db);
+        // A register made anew (FpMain dropped to import again): what the
+        // side table says of the claims that were in it no longer holds.
+        if (made)
+            db.exec("delete from FpClaimInfo");
         ensureInvoiceIndex(db);
         ensureSearchIndexes(db);
         transaction.commit();

@@ -84,17 +84,20 @@ bool hasTable(SqliteConnection& db, const char* name)
     return st.step();
 }
 
-// The claim's number and check state, where it has either.
+// The claim's number and check state, where it has either. A row left by
+// a claim that is no longer in FpMain (removed from outside) gives way.
 void insertClaimInfo(SqliteConnection& db, const Ledger::Claim& c, const QString& claimNo)
 {
-    if (claimNo.isEmpty() && c.unchecked.isEmpty())
-        return;
-    SqliteStatement st(db, "insert into FpClaimInfo(fpcode, fpnum, claimno, unchecked) "
-                           "values(?, ?, ?, ?)");
+    const bool none = claimNo.isEmpty() && c.unchecked.isEmpty();
+    SqliteStatement st(db, none ? "delete from FpClaimInfo where fpcode = ? and fpnum = ?"
+                                : "insert or replace into FpClaimInfo(fpcode, fpnum, claimno, "
+                                  "unchecked) values(?, ?, ?, ?)");
     st.bindText(1, c.fpcode);
     st.bindText(2, c.fpnum);
-    st.bindTextOrNull(3, claimNo);
-    st.bindTextOrNull(4, c.unchecked);
+    if (!none) {
+        st.bindTextOrNull(3, claimNo.isEmpty() ? QString() : claimNo);
+        st.bindTextOrNull(4, c.unchecked.isEmpty() ? QString() : c.unchecked);
+    }
     st.step();
 }
 

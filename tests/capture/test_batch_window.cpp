@@ -2,6 +2,7 @@
 #include "capture/batch_window.h"
 #include "capture/claim_batch.h"
 #include "capture/qr_payload.h"
+#include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
@@ -192,8 +193,19 @@ void TestBatchWindow::claimedFromTheKeyboard()
     QCOMPARE(QApplication::focusWidget(), claim);
     QTest::keyClick(claim, Qt::Key_Return);
 
-    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("已报销 3 张，二维码金额合计 24199.00 元"));
-    QCOMPARE(totals(), QStringLiteral("共 8 张，已报销 3 张，二维码金额合计 24199.00 元"));
+    // One claim number of the day for the batch, found again by the history's search.
+    const QString claimNo = compact_date::of(QDate::currentDate()) + QStringLiteral("-001");
+    QCOMPARE(m_ui->notices.lastText(),
+             QStringLiteral("已报销 3 张，二维码金额合计 24199.00 元，报销单号 ") + claimNo);
+    QCOMPARE(totals(),
+             QStringLiteral("共 8 张，已报销 3 张，二维码金额合计 24199.00 元，报销单号 ") +
+                 claimNo);
+    Ledger::SearchCriteria byNumber{{}, {}, {}, {}, "0", "9", "0", "9"};
+    byNumber.claimNo = claimNo;
+    QCOMPARE(ledger().search(byNumber).size(), size_t(3));
+    const BatchSheet sheet(m_window->batch());
+    QCOMPARE(sheet.text(sheet.rows() - 1, BatchSheet::ColumnType), BatchSheet::kClaimNo);
+    QCOMPARE(sheet.text(sheet.rows() - 1, BatchSheet::ColumnCode), claimNo);
     QCOMPARE(statuses().count(QStringLiteral("本批次已报销")), 3);
     QVERIFY(!claim->isEnabled());
     for (const auto& [code, number] : {std::pair<QString, QString>{"", "24322000000489101796"},

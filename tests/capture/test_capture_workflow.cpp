@@ -63,6 +63,8 @@ private slots:
     void losingFocusCloses();
     void lateActivationOfAHiddenWindowKeepsWaiting();
     void fullLoop();
+    void checkStateKeptWithTheClaim_data();
+    void checkStateKeptWithTheClaim();
     void newInvoiceAfterClaimedOneStartsClean();
     void ledgerFailureReported();
     void keyboardLoop_data();
@@ -365,6 +367,40 @@ void TestCaptureWorkflow::fullLoop()
     QVERIFY(m_form->isVisible());
     QCOMPARE(formStatus(m_form)->text(), QStringLiteral("提示信息：     已报销过的发票！"));
     QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
+}
+
+void TestCaptureWorkflow::checkStateKeptWithTheClaim_data()
+{
+    QTest::addColumn<int>("status"); // 0: the service is down
+    QTest::addColumn<QString>("unchecked");
+    QTest::newRow("judged") << 200 << "";
+    QTest::newRow("service down") << 0 << QStringLiteral("未核验：无法连接核验服务");
+    QTest::newRow("error page") << 500
+                                << QStringLiteral("未核验：核验服务应答异常（HTTP status 500）");
+}
+
+// An invoice the service did not judge says so on the form, and its claim
+// keeps the state, where the history finds it.
+void TestCaptureWorkflow::checkStateKeptWithTheClaim()
+{
+    QFETCH(int, status);
+    QFETCH(QString, unchecked);
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    service.setStatus(std::max(status, 200));
+    build(status == 0 ? testing_support::closedPort() : quint16(service.port));
+    scan(kPayload);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(formStatus(m_form)->text(), unchecked);
+    formField(m_form, F::FieldClaimant)->setText(QStringLiteral("张三"));
+    QTest::mouseClick(claimButton(m_form), Qt::LeftButton);
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
+
+    Ledger::SearchCriteria onlyUnchecked{{}, {}, {}, {}, "0", "9", "0", "9"};
+    onlyUnchecked.uncheckedOnly = true;
+    const auto rows = ledger().search(onlyUnchecked);
+    QCOMPARE(rows.size(), size_t(unchecked.isEmpty() ? 0 : 1));
+    if (!rows.empty())
+        QCOMPARE(rows[0][Ledger::kUncheckedColumn].text, unchecked);
 }
 
 void TestCaptureWorkflow::newInvoiceAfterClaimedOneStartsClean()

@@ -15,6 +15,7 @@ private slots:
     void totalsSayWhatTheyAdd();
     void sourceNamesTheTrip();
     void aTripInOneGo();
+    void uncheckedLineSaysSoAndKeepsIt();
 };
 
 namespace {
@@ -128,6 +129,29 @@ void TestClaimBatch::aTripInOneGo()
     QCOMPARE(claims[2].claim.remark, QStringLiteral("G19 北京南→杭州东"));
     const auto named = batch.claims({"张三", "李四", "北京出差"}, "20261201", nullptr);
     QCOMPARE(named[0].claim.remark, QStringLiteral("北京出差"));
+}
+
+// A line the check service did not judge is claimable, says so, and its
+// claim carries the state; stored, the batch names its claim number.
+void TestClaimBatch::uncheckedLineSaysSoAndKeepsIt()
+{
+    const InvoiceTypes types = InvoiceTypes::fromSetting(QStringLiteral("32"), "user.ini");
+    ClaimBatch batch;
+    ClaimBatch::Checked checked;
+    checked.status = ClaimBatch::Status::Claimable;
+    checked.invoice =
+        QrPayload::parse(QStringLiteral("01,32,,26612000001370829101,480.00,20261121,,"), types);
+    checked.unchecked = QStringLiteral("未核验：核验服务未在时限内应答");
+    batch.settle(batch.add(QStringLiteral("f")), checked);
+    QCOMPARE(batch.statusText(0), QStringLiteral("可报销（未核验）"));
+    std::vector<int> rows;
+    const auto claims = batch.claims({"张三", "", ""}, "20261201", &rows);
+    QCOMPARE(claims.at(0).claim.unchecked, checked.unchecked);
+    batch.markStored(rows, QStringLiteral("20261201-004"));
+    QCOMPARE(batch.totalsText(), QStringLiteral("共 1 张，已报销 1 张，二维码金额合计 480.00 元，"
+                                                "报销单号 20261201-004"));
+    batch.clear();
+    QVERIFY(batch.claimNo().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestClaimBatch)

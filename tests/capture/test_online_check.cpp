@@ -47,6 +47,8 @@ private slots:
     void silentServiceProceedsAfterTimeout();
     void boundedAnswerProceeds_data();
     void boundedAnswerProceeds();
+    void uncheckedReasons_data();
+    void uncheckedReasons();
 };
 
 void TestOnlineCheck::requestTarget_data()
@@ -275,6 +277,51 @@ void TestOnlineCheck::boundedAnswerProceeds()
     QCOMPARE(checked(check, asker), Outcome::Proceed);
     QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
     QVERIFY(asker.notices.empty());
+}
+
+void TestOnlineCheck::uncheckedReasons_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status"); // 0: nobody listens; -1: listening, never answering
+    QTest::addColumn<QString>("reason");
+    const QByteArray judged = R"({"message":"ok","data":{"message":"正常"}})";
+    QTest::newRow("judged") << judged << 200 << "";
+    QTest::newRow("judged, nothing remarked")
+        << QByteArray(R"({"message":"ok","data":{}})") << 200 << "";
+    QTest::newRow("daily limit")
+        << QByteArray(R"({"message":"ok","data":{"message":"超过该张发票当日查验次数"}})") << 200
+        << QStringLiteral("未核验：超过该张发票当日查验次数");
+    QTest::newRow("server error") << judged << 500
+                                  << QStringLiteral("未核验：核验服务应答异常（HTTP status 500）");
+    QTest::newRow("redirect") << judged << 302
+                              << QStringLiteral("未核验：核验服务应答异常（HTTP status 302）");
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200
+                              << QStringLiteral("未核验：核验服务应答格式不符");
+    QTest::newRow("no data") << QByteArray(R"({"message":"ok"})") << 200
+                             << QStringLiteral("未核验：核验服务应答格式不符");
+    QTest::newRow("nobody listens") << judged << 0 << QStringLiteral("未核验：无法连接核验服务");
+    QTest::newRow("never answers")
+        << judged << -1 << QStringLiteral("未核验：核验服务未在时限内应答");
+}
+
+// Whatever keeps the service from judging the invoice is named, so the claim
+// is stored and shown as not checked.
+void TestOnlineCheck::uncheckedReasons()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    testing_support::CheckServiceDouble service(body.toStdString());
+    service.setStatus(std::max(status, 200));
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = status == 0    ? testing_support::closedPort()
+                         : status == -1 ? silent.serverPort()
+                                        : quint16(service.port);
+    OnlineCheck::Limits limits;
+    limits.read = std::chrono::milliseconds(300);
+    const OnlineCheck check(QStringLiteral("127.0.0.1"), port, limits);
+    QCOMPARE(OnlineCheck::uncheckedReason(check.fetch(invoice())), reason);
 }
 
 QTEST_GUILESS_MAIN(TestOnlineCheck)

@@ -113,7 +113,7 @@ void TestPostgresStore::init()
     if (!m_cluster->ok())
         return;
     PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
-    for (const char* table : {"FpFile", "FpRevoked", "FpLog"})
+    for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo"})
         PgConnection(m_cluster->url(), 5)
             .exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
     ledger().create();

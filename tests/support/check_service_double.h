@@ -12,8 +12,8 @@
 namespace testing_support {
 
 // The check service on 127.0.0.1, on a port the system picks: answers every
-// /check request with `body` and records what it was asked. With a trickle
-// interval it sends the body one byte per interval.
+// /check request with `body` (and `status`, 200 unless set) and records what
+// it was asked. With a trickle interval it sends the body one byte per interval.
 class CheckServiceDouble
 {
 public:
@@ -33,6 +33,9 @@ public:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_seen.push_back({req.target, req.get_header_value("User-Agent"), req.params});
                 reply = m_body;
+                res.status = m_status;
+                if (m_status / 100 == 3)
+                    res.set_header("Location", "http://127.0.0.1:1/elsewhere");
             }
             if (m_trickleMs <= 0) {
                 res.set_content(reply, "application/json");
@@ -68,6 +71,12 @@ public:
         m_body = std::move(body);
     }
 
+    void setStatus(int status)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_status = status;
+    }
+
     std::vector<Seen> seen()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -79,6 +88,7 @@ public:
 private:
     httplib::Server m_server;
     std::string m_body;
+    int m_status = 200;
     int m_trickleMs;
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
