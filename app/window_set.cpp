@@ -19,13 +19,13 @@ WindowSet::WindowSet(const Config& config)
     // Built after the main window is shown, all hidden: scan window, invoice form, history.
     m_scanWindow = std::make_unique<SmWindow>(config.seams);
     m_invoiceForm = new FpInfoWindow(config.seams, m_mainWindow.get());
-    m_historyWindow =
-        std::make_unique<InfoSqlWindow>(config.ledger, config.seams, config.corrections);
+    m_historyWindow = std::make_unique<InfoSqlWindow>(config.ledger, config.seams,
+                                                      config.corrections, config.main.corpname);
     const CaptureDecision decision(config.ledger, OnlineCheck(config.checkHost, config.checkPort),
                                    config.taxnum, config.types);
     m_batchWindow = std::make_unique<BatchWindow>(config.ledger, decision,
                                                   InvoiceFile(QrPayload::rule(config.types)),
-                                                  config.types, config.seams);
+                                                  config.types, config.seams, config.main.corpname);
     BatchWindow* batch = m_batchWindow.get();
     m_capture = std::make_unique<CaptureWorkflow>(
         *m_invoiceForm, *m_scanWindow, decision, ClaimSave(config.ledger, config.types),

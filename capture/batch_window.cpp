@@ -2,6 +2,8 @@
 
 #include "capture/batch_sheet.h"
 #include "capture/einvoice_paths.h"
+#include "history/print_preview.h"
+#include "history/print_sheet.h"
 #include "history/workbook_export.h"
 #include "ledger/compact_date.h"
 
@@ -25,9 +27,9 @@ const QString kTitle = QStringLiteral("批量报销");
 } // namespace
 
 BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader,
-                         InvoiceTypes types, UiSeams seams)
+                         InvoiceTypes types, UiSeams seams, QString company)
     : QWidget(nullptr), m_ledger(ledger), m_types(types), m_seams(std::move(seams)),
-      m_save(std::move(ledger), std::move(types)), m_namesWork(this)
+      m_company(std::move(company)), m_save(std::move(ledger), std::move(types)), m_namesWork(this)
 {
     m_check = std::make_unique<BatchCheck>(
         std::move(decision), std::move(reader), this,
@@ -132,6 +134,8 @@ void BatchWindow::init_ui()
     connect(open, &QShortcut::activated, this, &BatchWindow::openFiles);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, &BatchWindow::printBatch);
     setAcceptDrops(true);
     setKeyOrder();
     render();
@@ -300,6 +304,33 @@ void BatchWindow::exportBatch()
     const BatchSheet sheet(m_batch);
     workbook_export::run(this, m_seams, m_ledger, BatchSheet::kCaptions, sheet,
                          QStringLiteral("批量报销清单已导出至："));
+}
+
+void BatchWindow::printBatch()
+{
+    if (m_batch.size() == 0) {
+        notice(QStringLiteral("批次中没有发票"));
+        return;
+    }
+    print_preview::show(this, printedSheet());
+}
+
+QString BatchWindow::printedSheet() const
+{
+    QStringList subject = {m_batch.claimNo().isEmpty()
+                               ? QStringLiteral("尚未报销")
+                               : QStringLiteral("报销单号：") + m_batch.claimNo()};
+    const std::pair<QString, const QLineEdit*> fields[] = {
+        {QStringLiteral("报销人："), lineEdit_claimant},
+        {QStringLiteral("核验人："), lineEdit_chker},
+        {QStringLiteral("备注："), lineEdit_remark}};
+    for (const auto& [caption, edit] : fields)
+        if (!edit->text().trimmed().isEmpty())
+            subject << caption + edit->text().trimmed();
+    const BatchSheet sheet(m_batch);
+    return print_sheet::html({m_company, QStringLiteral("报销单"),
+                              subject.join(QStringLiteral("　　")), BatchSheet::kCaptions, sheet,
+                              QString(), m_seams.today().toString(Qt::ISODate), sheet.rows()});
 }
 
 void BatchWindow::closeEvent(QCloseEvent* event)

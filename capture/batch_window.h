@@ -20,17 +20,22 @@ class QTableWidget;
 // added as files, checked beside the UI thread, claimed together with one
 // claimant, checker and remark, and exported as the claim's cover sheet.
 // Keyboard: scan, Tab to the three fields, Enter on 全部报销; Delete removes
-// the chosen lines, Ctrl+O adds files, Esc closes.
+// the chosen lines, Ctrl+O adds files, Ctrl+P prints the claim sheet, Esc closes.
 class BatchWindow final : public QWidget
 {
     Q_OBJECT
 
 public:
+    // `company` heads the printed claim sheet.
     BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader, InvoiceTypes types,
-                UiSeams seams);
+                UiSeams seams, QString company = QString());
     ~BatchWindow() override;
 
     const ClaimBatch& batch() const { return m_batch; }
+    // The claim sheet Ctrl+P prints: the company, the claim number and the
+    // batch's names, the lines with their subtotals and totals, and the
+    // signature lines, as HTML.
+    QString printedSheet() const;
 
 public slots:
     // Shown and raised, the focus in the scan line.
@@ -43,6 +48,8 @@ public slots:
     void claimAll();
     // Writes the lines and the totals to a workbook.
     void exportBatch();
+    // Ctrl+P: the claim sheet (printedSheet()) in Qt's print preview.
+    void printBatch();
     // Removes the chosen lines.
     void removeChosen();
     void openFiles();
@@ -76,6 +83,7 @@ private:
     Ledger m_ledger;
     InvoiceTypes m_types;
     UiSeams m_seams;
+    QString m_company;
     ClaimSave m_save;
     ClaimBatch m_batch;
     std::unique_ptr<BatchCheck> m_check;

@@ -1,6 +1,7 @@
 #include "history/history_window.h"
 
 #include "history/amount_range.h"
+#include "history/print_preview.h"
 #include "history/print_sheet.h"
 #include "history/result_model.h"
 #include "history/summary_window.h"
@@ -18,14 +19,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <functional>
@@ -53,9 +51,9 @@ const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("核验人"),   QStringLiteral("备注"),     QStringLiteral("报销单号"),
     QStringLiteral("核验状态")};
 
-InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections)
+InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QString company)
     : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
-      m_corrections(corrections)
+      m_corrections(corrections), m_company(std::move(company))
 {
     init_ui();
     m_search = std::make_unique<BackgroundWork>(this);
@@ -98,15 +96,48 @@ void InfoSqlWindow::printResults()
         labelStatus->setText(QStringLiteral("没有可以打印的记录"));
         return;
     }
-    QTextDocument document;
-    document.setHtml(print_sheet::html(windowTitle(), DataRowName, *model, labelTotals->text(),
-                                       kMaxPrintedRows));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&document](QPrinter* p) { document.print(p); });
-    preview.exec();
+    print_preview::show(this, printedSheet());
+}
+
+QString InfoSqlWindow::printedSheet() const
+{
+    QString title = QStringLiteral("报销记录");
+    if (m_showingRevoked)
+        title = QStringLiteral("已撤销的报销");
+    return print_sheet::html({m_company, title, criteriaText(m_shownCriteria), DataRowName, *model,
+                              labelTotals->text(), m_seams.today().toString(Qt::ISODate),
+                              kMaxPrintedRows});
+}
+
+QString InfoSqlWindow::criteriaText(const Ledger::SearchCriteria& c)
+{
+    const auto range = [](const QString& caption, const QString& from, const QString& to) {
+        return QStringLiteral("%1 %2 至 %3")
+            .arg(caption, compact_date::shown(from), compact_date::shown(to));
+    };
+    QStringList parts = {range(QStringLiteral("报销日期"), c.claimFrom, c.claimTo),
+                         range(QStringLiteral("开票日期"), c.issueFrom, c.issueTo)};
+    const std::pair<QString, const QString*> texts[] = {
+        {QStringLiteral("发票代码"), &c.code},   {QStringLiteral("发票号码"), &c.number},
+        {QStringLiteral("报销人"), &c.claimant}, {QStringLiteral("核验人"), &c.checker},
+        {QStringLiteral("备注"), &c.remark},     {QStringLiteral("发票类型"), &c.type},
+        {QStringLiteral("报销单号"), &c.claimNo}};
+    for (const auto& [caption, value] : texts)
+        if (!value->isEmpty())
+            parts << QStringLiteral("%1含“%2”").arg(caption, *value);
+    const auto amount = [](double v) { return QString::number(v, 'f', 2); };
+    if (c.amountFrom && c.amountTo)
+        parts << (*c.amountFrom == *c.amountTo
+                      ? QStringLiteral("金额 %1").arg(amount(*c.amountFrom))
+                      : QStringLiteral("金额 %1 至 %2")
+                            .arg(amount(*c.amountFrom), amount(*c.amountTo)));
+    else if (c.amountFrom)
+        parts << QStringLiteral("金额不少于 %1").arg(amount(*c.amountFrom));
+    else if (c.amountTo)
+        parts << QStringLiteral("金额不多于 %1").arg(amount(*c.amountTo));
+    if (c.uncheckedOnly)
+        parts << QStringLiteral("仅未核验");
+    return QStringLiteral("查询条件：") + parts.join(QStringLiteral("；"));
 }
 
 const TextTable& InfoSqlWindow::results() const
@@ -411,6 +442,7 @@ void InfoSqlWindow::presssql()
     if (!shownCriteria)
         return;
     const Ledger::SearchCriteria criteria = *shownCriteria;
+    m_shownCriteria = criteria;
     m_searching = true;
     m_firstRows = false;
     sql->setEnabled(false);

@@ -33,8 +33,9 @@ class InfoSqlWindow final : public QMainWindow
     Q_OBJECT
 
 public:
-    // `corrections` shows 撤销报销 and 修改报销信息.
-    InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections = false);
+    // `corrections` shows 撤销报销 and 修改报销信息; `company` heads the printed sheet.
+    InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections = false,
+                  QString company = QString());
     ~InfoSqlWindow() override;
 
     static const QStringList DataRowName;
@@ -62,6 +63,11 @@ public:
     static const QString kSelectFirst;
     // A kept file's name as it may be written into a folder: its last part only.
     static QString safeFileName(const QString& name);
+    // The sheet Ctrl+P prints: the company, the criteria of the rows shown,
+    // the rows, the totals and the signature lines, as HTML.
+    QString printedSheet() const;
+    // The criteria as the printed sheet names them.
+    static QString criteriaText(const Ledger::SearchCriteria& criteria);
 
 public slots:
     // From the main window.
@@ -88,7 +94,8 @@ public slots:
     void showLog();
     // 汇总: the summary of the claims the criteria match, in its own window.
     void showSummary();
-    // Ctrl+P: the rows shown, in Qt's print preview (a printer or a PDF file).
+    // Ctrl+P: the rows shown as a claim sheet (printedSheet()), in Qt's
+    // print preview (a printer or a PDF file).
     void printResults();
 
 public:
@@ -169,7 +176,9 @@ private:
     Ledger m_ledger;
     UiSeams m_seams;
     bool m_corrections = false;
-    bool m_showingRevoked = false; // what the shown rows are
+    QString m_company;
+    Ledger::SearchCriteria m_shownCriteria; // of the rows shown
+    bool m_showingRevoked = false;          // what the shown rows are
 
     bool m_searching = false; // a search runs
     bool m_firstRows = false; // whether the running search has shown rows yet

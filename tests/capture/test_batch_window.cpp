@@ -2,6 +2,7 @@
 #include "capture/batch_window.h"
 #include "capture/claim_batch.h"
 #include "capture/qr_payload.h"
+#include "history/print_sheet.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
@@ -206,6 +207,13 @@ void TestBatchWindow::claimedFromTheKeyboard()
     const BatchSheet sheet(m_window->batch());
     QCOMPARE(sheet.text(sheet.rows() - 1, BatchSheet::ColumnType), BatchSheet::kClaimNo);
     QCOMPARE(sheet.text(sheet.rows() - 1, BatchSheet::ColumnCode), claimNo);
+    // The printed claim sheet: the claim number, the batch's names, the lines, the signatures.
+    const QString printed = m_window->printedSheet();
+    QVERIFY2(printed.contains(QStringLiteral("报销单号：") + claimNo +
+                              QStringLiteral("　　报销人：张三　　核验人：李四　　备注：出差")),
+             qPrintable(printed));
+    QVERIFY(printed.contains(QStringLiteral("<td>24322000000489101796</td>")));
+    QVERIFY(printed.contains(print_sheet::kSignatures));
     QCOMPARE(statuses().count(QStringLiteral("本批次已报销")), 3);
     QVERIFY(!claim->isEnabled());
     for (const auto& [code, number] : {std::pair<QString, QString>{"", "24322000000489101796"},

@@ -61,6 +61,7 @@ private slots:
     void layout();
     void tableGrowsWithTheWindow();
     void printedSheetEscapesAndBounds();
+    void printedSheetNamesItsCriteria();
     void searchShowsRowsByDisplayRule();
     void criteria_data();
     void criteria();
@@ -148,13 +149,40 @@ void TestHistoryWindow::printedSheetEscapesAndBounds()
     testing_support::VectorTable table;
     table.width = 2;
     table.data = {{"033001", "<b>&"}, {"2", "3"}, {"4", "5"}};
-    const QString all = print_sheet::html("历史信息查询", {"A", "B"}, table, "共 3 条", 10);
+    const QString all = print_sheet::html(
+        {"A&B 公司", "报销记录", "查询条件：x", {"A", "B"}, table, "共 3 条", "2026-12-17", 10});
     QVERIFY(all.contains(QStringLiteral("<td>&lt;b&gt;&amp;</td>")));
+    QVERIFY(all.contains(QStringLiteral("A&amp;B 公司")));
     QVERIFY(all.contains(QStringLiteral("<p>共 3 条</p>")));
+    QVERIFY(all.contains(print_sheet::kSignatures));
+    QVERIFY(all.contains(QStringLiteral("打印日期：2026-12-17")));
     QCOMPARE(all.count(QStringLiteral("<tr>")), 4);
-    const QString part = print_sheet::html("历史信息查询", {"A", "B"}, table, "", 2);
+    const QString part =
+        print_sheet::html({"", "报销记录", "", {"A", "B"}, table, "", "2026-12-17", 2});
     QCOMPARE(part.count(QStringLiteral("<tr>")), 3);
     QVERIFY(part.contains(QStringLiteral("（共 3 条，打印前 2 条）")));
+    QVERIFY(!part.contains(QStringLiteral("<h2")));
+}
+
+// The printed sheet names the company and the criteria of the rows shown.
+void TestHistoryWindow::printedSheetNamesItsCriteria()
+{
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), false,
+                                               QStringLiteral("杭州演示科技有限公司"));
+    m_window->openHistory();
+    ui<QLineEdit>("lineEditClaimant")->setText(QStringLiteral("王"));
+    ui<QLineEdit>("lineEditAmount")->setText(QStringLiteral("100-"));
+    ui<QCheckBox>("uncheckedOnly")->setChecked(false);
+    search();
+    const QString sheet = m_window->printedSheet();
+    QVERIFY(sheet.contains(QStringLiteral("杭州演示科技有限公司")));
+    QVERIFY2(sheet.contains(QStringLiteral("查询条件：报销日期 2020-01-01 至 ") +
+                            testing_support::fixedToday().toString(Qt::ISODate) +
+                            QStringLiteral("；开票日期 2020-01-01 至 ")),
+             qPrintable(sheet));
+    QVERIFY(sheet.contains(QStringLiteral("；报销人含“王”；金额不少于 100.00")));
+    QVERIFY(sheet.contains(QStringLiteral("<td>044001900311</td>")));
+    QVERIFY(sheet.contains(print_sheet::kSignatures));
 }
 
 void TestHistoryWindow::cleanup()
