@@ -96,10 +96,12 @@ QString OnlineCheck::uncheckedReason(const Result<std::string>& answer)
     }
     const json reply = json::parse(*answer, nullptr, false);
     const auto message = reply.is_object() ? reply.find("message") : reply.end();
-    const auto data = reply.is_object() ? reply.find("data") : reply.end();
-    if (!reply.is_object() || message == reply.end() || !message->is_string() ||
-        data == reply.end() || !data->is_object())
+    if (!reply.is_object() || message == reply.end() || !message->is_string())
         return prefix + kUnexpectedForm;
+    // Without data the service names no fact of the invoice: its message says why.
+    const auto data = reply.find("data");
+    if (data == reply.end() || !data->is_object())
+        return prefix + QString::fromStdString(message->get_ref<const std::string&>());
     const auto remark = data->find("message");
     if (remark != data->end() && remark->is_string()) {
         const QString said = QString::fromStdString(remark->get_ref<const std::string&>());

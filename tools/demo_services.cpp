@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <thread>
 
 using nlohmann::json;
@@ -25,6 +26,8 @@ const DemoServices::Sample DemoServices::kSamples[] = {
      "an anomaly remark: 检测到该发票可能存在异常, OK goes on"},
     {"01,32,,26612000001370829031,4099.00,20260710,,4D8B",
      "a fully digital e-invoice: no code, a 20-digit number"},
+    {"01,10,033001900211,10000005,60.00,20260305,52345678901234567890,A5,",
+     "a check service too slow (4 s): the claim is stored as 未核验"},
 };
 const int DemoServices::kSampleCount = sizeof kSamples / sizeof kSamples[0];
 
@@ -132,7 +135,10 @@ public:
     Check()
     {
         m_server.Get("/check", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(checkAnswer(req.get_param_value("fphm")), "application/json");
+            const std::string number = req.get_param_value("fphm");
+            if (number == "10000005") // past the check's 3 s wait for data
+                std::this_thread::sleep_for(std::chrono::seconds(4));
+            res.set_content(checkAnswer(number), "application/json");
         });
         m_port = static_cast<quint16>(m_server.bind_to_any_port("127.0.0.1"));
         m_thread = std::thread([this] { m_server.listen_after_bind(); });

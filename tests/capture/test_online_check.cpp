@@ -297,8 +297,10 @@ void TestOnlineCheck::uncheckedReasons_data()
                               << QStringLiteral("未核验：核验服务应答异常（HTTP status 302）");
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200
                               << QStringLiteral("未核验：核验服务应答格式不符");
-    QTest::newRow("no data") << QByteArray(R"({"message":"ok"})") << 200
-                             << QStringLiteral("未核验：核验服务应答格式不符");
+    QTest::newRow("no data: its message")
+        << QByteArray(R"({"message":"查无此票"})") << 200 << QStringLiteral("未核验：查无此票");
+    QTest::newRow("no message") << QByteArray(R"({"data":{}})") << 200
+                                << QStringLiteral("未核验：核验服务应答格式不符");
     QTest::newRow("nobody listens") << judged << 0 << QStringLiteral("未核验：无法连接核验服务");
     QTest::newRow("never answers")
         << judged << -1 << QStringLiteral("未核验：核验服务未在时限内应答");
