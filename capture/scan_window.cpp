@@ -2,10 +2,10 @@
 
 #include "capture/einvoice_paths.h"
 #include "capture/my_line_edit.h"
+#include "platform/on_screen.h"
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
@@ -137,25 +137,11 @@ void SmWindow::showWaiting()
 void SmWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    keepOnScreen();
+    on_screen::keep(this);
     lineEdit_sm->setFocus();
 }
 
 void SmWindow::showStatus(const QString& text)
 {
     labelStatus->setText(text);
-}
-
-void SmWindow::keepOnScreen()
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    if (area.contains(frame))
-        return;
-    QRect placed = frame;
-    placed.moveCenter(area.center());
-    move(placed.topLeft() + (pos() - frame.topLeft()));
 }

@@ -54,8 +54,6 @@ private:
     // The input lost the focus: the window closes, unless the focus went to
     // a window already hidden again.
     void focusLost();
-    // Moved inside the screen's available area where it would stick out.
-    void keepOnScreen();
 
     QLabel* smlabel1 = nullptr;
     QLabel* smlabel2 = nullptr;

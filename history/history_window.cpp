@@ -9,6 +9,7 @@
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
 #include "platform/file_write.h"
+#include "platform/on_screen.h"
 #include "platform/paths.h"
 
 #include <QCheckBox>
@@ -360,6 +361,7 @@ void InfoSqlWindow::openHistory()
     model->clear();
     tableWidget->hide();
     show();
+    on_screen::keep(this); // wider than a small screen from where it is placed
     raise();
     activateWindow();
 }

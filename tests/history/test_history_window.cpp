@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <QScreen>
+
 #include <freexl.h>
 #include <sqlite3.h>
 
@@ -196,8 +198,15 @@ void TestHistoryWindow::layout()
 {
     InfoSqlWindow& w = *m_window;
     QCOMPARE(w.windowTitle(), QStringLiteral("历史信息查询"));
-    QCOMPARE(w.geometry(), QRect(300, 100, 1100, 530));
-    QVERIFY(w.minimumSize() != w.maximumSize()); // resizable
+    // Where it is placed, unless that would leave it partly off the screen.
+    QCOMPARE(w.size(), QSize(1100, 530));
+    const QRect area = w.screen()->availableGeometry();
+    if (area.contains(QRect(300, 100, 1100, 530)))
+        QCOMPARE(w.pos(), QPoint(300, 100));
+    else
+        QVERIFY(area.contains(w.frameGeometry()) ||
+                w.frameGeometry().left() == area.left()); // wider than the screen
+    QVERIFY(w.minimumSize() != w.maximumSize());          // resizable
     const struct
     {
         QWidget* widget;
@@ -273,13 +282,14 @@ void TestHistoryWindow::searchShowsRowsByDisplayRule()
     search();
     QVERIFY(ui<QTableView>("tableWidget")->isVisible());
     QCOMPARE(model()->rowCount(), 2);
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < Ledger::kSearchColumns; ++c)
         QCOMPARE(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                  InfoSqlWindow::DataRowName[c]);
     QCOMPARE(InfoSqlWindow::DataRowName[2], QStringLiteral("未税金额"));
-    const QStringList first = {"033001900211", "00012345", "100.0", "20210316",
-                               "张三",         "20210320", "李四",  "None"};
-    for (int c = 0; c < 8; ++c)
+    // A claim without a claim number or check state shows them empty, not None.
+    const QStringList first = {"033001900211", "00012345", "100.0", "20210316", "张三",
+                               "20210320",     "李四",     "None",  "",         ""};
+    for (int c = 0; c < Ledger::kSearchColumns; ++c)
         QCOMPARE(cell(0, c), first[c]);
     QCOMPARE(model()->data(model()->index(0, 2), Qt::DisplayRole).toString(),
              QStringLiteral("100.0"));
