@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -27,9 +29,22 @@ QString backupTitle()
 
 MainWindow::MainWindow(const Setup& setup, const NewsSource& news, Ledger ledger, UiSeams seams,
                        QWidget* parent)
-    : QMainWindow(parent), m_setup(setup), m_ledger(std::move(ledger)), m_seams(std::move(seams))
+    : QMainWindow(parent), m_setup(setup), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
+      m_backupDone(std::make_shared<std::atomic<int>>(0)),
+      m_backupTimer(std::make_unique<QTimer>()),
+      m_backupWork(std::make_unique<BackgroundWork>(this))
 {
     init_ui(news);
+    m_backupTimer->setInterval(100);
+    connect(m_backupTimer.get(), &QTimer::timeout, this, [this] {
+        if (m_backupProgress)
+            m_backupProgress->setValue(m_backupDone->load());
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    m_backupWork.reset(); // a running backup is told to stop and waited for
 }
 
 QPoint MainWindow::startPosition(const QSize& desktop)
@@ -132,17 +147,51 @@ void MainWindow::aboutus()
 
 void MainWindow::bakupdata()
 {
+    if (m_backingUp)
+        return; // one at a time
     const auto target =
         m_seams.askSavePath(this, {QStringLiteral("数据备份"),
                                    paths::inWorkingFolder(compact_date::of(m_seams.today())),
                                    QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
-    const Result<void> copied = m_ledger.backup(*target);
-    if (copied)
-        m_seams.notice(backupTitle(), QStringLiteral("数据已备份至") + *target);
+    m_backingUp = true;
+    pushButton[3]->setEnabled(false);
+    m_backupDone->store(0);
+    // Shown only when the backup takes longer than half a second.
+    m_backupProgress = std::make_unique<QProgressDialog>(
+        QStringLiteral("正在备份至 %1").arg(*target), QStringLiteral("取消"), 0, 1000, this);
+    m_backupProgress->setWindowTitle(QStringLiteral("数据备份"));
+    m_backupProgress->setMinimumDuration(500);
+    m_backupProgress->setAutoClose(false);
+    m_backupProgress->setAutoReset(false);
+    m_backupProgress->setValue(0);
+    connect(m_backupProgress.get(), &QProgressDialog::canceled, this,
+            [this] { m_backupWork->stopAll(); });
+    m_backupTimer->start();
+    const Ledger ledger = m_ledger;
+    const QString path = *target;
+    const auto done = m_backupDone;
+    m_backupWork->run<Result<void>>(
+        [ledger, path, done](const BackgroundWork::Job& job) {
+            return ledger.backup(path,
+                                 {[done](int permille) { done->store(permille); }, job.stopFlag()});
+        },
+        [this, path](const Result<void>& result) { backupEnded(path, result); });
+}
+
+void MainWindow::backupEnded(const QString& target, const Result<void>& done)
+{
+    m_backupTimer->stop();
+    m_backupProgress.reset();
+    m_backingUp = false;
+    pushButton[3]->setEnabled(true);
+    if (done)
+        m_seams.notice(backupTitle(), QStringLiteral("数据已备份至") + target);
+    else if (done.error() == Ledger::kCopyCancelled)
+        m_seams.notice(backupTitle(), QStringLiteral("数据备份已取消，未写入任何文件"));
     else
-        m_seams.notice(backupTitle(), QStringLiteral("数据备份失败：") + copied.error());
+        m_seams.notice(backupTitle(), QStringLiteral("数据备份失败：") + done.error());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/ledger.h"
+#include "platform/background_work.h"
 #include "platform/ui_seams.h"
 #include "service/service_client.h"
 
@@ -11,6 +12,8 @@
 #include <functional>
 
 class QGroupBox;
+class QProgressDialog;
+class QTimer;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -41,8 +44,15 @@ public:
     // Top-left corner for a desktop of the given size.
     static QPoint startPosition(const QSize& desktop);
 
+    ~MainWindow() override;
+
+    // Whether a backup is being written (beside the UI thread).
+    bool backingUp() const { return m_backingUp; }
+
 public slots:
     void openTaxSite();
+    // 数据备份: asks for the target, then writes the backup beside the UI
+    // thread; a long one shows its progress with 取消.
     void bakupdata();
     // A new About dialog on every press, several may be open at once.
     void aboutus();
@@ -62,6 +72,7 @@ private:
     void init_ui(const NewsSource& news);
     void buildNews(const NewsSource& news);
     void addNewsLabel(const QString& richText);
+    void backupEnded(const QString& target, const Result<void>& done);
 
     QLabel* label_icon = nullptr;
     QLabel* labelCorp = nullptr;
@@ -73,4 +84,9 @@ private:
     Setup m_setup;
     Ledger m_ledger;
     UiSeams m_seams;
+    bool m_backingUp = false;
+    std::shared_ptr<std::atomic<int>> m_backupDone; // permille, written by the backup
+    std::unique_ptr<QProgressDialog> m_backupProgress;
+    std::unique_ptr<QTimer> m_backupTimer;
+    std::unique_ptr<BackgroundWork> m_backupWork; // last: going away, it waits for the backup
 };

@@ -150,9 +150,11 @@ bool Ledger::occupies(const QString& path) const
     return m_store->occupies(path);
 }
 
-Result<void> Ledger::backup(const QString& target) const
+const QString Ledger::kCopyCancelled = QStringLiteral("已取消");
+
+Result<void> Ledger::backup(const QString& target, const CopyControl& control) const
 {
-    return m_store->backup(target);
+    return m_store->backup(target, control);
 }
 
 QString Ledger::OriginalFile::sha256() const

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -202,9 +203,22 @@ public:
     // Whether writing to `path` would write onto the ledger file or its
     // journal, also through a symbolic link.
     bool occupies(const QString& path) const;
-    // Writes a verified SQLite copy of the register to `target`; a failure
-    // never replaces an earlier file there and names its reason.
-    Result<void> backup(const QString& target) const;
+    // How a long copy says how far it is, and is told to stop.
+    struct CopyControl
+    {
+        std::function<void(int permille)> progress; // 0 to 1000, now and then
+        const std::atomic<bool>* stop = nullptr;
+
+        bool stopped() const { return stop && stop->load(); }
+    };
+    // The failure of a copy that was told to stop: "已取消".
+    static const QString kCopyCancelled;
+    // Writes a verified SQLite copy of the register to `target`: one snapshot
+    // of the register, whatever other programs write meanwhile, checked
+    // (integrity and claim count) before it takes the place of an earlier
+    // file there; a failure never replaces that file and names its reason.
+    Result<void> backup(const QString& target, const CopyControl& control) const;
+    Result<void> backup(const QString& target) const { return backup(target, CopyControl()); }
     // The reason given when a backup or an export would write onto the ledger.
     static QString overwriteRefusal(const QString& path);
 

@@ -65,7 +65,8 @@ public:
 
     // A verified SQLite ledger file at `target` holding every claim, written
     // so that a failure never replaces an earlier file there.
-    virtual Result<void> backup(const QString& target) const = 0;
+    virtual Result<void> backup(const QString& target,
+                                const Ledger::CopyControl& control) const = 0;
 
 protected:
     LedgerStore() = default;

@@ -676,7 +676,7 @@ void PostgresStore::verify() const
     onConnection([](PgConnection& db) { db.exec("select 1 from FpMain limit 0"); });
 }
 
-Result<void> PostgresStore::backup(const QString& target) const
+Result<void> PostgresStore::backup(const QString& target, const Ledger::CopyControl& control) const
 {
-    return RegisterCopy(m_url, m_connectTimeout, m_statementTimeout).backup(target);
+    return RegisterCopy(m_url, m_connectTimeout, m_statementTimeout).backup(target, control);
 }

@@ -68,7 +68,7 @@ public:
                 const std::function<void(const Ledger::SearchRow&)>& visit) const override;
 
     // A standard SQLite ledger written from the server's rows (RegisterCopy).
-    Result<void> backup(const QString& target) const override;
+    Result<void> backup(const QString& target, const Ledger::CopyControl& control) const override;
 
     // A stored amount as SQLite's REAL affinity leaves it: a numeric text as
     // the number, any other text as the text.

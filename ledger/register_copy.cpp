@@ -173,8 +173,13 @@ std::unique_ptr<PgConnection> RegisterCopy::connect() const
     return std::make_unique<PgConnection>(m_url, m_connectTimeout, m_statementTimeout);
 }
 
-void RegisterCopy::writeSqliteCopy(const QString& path) const
+void RegisterCopy::writeSqliteCopy(const QString& path, const Ledger::CopyControl& control) const
 {
+    const auto stopHere = [&control] {
+        if (control.stopped())
+            throw LedgerError(Ledger::kCopyCancelled);
+    };
+    stopHere();
     const std::unique_ptr<PgConnection> server = connect();
     SqliteConnection file(path, SqliteConnection::Mode::CreateIfMissing);
     file.exec(Ledger::kCreateStatement);
@@ -190,6 +195,7 @@ void RegisterCopy::writeSqliteCopy(const QString& path) const
                    "unknownchkcode, claimant, claimdate, chker, chkdate, remark from FpMain "
                    "order by id",
                    {}, [&](const PgConnection::Row& r) {
+                       stopHere();
                        insert.reset();
                        for (int i = 0; i < static_cast<int>(r.size()); ++i)
                            insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
@@ -282,13 +288,13 @@ RegisterCopy::ImportReport RegisterCopy::importFrom(const QString& sqlitePath) c
     return report;
 }
 
-Result<void> RegisterCopy::backup(const QString& target) const
+Result<void> RegisterCopy::backup(const QString& target, const Ledger::CopyControl& control) const
 {
     // A backup is always a file ledger the program opens as it is.
     const QTemporaryDir scratch;
     const QString file = scratch.filePath(QStringLiteral("m.db"));
     try {
-        writeSqliteCopy(file);
+        writeSqliteCopy(file, control);
     } catch (const LedgerError& e) {
         return Result<void>::failure(e.message());
     }

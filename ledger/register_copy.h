@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/ledger.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -22,10 +23,13 @@ public:
 
     // Writes every row into a new SQLite ledger file at `path`, with the
     // file's own schema: a backup that the program opens as it is.
-    void writeSqliteCopy(const QString& path) const;
+    // Told to stop, it ends with Ledger::kCopyCancelled.
+    void writeSqliteCopy(const QString& path,
+                         const Ledger::CopyControl& control = Ledger::CopyControl()) const;
     // A standard SQLite ledger written from the server's rows, then copied
     // into place; a failure names its reason and leaves `target` as it was.
-    Result<void> backup(const QString& target) const;
+    Result<void> backup(const QString& target,
+                        const Ledger::CopyControl& control = Ledger::CopyControl()) const;
 
     struct ImportReport
     {

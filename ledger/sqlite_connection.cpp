@@ -21,7 +21,8 @@ SqliteConnection::SqliteConnection(const QString& path, Mode mode)
         throw LedgerError(message);
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    // Reads wait for another program's write as long as writes do.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 }
 
 SqliteConnection::~SqliteConnection()
@@ -38,13 +39,17 @@ void SqliteConnection::exec(const char* sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw LedgerError(message);
+        fail();
     }
 }
 
 void SqliteConnection::fail() const
 {
+    // SQLite's "attempt to write a readonly database" for a read that found
+    // another program's write cut short: the next write rolls it back.
+    if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK)
+        throw LedgerError(QStringLiteral("an interrupted write is being rolled back; "
+                                         "try again in a moment"));
     throw LedgerError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }

@@ -16,6 +16,9 @@ public:
         ReadOnly
     };
 
+    // How long any statement waits for another program's lock at first.
+    static constexpr int kBusyTimeoutMs = 10000;
+
     SqliteConnection(const QString& path, Mode mode);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;

@@ -13,8 +13,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 
@@ -358,8 +362,9 @@ void SqliteStore::upgrade() const
 {
     {
         // Looked at without writing: a file that is no register (no FpMain)
-        // or is up to date is left exactly as it is.
-        SqliteConnection db(m_path, SqliteConnection::Mode::ReadOnly);
+        // or is up to date is left exactly as it is (but for a write another
+        // program left cut short, which is rolled back).
+        SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
         const int version = userVersion(db);
         if (version >= schema::kLatest || (version == 0 && !hasTable(db, "FpMain")))
             return;
@@ -677,14 +682,100 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
     return groups;
 }
 
-Result<void> SqliteStore::backup(const QString& target) const
+namespace {
+
+// Pages copied per step of a backup: 16 MiB of 4 KiB pages between looks at
+// the stop flag and the progress.
+constexpr int kBackupStepPages = 4096;
+
+qint64 claimCount(SqliteConnection& db)
+{
+    SqliteStatement st(db, "select count(*) from FpMain");
+    st.step();
+    return st.column(0).integer;
+}
+
+// Copies the open source's main database into `target`, page by page.
+void copyPages(SqliteConnection& source, const QString& target, const Ledger::CopyControl& control)
+{
+    SqliteConnection copy(target, SqliteConnection::Mode::CreateIfMissing);
+    sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
+    if (!backup)
+        copy.fail();
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (control.stopped()) {
+            sqlite3_backup_finish(backup);
+            throw LedgerError(Ledger::kCopyCancelled);
+        }
+        rc = sqlite3_backup_step(backup, kBackupStepPages);
+        const int total = sqlite3_backup_pagecount(backup);
+        if (control.progress && total > 0)
+            control.progress(int(1000 * qint64(total - sqlite3_backup_remaining(backup)) / total));
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw LedgerError(QString::fromUtf8(sqlite3_errstr(rc)));
+    // A backup is a plain file, whatever journal mode the register uses.
+    copy.exec("pragma journal_mode = delete");
+}
+
+// SQLite's integrity check of the written copy, and its claims counted.
+void checkCopy(const QString& path, qint64 claims)
+{
+    SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
+    SqliteStatement check(copy, "pragma integrity_check");
+    QStringList problems;
+    while (check.step())
+        if (const QString verdict = check.column(0).text; verdict != QLatin1String("ok"))
+            problems << verdict.simplified();
+    if (!problems.isEmpty())
+        throw LedgerError(problems.join(QStringLiteral("; ")));
+    if (const qint64 copied = claimCount(copy); copied != claims)
+        throw LedgerError(
+            QStringLiteral("the copy holds %1 claims, the register %2").arg(copied).arg(claims));
+}
+
+} // namespace
+
+Result<void> SqliteStore::backup(const QString& target, const Ledger::CopyControl& control) const
 {
     if (occupies(target))
         return Result<void>::failure(Ledger::overwriteRefusal(target));
+    const QFileInfo info(target);
+    if (!info.absoluteDir().exists())
+        return Result<void>::failure(target + QStringLiteral(": the folder does not exist"));
+    // Written beside the target, so that putting it in place is a rename.
+    QTemporaryFile part(info.absoluteFilePath() + QStringLiteral(".partXXXXXX"));
+    if (!part.open())
+        return Result<void>::failure(target + QStringLiteral(": ") + part.errorString());
+    part.close();
+    const QString partPath = part.fileName();
     try {
-        verify();
+        qint64 claims = 0;
+        {
+            // Opened for writing, so that an interrupted write (a hot
+            // journal) is rolled back first; only read.
+            SqliteConnection source(m_path, SqliteConnection::Mode::OpenExisting);
+            source.setBusyTimeout(kClaimWaitMs);
+            // One read transaction: the count and every page are one snapshot.
+            source.exec("begin");
+            claims = claimCount(source);
+            copyPages(source, partPath, control);
+            source.exec("commit");
+        }
+        checkCopy(partPath, claims);
     } catch (const LedgerError& e) {
+        if (e.message() == Ledger::kCopyCancelled)
+            return Result<void>::failure(Ledger::kCopyCancelled);
         return Result<void>::failure(m_path + QStringLiteral(": ") + e.message());
     }
-    return file_write::copy(m_path, target);
+    QFile::setPermissions(partPath, QFile::permissions(m_path));
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    if (error)
+        return Result<void>::failure(target + QStringLiteral(": ") +
+                                     QString::fromLocal8Bit(error.message().c_str()));
+    return Result<void>::success();
 }

@@ -55,9 +55,12 @@ public:
     void search(const Ledger::SearchCriteria& criteria,
                 const std::function<void(const Ledger::SearchRow&)>& visit) const override;
 
-    // A byte copy of the file with its permission bits; refused onto the file
-    // itself and for a file that is not sound.
-    Result<void> backup(const QString& target) const override;
+    // SQLite's online backup of the file inside one read transaction (one
+    // snapshot, in any journal mode), into a file beside the target that
+    // takes its place once its integrity check passes and it holds as many
+    // claims as the register; with the register's permission bits. Refused
+    // onto the file itself.
+    Result<void> backup(const QString& target, const Ledger::CopyControl& control) const override;
 
 private:
     QString m_path;

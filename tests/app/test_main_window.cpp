@@ -98,6 +98,12 @@ private:
         m_news = std::make_unique<MainWindow>(MainWindow::Setup{}, news, ledger(), m_ui->seams());
         return m_news.get();
     }
+    // 数据备份, waited for: it writes beside the UI thread.
+    void backUp()
+    {
+        m_window->bakupdata();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->backingUp(), 20000);
+    }
     QPushButton* button(int i) const
     {
         return child<QPushButton>(m_window.get(), QStringLiteral("pushButton_%1").arg(i));
@@ -207,8 +213,10 @@ void TestMainWindow::backupCopiesBytes()
     auto& dialog = m_ui->dialogs;
     const QString target = m_folder->file(QStringLiteral("copy.bak"));
     testing_support::writeFile(target, "an older backup");
+    ledger().insertClaim({"1", "2", "3", "20210316", "5", "6", "20210320", "8", "9", QString()});
     dialog.answer = target;
     QTest::mouseClick(button(3), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->backingUp());
 
     QCOMPARE(dialog.requests.size(), size_t(1));
     QCOMPARE(dialog.requests[0].caption, QStringLiteral("数据备份"));
@@ -216,8 +224,12 @@ void TestMainWindow::backupCopiesBytes()
     QCOMPARE(
         dialog.requests[0].initialPath,
         QDir::toNativeSeparators(QDir::currentPath() + "/" + testing_support::fixedCompactToday()));
-    QCOMPARE(testing_support::readFile(target), testing_support::readFile(ledger().path()));
+    // A register holding the same claims, with the register's permission bits.
+    const Ledger::SearchCriteria all{{}, {}, {}, {}, "0", "9", "0", "9"};
+    QCOMPARE(Ledger(target).search(all).size(), ledger().search(all).size());
+    QCOMPARE(Ledger(target).findClaimDate("1", "2").size(), size_t(1));
     QCOMPARE(QFile::permissions(target), QFile::permissions(ledger().path()));
+    QCOMPARE(QDir(m_folder->path()).entryList({"*.part*"}), QStringList()); // nothing left beside
     QCOMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastTitle(), QStringLiteral("操作结果："));
     QCOMPARE(notices.lastText(), QStringLiteral("数据已备份至") + target);
@@ -229,7 +241,7 @@ void TestMainWindow::backupCancelWritesNothing()
     auto& notices = m_ui->notices;
     auto& dialog = m_ui->dialogs; // answers cancel
     const auto before = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    m_window->bakupdata();
+    backUp();
     QCOMPARE(dialog.requests.size(), size_t(1));
     QVERIFY(notices.notices.empty());
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
@@ -243,7 +255,7 @@ void TestMainWindow::backupFailureKeepsOlderFile()
     testing_support::writeFile(target, "an older backup");
     QVERIFY(QFile::remove(ledger().path()));
     dialog.answer = target;
-    m_window->bakupdata();
+    backUp();
     QCOMPARE(notices.lastTitle(), QStringLiteral("操作结果："));
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据备份失败：")));
     QCOMPARE(testing_support::readFile(target), QByteArray("an older backup"));
@@ -251,7 +263,7 @@ void TestMainWindow::backupFailureKeepsOlderFile()
     // A target in a folder that does not exist.
     ledger().create();
     dialog.answer = m_folder->file(QStringLiteral("missing/copy.bak"));
-    m_window->bakupdata();
+    backUp();
     QVERIFY(notices.lastText().startsWith(QStringLiteral("数据备份失败：")));
     QVERIFY(!QFileInfo::exists(*dialog.answer));
 }
@@ -271,7 +283,7 @@ void TestMainWindow::backupRefusesLedgerAsTarget()
     ledger().insertClaim({"1", "2", "3", "20210316", "5", "6", "20210320", "8", "9", QString()});
     const QByteArray before = testing_support::readFile(ledger().path());
     m_ui->dialogs.answer = m_folder->file(target);
-    m_window->bakupdata();
+    backUp();
     QCOMPARE(m_ui->notices.lastText(),
              QStringLiteral("数据备份失败：不能覆盖发票登记库文件：") + m_folder->file(target));
     QCOMPARE(testing_support::readFile(ledger().path()), before);
@@ -293,13 +305,13 @@ void TestMainWindow::backupRefusesUnsoundLedger()
     QFETCH(QString, cause);
     const QString target = m_folder->file(QStringLiteral("good.bak"));
     m_ui->dialogs.answer = target;
-    m_window->bakupdata(); // a good backup first
+    backUp(); // a good backup first
     const QByteArray good = testing_support::readFile(target);
     QVERIFY(!good.isEmpty());
 
     QVERIFY(QFile::remove(ledger().path()));
     testing_support::writeFile(ledger().path(), ledgerBytes);
-    m_window->bakupdata();
+    backUp();
     QVERIFY2(m_ui->notices.lastText().startsWith(QStringLiteral("数据备份失败：")) &&
                  m_ui->notices.lastText().contains(cause),
              qPrintable(m_ui->notices.lastText()));
@@ -319,8 +331,8 @@ void TestMainWindow::backupOnFullDiskNamesCause()
     testing_support::writeFile(target, "an older backup");
     disk.fill();
     m_ui->dialogs.answer = target;
-    m_window->bakupdata();
-    QVERIFY2(m_ui->notices.lastText().contains(QStringLiteral("No space left on device")),
+    backUp();
+    QVERIFY2(m_ui->notices.lastText().contains(QStringLiteral("disk is full")),
              qPrintable(m_ui->notices.lastText()));
     QCOMPARE(testing_support::readFile(target), QByteArray("an older backup"));
 }

@@ -117,6 +117,8 @@ private slots:
     void summaryGroups_data();
     void summaryGroups();
     void claimNumbersAndCheckStates();
+    void backupStoppedLeavesNothing();
+    void interruptedWriteIsRolledBack();
     void searchFurtherCriteria_data();
     void searchFurtherCriteria();
 
@@ -868,6 +870,63 @@ void TestLedger::claimNumbersAndCheckStates()
     onlyUnchecked.uncheckedOnly = true;
     QVERIFY(m_ledger->search(onlyUnchecked).empty());
     QCOMPARE(m_ledger->insertClaimsOnce(batch({"1"}), true).claimNo, day + QStringLiteral("-003"));
+}
+
+// A backup told to stop writes nothing: the earlier file stays, nothing is
+// left beside it; one let run reports its progress to the end.
+void TestLedger::backupStoppedLeavesNothing()
+{
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    const QString target = m_folder->file(QStringLiteral("copy.bak"));
+    testing_support::writeFile(target, "an older backup");
+    const std::atomic<bool> stop{true};
+    const Result<void> stopped = m_ledger->backup(target, {nullptr, &stop});
+    QVERIFY(!stopped.ok());
+    QCOMPARE(stopped.error(), Ledger::kCopyCancelled);
+    QCOMPARE(testing_support::readFile(target), QByteArray("an older backup"));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"copy.bak"});
+
+    int last = -1;
+    QVERIFY(m_ledger->backup(target, {[&last](int permille) { last = permille; }, nullptr}).ok());
+    if (!onServer())
+        QCOMPARE(last, 1000);
+    QCOMPARE(Ledger(target).findClaimDate("033001", "1").size(), size_t(1));
+}
+
+// A write cut short (a hot journal beside the file, as a crash leaves it):
+// the backup and the start roll it back, and the claim it was writing is
+// not there; nothing is reported as a read-only file.
+void TestLedger::interruptedWriteIsRolledBack()
+{
+    if (onServer())
+        QSKIP("the file ledger only");
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    const QString crashed = m_folder->file(QStringLiteral("crashed/DB/m.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(crashed).path()));
+    {
+        // The file and its journal copied in the middle of a write.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(m_ledger->path().toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "pragma cache_size = 0; begin immediate; insert into "
+                              "FpMain(fpcode, fpnum) values('033001', '2'); "
+                              "update FpMain set remark = 'x';",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(QFile::exists(m_ledger->path() + "-journal"));
+        QVERIFY(QFile::copy(m_ledger->path(), crashed));
+        QVERIFY(QFile::copy(m_ledger->path() + "-journal", crashed + "-journal"));
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const Ledger after(crashed);
+    const QString target = m_folder->file(QStringLiteral("after.bak"));
+    const Result<void> copied = after.backup(target);
+    QVERIFY2(copied.ok(), qPrintable(copied.ok() ? QString() : copied.error()));
+    QCOMPARE(Ledger(target).findClaimDate("033001", "1").size(), size_t(1));
+    QVERIFY(Ledger(target).findClaimDate("033001", "2").empty());
+    after.open(); // what a start does
+    QVERIFY(!QFile::exists(crashed + "-journal"));
 }
 
 void TestLedger::searchFurtherCriteria_data()

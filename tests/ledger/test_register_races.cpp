@@ -9,8 +9,29 @@
 #include <QSet>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <vector>
+
+namespace {
+
+// The first value the statement reads from the file, as text.
+QString firstValue(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    QString value;
+    if (st && sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+} // namespace
 
 // Clerks in several processes claiming the same invoices at once, on one
 // SQLite file (a shared folder) and on one server: every invoice is stored
@@ -23,6 +44,8 @@ private slots:
     void initTestCase();
     void eachInvoiceStoredOnce_data();
     void eachInvoiceStoredOnce();
+    void backupWhileAnotherClaims_data();
+    void backupWhileAnotherClaims();
 
 private:
     std::unique_ptr<testing_support::PostgresCluster> m_cluster;
@@ -104,6 +127,50 @@ void TestRegisterRaces::eachInvoiceStoredOnce()
         numbers.insert(row[1].text);
     QCOMPARE(int(rows.size()), invoices);
     QCOMPARE(numbers.size(), invoices);
+}
+
+void TestRegisterRaces::backupWhileAnotherClaims_data()
+{
+    QTest::addColumn<bool>("wal");
+    QTest::newRow("rollback journal") << false;
+    QTest::newRow("switched to WAL") << true;
+}
+
+// Backups taken while another program claims in a loop: each is whole (its
+// integrity check passes), holds every claim committed before it began, and
+// the clerk's claims all go through.
+void TestRegisterRaces::backupWhileAnotherClaims()
+{
+    QFETCH(bool, wal);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("share/DB/m.db"));
+    const Ledger ledger(path);
+    ledger.create();
+    if (wal)
+        QCOMPARE(firstValue(path, "pragma journal_mode = wal"), QString("wal"));
+
+    QProcess racer;
+    racer.start(QStringLiteral(CLAIM_RACER), {"file", path, "1500"});
+    QVERIFY(racer.waitForStarted());
+    QVERIFY(racer.waitForReadyRead(30000));
+    racer.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch() + 100) + '\n');
+    QVERIFY(racer.waitForBytesWritten(5000));
+    const Ledger::SearchCriteria all{{}, {}, {}, {}, "0", "9", "0", "9"};
+    QTest::qWait(800);
+    for (int i = 0; i < 3; ++i) {
+        const size_t before = ledger.search(all).size();
+        const QString target = folder.file(QStringLiteral("copy%1.bak").arg(i));
+        const Result<void> done = ledger.backup(target);
+        QVERIFY2(done.ok(), qPrintable(done.ok() ? QString() : done.error()));
+        QCOMPARE(firstValue(target, "pragma integrity_check"), QString("ok"));
+        QCOMPARE(firstValue(target, "pragma journal_mode"), QString("delete"));
+        QVERIFY(Ledger(target).search(all).size() >= before);
+        QVERIFY(Ledger(target).search(all).size() <= ledger.search(all).size());
+    }
+    QVERIFY(racer.waitForFinished(60000));
+    const QString out = QString::fromUtf8(racer.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("stored 1500 earlier 0 failed 0")),
+             qPrintable(out + QString::fromUtf8(racer.readAllStandardError())));
 }
 
 QTEST_GUILESS_MAIN(TestRegisterRaces)
