@@ -98,6 +98,24 @@ QString InvoiceFile::sourceName(Source source)
     return QStringLiteral("二维码");
 }
 
+QString InvoiceFile::contentExtension(const QByteArray& bytes)
+{
+    const QByteArray head = bytes.left(1024);
+    if (head.startsWith("PK\x03\x04"))
+        return QStringLiteral(".ofd");
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral(".png");
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral(".jpg");
+    if (head.contains("%PDF-")) // as readers find it: within the first kilobyte
+        return QStringLiteral(".pdf");
+    const QByteArray start =
+        head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head.trimmed();
+    if (start.startsWith("<?xml") || start.startsWith("<"))
+        return QStringLiteral(".xml");
+    return QString();
+}
+
 InvoiceFile::Form InvoiceFile::formOf(const QString& path, const QByteArray& head)
 {
     if (head.startsWith("PK\x03\x04"))

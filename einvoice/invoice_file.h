@@ -44,6 +44,9 @@ public:
         TextLayer, // a PDF's printed text, where no page's code decodes
     };
     // "二维码", "文件数据", "文字层", as the form and the batch say it.
+    // The extension an invoice file of these bytes has by its content
+    // (".pdf", ".ofd", ".xml", ".png", ".jpg"); empty for any other content.
+    static QString contentExtension(const QByteArray& bytes);
     static QString sourceName(Source source);
 
     struct Found

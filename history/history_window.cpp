@@ -1,5 +1,6 @@
 #include "history/history_window.h"
 
+#include "einvoice/invoice_file.h"
 #include "history/amount_range.h"
 #include "history/print_preview.h"
 #include "history/print_sheet.h"
@@ -553,6 +554,17 @@ QString InfoSqlWindow::safeFileName(const QString& name)
     return last;
 }
 
+QString InfoSqlWindow::openedName(const QString& stored, const QString& extension)
+{
+    QString stem = QFileInfo(safeFileName(stored)).completeBaseName();
+    if (stem.isEmpty())
+        stem = QStringLiteral("原件");
+    // Within the 255 bytes a file name may have, with room for the extension.
+    while (stem.toUtf8().size() > 200)
+        stem.chop(1);
+    return stem + extension;
+}
+
 std::optional<std::pair<QString, QString>> InfoSqlWindow::selectedInvoice()
 {
     const QModelIndexList rows = tableWidget->isVisible()
@@ -694,7 +706,16 @@ void InfoSqlWindow::viewOriginal()
     // A folder per opening, so two originals of the same name both open.
     const QString folder = m_originals->filePath(QString::number(++m_openedOriginals));
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + safeFileName(original->name);
+    // Named by what it holds, never by the name stored with it: a kept
+    // "发票.pdf.bat" opens as what its bytes are, or not at all.
+    const QString extension = InvoiceFile::contentExtension(original->bytes);
+    if (extension.isEmpty()) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
+                       QStringLiteral("原件不是可识别的电子发票文件，未打开：") +
+                           safeFileName(original->name));
+        return;
+    }
+    const QString path = folder + QLatin1Char('/') + openedName(original->name, extension);
     const Result<void> written = file_write::save(path, original->bytes);
     if (!written) {
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle),

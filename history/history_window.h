@@ -63,6 +63,9 @@ public:
     static const QString kSelectFirst;
     // A kept file's name as it may be written into a folder: its last part only.
     static QString safeFileName(const QString& name);
+    // The name a kept file is opened under: its stored name's stem (at most
+    // 200 bytes) with `extension`, the one its content has.
+    static QString openedName(const QString& stored, const QString& extension);
     // The sheet Ctrl+P prints: the company, the criteria of the rows shown,
     // the rows, the totals and the signature lines, as HTML.
     QString printedSheet() const;

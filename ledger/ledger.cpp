@@ -162,6 +162,13 @@ QString Ledger::OriginalFile::sha256() const
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+void Ledger::checkDigest(const OriginalFile& file, const QString& stored)
+{
+    if (!stored.isEmpty() && stored.compare(file.sha256(), Qt::CaseInsensitive) != 0)
+        throw LedgerError(QStringLiteral("原件与登记时的 SHA-256 不符，已被改动，未打开：") +
+                          file.name);
+}
+
 QString Ledger::overwriteRefusal(const QString& path)
 {
     return QStringLiteral("不能覆盖发票登记库文件：") + path;

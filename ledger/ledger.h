@@ -70,6 +70,9 @@ public:
         // The bytes' SHA-256, in lower-case hex, as FpFile stores it.
         QString sha256() const;
     };
+    // Throws unless `file` is what was stored with the digest `stored`
+    // (a file kept before digests were, with none, is taken as it is).
+    static void checkDigest(const OriginalFile& file, const QString& stored);
     // A larger file is refused before anything is stored.
     static constexpr qint64 kMaxOriginalBytes = 20 * 1024 * 1024;
 

@@ -595,12 +595,14 @@ std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& c
                                                                 const QString& number) const
 {
     return onConnection([&](PgConnection& db) -> std::optional<Ledger::OriginalFile> {
-        const auto rows = db.exec("select filename, content from FpFile where fpcode = $1 and "
-                                  "fpnum = $2 order by id desc limit 1",
+        const auto rows = db.exec("select filename, content, sha256 from FpFile where fpcode = $1 "
+                                  "and fpnum = $2 order by id desc limit 1",
                                   {code, number});
         if (rows.empty())
             return std::nullopt;
-        return Ledger::OriginalFile{rows[0][0], PgConnection::fromByteaText(rows[0][1])};
+        Ledger::OriginalFile file{rows[0][0], PgConnection::fromByteaText(rows[0][1])};
+        Ledger::checkDigest(file, rows[0][2]);
+        return file;
     });
 }
 

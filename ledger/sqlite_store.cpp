@@ -608,13 +608,15 @@ std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& cod
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     if (!hasTable(db, "FpFile"))
         return std::nullopt; // a ledger from before files were kept
-    SqliteStatement st(db, "select filename, content from FpFile where fpcode=? and fpnum=? "
-                           "order by id desc limit 1");
+    SqliteStatement st(db, "select filename, content, sha256 from FpFile where fpcode=? and "
+                           "fpnum=? order by id desc limit 1");
     st.bindText(1, code);
     st.bindText(2, number);
     if (!st.step())
         return std::nullopt;
-    return Ledger::OriginalFile{st.column(0).text, st.columnBytes(1)};
+    Ledger::OriginalFile file{st.column(0).text, st.columnBytes(1)};
+    Ledger::checkDigest(file, st.column(2).text);
+    return file;
 }
 
 void SqliteStore::search(const Ledger::SearchCriteria& c,

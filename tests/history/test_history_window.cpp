@@ -92,6 +92,8 @@ private slots:
     void viewOriginal();
     void safeFileName_data();
     void safeFileName();
+    void openedByContent_data();
+    void openedByContent();
     void correctionsHiddenByDefault();
     void revokeAsksReasonAndConfirms_data();
     void revokeAsksReasonAndConfirms();
@@ -784,6 +786,49 @@ void TestHistoryWindow::safeFileName()
     QFETCH(QString, name);
     QFETCH(QString, written);
     QCOMPARE(InfoSqlWindow::safeFileName(name), written);
+}
+
+void TestHistoryWindow::openedByContent_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("opened"); // empty: refused, nothing written or opened
+    QTest::newRow("a PDF") << "发票 1.pdf" << QByteArray("%PDF-1.7 x") << "发票 1.pdf";
+    QTest::newRow("a script named as a PDF")
+        << "发票.pdf.bat" << QByteArray("@echo off\r\ndel *") << "";
+    QTest::newRow("a PDF named as a script")
+        << "发票.bat" << QByteArray("%PDF-1.4 x") << "发票.pdf";
+    QTest::newRow("an OFD without extension")
+        << "invoice" << QByteArray("PK\x03\x04x") << "invoice.ofd";
+    QTest::newRow("XML with a byte order mark")
+        << ".bashrc" << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>") << "原件.xml";
+    QTest::newRow("a name too long")
+        << QString(120, QChar(0x53D1)) + ".png" << QByteArray("\x89PNG\r\n\x1A\nx")
+        << QString(66, QChar(0x53D1)) + ".png";
+}
+
+// A kept file opens under the extension its content has, never the stored
+// one; content that is no invoice file is not opened at all.
+void TestHistoryWindow::openedByContent()
+{
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, opened);
+    const Ledger::OriginalFile original{stored, bytes};
+    QVERIFY(ledger().insertClaimOnce(claim("9", "9", "20241205"), &original).empty());
+    search();
+    ui<QTableView>("tableWidget")->selectRow(2);
+    QCOMPARE(cell(2, 0), QStringLiteral("9"));
+    m_window->viewOriginal();
+    if (opened.isEmpty()) {
+        QVERIFY(m_ui->opened.isEmpty());
+        QVERIFY(
+            m_ui->notices.lastText().startsWith(QStringLiteral("原件不是可识别的电子发票文件")));
+        return;
+    }
+    QCOMPARE(m_ui->opened.size(), 1);
+    QCOMPARE(QFileInfo(m_ui->opened.first()).fileName(), opened);
+    QVERIFY(QFileInfo(m_ui->opened.first()).fileName().toUtf8().size() <= 255);
 }
 
 void TestHistoryWindow::correctionsHiddenByDefault()

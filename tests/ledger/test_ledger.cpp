@@ -119,6 +119,7 @@ private slots:
     void claimNumbersAndCheckStates();
     void backupStoppedLeavesNothing();
     void interruptedWriteIsRolledBack();
+    void changedOriginalRefused();
     void searchFurtherCriteria_data();
     void searchFurtherCriteria();
 
@@ -927,6 +928,23 @@ void TestLedger::interruptedWriteIsRolledBack()
     QVERIFY(Ledger(target).findClaimDate("033001", "2").empty());
     after.open(); // what a start does
     QVERIFY(!QFile::exists(crashed + "-journal"));
+}
+
+// A kept file changed after its claim (its bytes no longer the digest stored
+// with it) is refused, on both stores.
+void TestLedger::changedOriginalRefused()
+{
+    const Ledger::OriginalFile original{QStringLiteral("a.pdf"), QByteArray("%PDF-1.4 a")};
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "7"), &original).empty());
+    QCOMPARE(m_ledger->findOriginal("033001", "7")->bytes, original.bytes);
+    execute(onServer() ? "update FpFile set content = '\\x25504446' where fpnum = '7'"
+                       : "update FpFile set content = x'25504446' where fpnum = '7'");
+    try {
+        m_ledger->findOriginal("033001", "7");
+        QFAIL("a changed original was returned");
+    } catch (const LedgerError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("SHA-256 不符")), qPrintable(e.message()));
+    }
 }
 
 void TestLedger::searchFurtherCriteria_data()
