@@ -61,6 +61,15 @@ int Application::run(int& argc, char** argv)
         platform::notice(infoTitle, ledgerFailure->noticeText());
         return 1;
     }
+    // A file register holding an invoice twice: said, and the program goes on.
+    try {
+        if (const QStringList twice = m_ledger->invoicesStoredTwice(); !twice.isEmpty())
+            platform::notice(infoTitle, Ledger::kStoredTwiceAdvice.arg(
+                                            twice.mid(0, 20).join(QLatin1Char('\n'))));
+    } catch (const LedgerError& e) {
+        console::line(QStringLiteral("Register not checked for invoices stored twice: ") +
+                      e.message());
+    }
 
     // 4. Single-instance guard; a failed query lets start-up go on.
     const QString image = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

@@ -18,6 +18,15 @@ const char* const Ledger::kCreateStatement =
 
 const char* const Ledger::kIndexStatement = "create index FpMain_invoice on FpMain(fpcode,fpnum)";
 
+const char* const Ledger::kUniqueIndexStatement =
+    "create unique index if not exists FpMain_invoice_once on FpMain(fpcode, fpnum)";
+
+const QString Ledger::kStoredTwiceAdvice = QStringLiteral(
+    "发票登记库中以下发票登记了不止一次，登记库暂不能由索引阻止重复登记（程序仍以写入事务防止重复）"
+    "：\n%1\n"
+    "请在发票查询中核对这些发票，由主管以“撤销报销”撤销多余的记录（撤销会移走该发票的全部行，"
+    "再重新报销一次）；之后再次启动程序即会建立唯一索引。");
+
 const char* const Ledger::kFileTableStatement =
     "create table if not exists FpFile(id integer primary key autoincrement, fpcode varchar, "
     "fpnum varchar, filename varchar, size integer, sha256 varchar, content blob, added varchar)";
@@ -138,6 +147,11 @@ void Ledger::open() const
         create();
     else
         upgrade();
+}
+
+QStringList Ledger::invoicesStoredTwice() const
+{
+    return m_store->invoicesStoredTwice();
 }
 
 void Ledger::verify() const

@@ -29,6 +29,9 @@ public:
     static const char* const kCreateStatement;
     // Makes both finds index look-ups; new ledgers get it after the table.
     static const char* const kIndexStatement;
+    // Refuses a second row for an invoice in a file ledger: made at start
+    // wherever the rows allow it.
+    static const char* const kUniqueIndexStatement;
     // The table of kept originals in a file ledger, and its index: made
     // where missing, so older ledgers gain them and older programs ignore them.
     static const char* const kFileTableStatement;
@@ -199,6 +202,11 @@ public:
     void upgrade() const;
     // What start-up does: create() where needed, otherwise upgrade().
     void open() const;
+    // The invoices the register holds more than once ("code/number：N 行"),
+    // which keep a file ledger from refusing a second row by its index.
+    QStringList invoicesStoredTwice() const;
+    // How to resolve them, as the start's notice says after the list.
+    static const QString kStoredTwiceAdvice;
 
     // Throws LedgerError unless the register is sound (for a file: SQLite's
     // quick check and the table present): what a backup may copy.

@@ -23,6 +23,9 @@ public:
     virtual bool needsCreating() const = 0;
     // Brings an existing register up the schema ladder (schema.h).
     virtual void upgrade() const = 0;
+    // "code/number：N 行" for each invoice held more than once, where that
+    // keeps the register's index from refusing a second row.
+    virtual QStringList invoicesStoredTwice() const = 0;
     // Throws unless the register is sound enough to be copied.
     virtual void verify() const = 0;
     // Whether writing to `path` would write onto the register's own files.

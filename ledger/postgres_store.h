@@ -36,6 +36,8 @@ public:
     bool needsCreating() const override { return true; }
     // create() climbs the schema ladder at every start.
     void upgrade() const override { create(); }
+    // None: the server refuses to start where it would hold any.
+    QStringList invoicesStoredTwice() const override { return {}; }
     // Throws LedgerError unless the table can be read.
     void verify() const override;
     // No file of the program's is the register.

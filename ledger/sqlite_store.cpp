@@ -358,20 +358,62 @@ void climb(SqliteConnection& db)
 
 SqliteStore::SqliteStore(QString path) : m_path(std::move(path)) {}
 
+namespace {
+
+bool hasIndex(SqliteConnection& db, const char* name)
+{
+    SqliteStatement st(db, "select 1 from sqlite_master where type='index' and name=?");
+    st.bindText(1, QString::fromLatin1(name));
+    return st.step();
+}
+
+// The invoices held by more than one row.
+QStringList storedTwice(SqliteConnection& db)
+{
+    SqliteStatement st(db, "select fpcode, fpnum, count(*) from FpMain group by fpcode, fpnum "
+                           "having count(*) > 1 order by fpcode, fpnum");
+    QStringList twice;
+    while (st.step())
+        twice << QStringLiteral("%1/%2：%3 行")
+                     .arg(display::text(st.column(0), display::NullAs::Empty),
+                          display::text(st.column(1), display::NullAs::Empty))
+                     .arg(st.column(2).integer);
+    return twice;
+}
+
+} // namespace
+
 void SqliteStore::upgrade() const
 {
+    bool climbing = false;
+    bool indexing = false;
     {
         // Looked at without writing: a file that is no register (no FpMain)
         // or is up to date is left exactly as it is (but for a write another
         // program left cut short, which is rolled back).
         SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
         const int version = userVersion(db);
-        if (version >= schema::kLatest || (version == 0 && !hasTable(db, "FpMain")))
+        if (version == 0 && !hasTable(db, "FpMain"))
             return;
+        climbing = version < schema::kLatest;
+        indexing = !hasIndex(db, "FpMain_invoice_once") && storedTwice(db).isEmpty();
     }
+    if (!climbing && !indexing)
+        return;
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     db.setBusyTimeout(kClaimWaitMs);
-    climb(db);
+    if (climbing)
+        climb(db);
+    if (indexing)
+        db.exec(Ledger::kUniqueIndexStatement);
+}
+
+QStringList SqliteStore::invoicesStoredTwice() const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    if (!hasTable(db, "FpMain") || hasIndex(db, "FpMain_invoice_once"))
+        return {};
+    return storedTwice(db);
 }
 
 void SqliteStore::create() const
@@ -384,6 +426,7 @@ void SqliteStore::create() const
         SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
         console::line(QStringLiteral("Opened database successfully"));
         climb(db);
+        db.exec(Ledger::kUniqueIndexStatement);
     } catch (const LedgerError&) {
         QFile::remove(m_path);
         if (madeFolder)

@@ -20,9 +20,11 @@ public:
     void create() const override;
     // No file, or one of 0 bytes, which holds no data.
     bool needsCreating() const override;
-    // The steps the file has not taken yet; a file without FpMain (no
-    // register) or up to date is not written.
+    // The steps the file has not taken yet, and the unique invoice index
+    // where the rows allow it; a file without FpMain (no register) or up to
+    // date is not written.
     void upgrade() const override;
+    QStringList invoicesStoredTwice() const override;
     // SQLite's quick check passes and the table is there.
     void verify() const override;
     // The file or its journal, also through a symbolic link.

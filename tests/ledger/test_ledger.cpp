@@ -120,6 +120,7 @@ private slots:
     void backupStoppedLeavesNothing();
     void interruptedWriteIsRolledBack();
     void changedOriginalRefused();
+    void invoiceIndexUniqueWhereRowsAllow();
     void searchFurtherCriteria_data();
     void searchFurtherCriteria();
 
@@ -945,6 +946,28 @@ void TestLedger::changedOriginalRefused()
     } catch (const LedgerError& e) {
         QVERIFY2(e.message().contains(QStringLiteral("SHA-256 不符")), qPrintable(e.message()));
     }
+}
+
+// A file register refuses a second row for an invoice by its index; one
+// that holds an invoice twice lists it at start, goes on, and gets the index
+// once the extra row is gone.
+void TestLedger::invoiceIndexUniqueWhereRowsAllow()
+{
+    if (onServer())
+        QSKIP("the file ledger only (a server refuses to start on duplicates)");
+    QVERIFY(m_ledger->invoicesStoredTwice().isEmpty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    QVERIFY_EXCEPTION_THROWN(m_ledger->insertClaim(claim("033001", "1")), LedgerError);
+
+    execute("drop index FpMain_invoice_once"); // as a file of before the index
+    m_ledger->insertClaim(claim("033001", "1"));
+    m_ledger->open();
+    QCOMPARE(m_ledger->invoicesStoredTwice(), QStringList{"033001/1：2 行"});
+    QCOMPARE(m_ledger->revokeClaim("033001", "1", QStringLiteral("重复")), 2);
+    m_ledger->open();
+    QVERIFY(m_ledger->invoicesStoredTwice().isEmpty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    QVERIFY_EXCEPTION_THROWN(m_ledger->insertClaim(claim("033001", "1")), LedgerError);
 }
 
 void TestLedger::searchFurtherCriteria_data()

@@ -252,9 +252,12 @@ void TestPostgresStore::importCopiesAndReportsDuplicates()
     PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
     const Ledger source(m_folder.file(QStringLiteral("DB/import.db")));
     source.create();
+    // A file of before the unique index, which may hold an invoice twice.
+    SqliteConnection(source.path(), SqliteConnection::Mode::OpenExisting)
+        .exec("drop index FpMain_invoice_once");
     source.insertClaim(claim("1", "1", "12.50"));
     source.insertClaim(claim("2", "2"));
-    source.insertClaim(claim("1", "1")); // the file has no unique index
+    source.insertClaim(claim("1", "1"));
     source.insertClaim(claim("", "26612000001370829031"));
 
     const RegisterCopy server(m_cluster->url(), 5);
