@@ -3,11 +3,14 @@
 #include "app/about_dialog.h"
 #include "app/news_items.h"
 #include "ledger/compact_date.h"
+#include "ledger/ledger_error.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -95,7 +98,14 @@ void MainWindow::init_ui(const NewsSource& news)
 
     connect(pushButton[1], &QPushButton::clicked, this, &MainWindow::historyRequested);
     connect(pushButton[2], &QPushButton::clicked, this, &MainWindow::openTaxSite);
-    connect(pushButton[3], &QPushButton::clicked, this, &MainWindow::bakupdata);
+    // 数据备份 first, then 数据恢复.
+    backupMenu = new QMenu(pushButton[3]);
+    backupMenu->setObjectName(QStringLiteral("backupMenu"));
+    connect(backupMenu->addAction(QStringLiteral("数据备份")), &QAction::triggered, this,
+            &MainWindow::bakupdata);
+    connect(backupMenu->addAction(QStringLiteral("数据恢复")), &QAction::triggered, this,
+            &MainWindow::restoredata);
+    pushButton[3]->setMenu(backupMenu);
     connect(pushButton[4], &QPushButton::clicked, this, &MainWindow::aboutus);
 
     buildNews(news);
@@ -192,6 +202,62 @@ void MainWindow::backupEnded(const QString& target, const Result<void>& done)
         m_seams.notice(backupTitle(), QStringLiteral("数据备份已取消，未写入任何文件"));
     else
         m_seams.notice(backupTitle(), QStringLiteral("数据备份失败：") + done.error());
+}
+
+namespace {
+
+QString figuresText(const Ledger::Figures& f)
+{
+    return QStringLiteral("报销记录 %1 条，最近报销日期 %2，保存原件 %3 个")
+        .arg(f.claims)
+        .arg(f.newestClaim.isEmpty() ? QStringLiteral("无") : compact_date::shown(f.newestClaim))
+        .arg(f.originals);
+}
+
+} // namespace
+
+void MainWindow::restoredata()
+{
+    const QString title = QStringLiteral("数据恢复");
+    if (m_ledger.path().isEmpty()) {
+        m_seams.notice(title, Ledger::kServerRestore);
+        return;
+    }
+    const QStringList chosen = m_seams.askOpenPaths(
+        this, {title, paths::inWorkingFolder(QString()), QStringLiteral("Bak Files (*.bak)")});
+    if (chosen.isEmpty())
+        return;
+    const QString backup = chosen.first();
+    Ledger::Figures restored;
+    Ledger::Figures current;
+    try {
+        restored = Ledger::figuresOf(backup);
+    } catch (const LedgerError& e) {
+        m_seams.notice(title, QStringLiteral("不能用此文件恢复：%1\n%2").arg(backup, e.message()));
+        return;
+    }
+    try {
+        current = Ledger::figuresOf(m_ledger.path());
+    } catch (const LedgerError& e) {
+        current = Ledger::Figures(); // a damaged register is what a restore is for
+        console::line(QStringLiteral("Current register not read: ") + e.message());
+    }
+    const QString keep =
+        QFileInfo(m_ledger.path()).absolutePath() +
+        QStringLiteral("/m-before-restore-%1.db")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    const QString question =
+        QStringLiteral("备份文件：%1\n%2\n\n当前登记库：%3\n\n确定用该备份替换当前登记库吗？"
+                       "当前登记库将保留为 %4")
+            .arg(backup, figuresText(restored), figuresText(current), keep);
+    if (!m_seams.notice(title, question, platform::NoticeButtons::Doubt))
+        return;
+    const Result<void> done = m_ledger.restore(backup, keep);
+    if (done)
+        m_seams.notice(title,
+                       QStringLiteral("数据已从 %1 恢复，原登记库保留为 %2").arg(backup, keep));
+    else
+        m_seams.notice(title, QStringLiteral("数据恢复失败：") + done.error());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

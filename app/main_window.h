@@ -54,6 +54,10 @@ public slots:
     // 数据备份: asks for the target, then writes the backup beside the UI
     // thread; a long one shows its progress with 取消.
     void bakupdata();
+    // 数据恢复 (the second action of 数据备份's menu): a backup chosen,
+    // checked and shown with the current register's figures; confirmed, it
+    // takes the register's place, the current content kept in DB/ beside it.
+    void restoredata();
     // A new About dialog on every press, several may be open at once.
     void aboutus();
 
@@ -78,6 +82,7 @@ private:
     QLabel* labelCorp = nullptr;
     std::array<QPushButton*, 5> pushButton{};
     QMenu* entryMenu = nullptr;
+    QMenu* backupMenu = nullptr;
     QGroupBox* newsBox = nullptr;
     QList<QLabel*> newsLabels;
 

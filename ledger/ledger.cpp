@@ -171,6 +171,38 @@ Result<void> Ledger::backup(const QString& target, const CopyControl& control) c
     return m_store->backup(target, control);
 }
 
+Ledger::Figures Ledger::figuresOf(const QString& path)
+{
+    return SqliteStore::figuresOf(path);
+}
+
+Result<void> Ledger::restore(const QString& backup, const QString& keep) const
+{
+    if (m_path.isEmpty())
+        return Result<void>::failure(kServerRestore);
+    if (occupies(backup))
+        return Result<void>::failure(QStringLiteral("不能用登记库文件自身恢复：") + backup);
+    try {
+        figuresOf(backup);
+    } catch (const LedgerError& e) {
+        return Result<void>::failure(backup + QStringLiteral(": ") + e.message());
+    }
+    if (Result<void> kept = this->backup(keep); !kept)
+        return Result<void>::failure(QStringLiteral("未能保留当前登记库：") + kept.error());
+    try {
+        SqliteStore::restoreInto(m_path, backup);
+        upgrade();
+    } catch (const LedgerError& e) {
+        return Result<void>::failure(e.message() + QStringLiteral("（恢复前的登记库保留在 ") +
+                                     keep + QStringLiteral("）"));
+    }
+    return Result<void>::success();
+}
+
+const QString Ledger::kServerRestore =
+    QStringLiteral("服务器上的登记库由数据库管理员恢复：在一个空的 FpMain 表中导入备份文件，"
+                   "命令为 kovira-ledger-import <备份文件> <服务器地址>");
+
 QString Ledger::OriginalFile::sha256() const
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

@@ -230,6 +230,24 @@ public:
     // file there; a failure never replaces that file and names its reason.
     Result<void> backup(const QString& target, const CopyControl& control) const;
     Result<void> backup(const QString& target) const { return backup(target, CopyControl()); }
+    // What a register file holds, as a restore shows it.
+    struct Figures
+    {
+        qint64 claims = 0;
+        QString newestClaim; // the latest claim date, yyyyMMdd; empty for none
+        qint64 originals = 0;
+    };
+    // The figures of the SQLite register file at `path` after SQLite's quick
+    // check; throws LedgerError naming why it is damaged or no register of
+    // this program.
+    static Figures figuresOf(const QString& path);
+    // Puts the register file `backup` (checked as figuresOf() does) in the
+    // place of this file register's content, with SQLite's online backup, so
+    // another program sharing the file sees it whole; the current content is
+    // first written, checked, to `keep`. Then the schema ladder. A server
+    // register is restored by its administrator: refused with that reason.
+    Result<void> restore(const QString& backup, const QString& keep) const;
+    static const QString kServerRestore;
     // The reason given when a backup or an export would write onto the ledger.
     static QString overwriteRefusal(const QString& path);
 

@@ -783,6 +783,63 @@ void checkCopy(const QString& path, qint64 claims)
 
 } // namespace
 
+Ledger::Figures SqliteStore::figuresOf(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw LedgerError(QStringLiteral("文件不存在"));
+    SqliteConnection db(path, SqliteConnection::Mode::ReadOnly);
+    SqliteStatement check(db, "pragma quick_check");
+    QStringList problems;
+    while (check.step())
+        if (const QString verdict = check.column(0).text; verdict != QLatin1String("ok"))
+            problems << verdict.simplified();
+    if (!problems.isEmpty())
+        throw LedgerError(problems.join(QStringLiteral("; ")));
+    // A register of this program: FpMain with the columns every copy reads.
+    if (!hasTable(db, "FpMain"))
+        throw LedgerError(QStringLiteral("不是本程序的发票登记库（没有 FpMain 表）"));
+    try {
+        SqliteStatement columns(db, "select fpcode, fpnum, ttamount, kpdate, chkcode, claimant, "
+                                    "claimdate, chker, remark from FpMain limit 0");
+        columns.step();
+    } catch (const LedgerError& e) {
+        throw LedgerError(QStringLiteral("不是本程序的发票登记库（") + e.message() +
+                          QStringLiteral("）"));
+    }
+    Ledger::Figures f;
+    SqliteStatement main(db, "select count(*), max(claimdate) from FpMain");
+    main.step();
+    f.claims = main.column(0).integer;
+    f.newestClaim = display::text(main.column(1), display::NullAs::Empty);
+    if (hasTable(db, "FpFile")) {
+        SqliteStatement files(db, "select count(*) from FpFile");
+        files.step();
+        f.originals = files.column(0).integer;
+    }
+    return f;
+}
+
+void SqliteStore::restoreInto(const QString& path, const QString& backup)
+{
+    SqliteConnection source(backup, SqliteConnection::Mode::ReadOnly);
+    SqliteConnection target(path, SqliteConnection::Mode::OpenExisting);
+    target.setBusyTimeout(kClaimWaitMs);
+    sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!copy)
+        target.fail();
+    // Other programs' reads and writes wait while it runs (their busy limit);
+    // one that holds the file longer than ours, three times over, stops it.
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 3 && rc != SQLITE_DONE; ++tries) {
+        rc = sqlite3_backup_step(copy, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+    }
+    sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE)
+        throw LedgerError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
 Result<void> SqliteStore::backup(const QString& target, const Ledger::CopyControl& control) const
 {
     if (occupies(target))

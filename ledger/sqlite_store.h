@@ -64,6 +64,12 @@ public:
     // onto the file itself.
     Result<void> backup(const QString& target, const Ledger::CopyControl& control) const override;
 
+    // Ledger::figuresOf for a file.
+    static Ledger::Figures figuresOf(const QString& path);
+    // Copies every page of the register file `backup` into the file at
+    // `path`, under the file's write lock.
+    static void restoreInto(const QString& path, const QString& backup);
+
 private:
     QString m_path;
 };

@@ -84,6 +84,10 @@ private slots:
     void backupRefusesUnsoundLedger_data();
     void backupRefusesUnsoundLedger();
     void backupOnFullDiskNamesCause();
+    void restoreShowsFiguresAndKeepsTheOld_data();
+    void restoreShowsFiguresAndKeepsTheOld();
+    void restoreRefusesWhatIsNoRegister_data();
+    void restoreRefusesWhatIsNoRegister();
     void closeCancelKeepsRunning();
     void closeOkQuits();
     void news_data();
@@ -215,7 +219,13 @@ void TestMainWindow::backupCopiesBytes()
     testing_support::writeFile(target, "an older backup");
     ledger().insertClaim({"1", "2", "3", "20210316", "5", "6", "20210320", "8", "9", QString()});
     dialog.answer = target;
-    QTest::mouseClick(button(3), Qt::LeftButton);
+    // 数据备份, the first action of the button's menu.
+    QCOMPARE(button(3)->menu(), child<QMenu>(m_window.get(), "backupMenu"));
+    const auto actions = child<QMenu>(m_window.get(), "backupMenu")->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QStringLiteral("数据备份"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("数据恢复"));
+    actions[0]->trigger();
     QTRY_VERIFY(!m_window->backingUp());
 
     QCOMPARE(dialog.requests.size(), size_t(1));
@@ -335,6 +345,78 @@ void TestMainWindow::backupOnFullDiskNamesCause()
     QVERIFY2(m_ui->notices.lastText().contains(QStringLiteral("disk is full")),
              qPrintable(m_ui->notices.lastText()));
     QCOMPARE(testing_support::readFile(target), QByteArray("an older backup"));
+}
+
+void TestMainWindow::restoreShowsFiguresAndKeepsTheOld_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// 数据恢复: the backup's figures beside the register's; confirmed, the
+// register holds the backup's claims and its old content is kept beside it.
+void TestMainWindow::restoreShowsFiguresAndKeepsTheOld()
+{
+    QFETCH(bool, confirmed);
+    ledger().insertClaim({"1", "1", "3", "20210316", "5", "6", "20210320", "8", "9", QString()});
+    const QString backup = m_folder->file(QStringLiteral("old.bak"));
+    m_ui->dialogs.answer = backup;
+    backUp();
+    ledger().insertClaim({"2", "2", "3", "20210316", "5", "6", "20210421", "8", "9", QString()});
+
+    m_ui->openDialogs.answer = QStringList{backup};
+    m_ui->notices.notices.clear();
+    m_ui->notices.answers = {confirmed};
+    m_window->restoredata();
+    const QString question = QString::fromStdString(m_ui->notices.notices.at(0).text);
+    QVERIFY2(question.contains(
+                 QStringLiteral("备份文件：") + backup +
+                 QStringLiteral("\n报销记录 1 条，最近报销日期 2021-03-20，保存原件 0 个")),
+             qPrintable(question));
+    QVERIFY(question.contains(
+        QStringLiteral("当前登记库：报销记录 2 条，最近报销日期 2021-04-21，保存原件 0 个")));
+    QCOMPARE(m_ui->notices.notices.at(0).buttons, platform::NoticeButtons::Doubt);
+    const QStringList kept =
+        QDir(QFileInfo(ledger().path()).path()).entryList({"m-before-restore-*.db"});
+    if (!confirmed) {
+        QCOMPARE(ledger().findClaimDate("2", "2").size(), size_t(1));
+        QVERIFY(kept.isEmpty());
+        return;
+    }
+    QVERIFY2(m_ui->notices.lastText().startsWith(QStringLiteral("数据已从 ")),
+             qPrintable(m_ui->notices.lastText()));
+    QCOMPARE(ledger().findClaimDate("1", "1").size(), size_t(1));
+    QVERIFY(ledger().findClaimDate("2", "2").empty());
+    QCOMPARE(kept.size(), 1);
+    const Ledger old(QFileInfo(ledger().path()).path() + "/" + kept.first());
+    QCOMPARE(old.findClaimDate("2", "2").size(), size_t(1));
+}
+
+void TestMainWindow::restoreRefusesWhatIsNoRegister_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("not a database") << QByteArray(4096, 'x') << "file is not a database";
+    QTest::newRow("damaged") << ledgerWithDamagedPage() << "database";
+    QTest::newRow("missing") << QByteArray() << "文件不存在";
+}
+
+void TestMainWindow::restoreRefusesWhatIsNoRegister()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
+    ledger().insertClaim({"1", "1", "3", "20210316", "5", "6", "20210320", "8", "9", QString()});
+    const QString file = m_folder->file(QStringLiteral("bad.bak"));
+    if (!bytes.isEmpty())
+        testing_support::writeFile(file, bytes);
+    m_ui->openDialogs.answer = QStringList{file};
+    m_window->restoredata();
+    QCOMPARE(m_ui->notices.notices.size(), size_t(1)); // no question: refused at once
+    QVERIFY2(m_ui->notices.lastText().startsWith(QStringLiteral("不能用此文件恢复：")) &&
+                 m_ui->notices.lastText().contains(cause),
+             qPrintable(m_ui->notices.lastText()));
+    QCOMPARE(ledger().findClaimDate("1", "1").size(), size_t(1));
 }
 
 void TestMainWindow::closeCancelKeepsRunning()
