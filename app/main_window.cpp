@@ -180,7 +180,7 @@ void MainWindow::bakupdata()
             [this] { m_backupWork->stopAll(); });
     m_backupTimer->start();
     const Ledger ledger = m_ledger;
-    const QString path = *target;
+    const QString& path = *target;
     const auto done = m_backupDone;
     m_backupWork->run<Result<void>>(
         [ledger, path, done](const BackgroundWork::Job& job) {
@@ -227,7 +227,7 @@ void MainWindow::restoredata()
         this, {title, paths::inWorkingFolder(QString()), QStringLiteral("Bak Files (*.bak)")});
     if (chosen.isEmpty())
         return;
-    const QString backup = chosen.first();
+    const QString& backup = chosen.first();
     Ledger::Figures restored;
     Ledger::Figures current;
     try {

@@ -444,7 +444,7 @@ void InfoSqlWindow::presssql()
     const auto shownCriteria = this->criteria();
     if (!shownCriteria)
         return;
-    const Ledger::SearchCriteria criteria = *shownCriteria;
+    const Ledger::SearchCriteria& criteria = *shownCriteria;
     m_shownCriteria = criteria;
     m_searching = true;
     m_firstRows = false;

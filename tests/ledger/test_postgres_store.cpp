@@ -37,8 +37,9 @@ const char* const kRoleGrants[] = {
     "grant select, insert on FpMain, FpFile, FpLog, FpClaimInfo to kovira_clerks",
     "grant select on FpRevoked to kovira_clerks",
     "grant select, insert, update on FpClaimNo to kovira_clerks",
-    "grant usage on sequence fpmain_id_seq, fpfile_id_seq, fplog_id_seq, "
-    "fpclaiminfo_id_seq to kovira_clerks",
+    // clang-format off
+    "grant usage on sequence fpmain_id_seq, fpfile_id_seq, fplog_id_seq, fpclaiminfo_id_seq to kovira_clerks",
+    // clang-format on
     "grant kovira_clerks to kovira_supervisors",
     "grant update, delete on FpMain to kovira_supervisors",
     "grant delete on FpClaimInfo to kovira_supervisors",
