@@ -538,6 +538,44 @@ void responsiveness(const QString& folder)
 
 // The register on a throw-away PostgreSQL cluster at 1M claims: look-ups on
 // the kept connection, contains-search with and without the trigram indexes.
+// Backup of a 2 GB register (20,000 claims, each with a 100 KB original)
+// against cp of the same file, both from a warm cache; then the check a
+// restore makes of that backup.
+void backupFigures(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/backup-2gb.db");
+    const Ledger ledger(path);
+    ledger.create();
+    QByteArray content(100 * 1024, 'x');
+    for (int batch = 0; batch < 40; ++batch) {
+        std::vector<Ledger::NewClaim> claims;
+        for (int i = 0; i < 500; ++i) {
+            const int n = batch * 500 + i;
+            content.replace(0, 8, QByteArray::number(n).rightJustified(8, '0'));
+            claims.push_back({{QString::number(100000000 + n), "00000001", "100.00", "20210316",
+                               "1", "张伟", "20210320", "王芳", "", ""},
+                              Ledger::OriginalFile{QStringLiteral("f.pdf"), content}});
+        }
+        ledger.insertClaimsOnce(claims);
+    }
+    const QString copied = folder + QStringLiteral("/backup-cp.db");
+    const QString backup = folder + QStringLiteral("/backup-2gb.bak");
+    const double cpMs = timeMs(3, [&] {
+        QFile::remove(copied);
+        QProcess::execute(QStringLiteral("cp"), {path, copied});
+    });
+    const double backupMs = timeMs(3, [&] { ledger.backup(backup); });
+    const double checkMs = timeMs(3, [&] { Ledger::figuresOf(backup); });
+    figure(QStringLiteral("backup_2gb"), backupMs, "ms");
+    figure(QStringLiteral("cp_2gb"), cpMs, "ms");
+    figure(QStringLiteral("backup_2gb_vs_cp"), backupMs / cpMs, "x");
+    figure(QStringLiteral("restore_check_2gb"), checkMs, "ms");
+    goal(QStringLiteral("backup of a 2 GB register <= 1.5x cp"), backupMs <= 1.5 * cpMs);
+    goal(QStringLiteral("restore check of a 2 GB backup <= 10 s"), checkMs <= 10000);
+    for (const QString& f : {path, copied, backup})
+        QFile::remove(f);
+}
+
 void serverRegister()
 {
     testing_support::PostgresCluster cluster;
@@ -668,6 +706,12 @@ int main(int argc, char** argv)
             std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
         return 0;
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--backup") { // only the backup figures
+        backupFigures(folder.path());
+        for (const Goal& g : goals)
+            std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--tables") { // only the history table figures
         searchAndTable(folder.path(),
                        QCoreApplication::applicationFilePath().toLocal8Bit().constData());
@@ -681,6 +725,7 @@ int main(int argc, char** argv)
         exports();
         einvoice(folder.path());
         startup(folder.path());
+        backupFigures(folder.path());
     }
     if (!serverOnly)
         responsiveness(folder.path());

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -44,6 +45,19 @@ QString criterion(const QLineEdit* edit)
 
 } // namespace
 
+const QString InfoSqlWindow::kOriginalsFolder = QStringLiteral("kovira-originals-");
+
+void InfoSqlWindow::removeLeftOriginals()
+{
+    // Untouched for half a day: no window of a running copy still shows them.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-12 * 3600);
+    QDir temp(QDir::tempPath());
+    for (const QFileInfo& folder : temp.entryInfoList({kOriginalsFolder + QLatin1Char('*')},
+                                                      QDir::Dirs | QDir::NoDotAndDotDot))
+        if (folder.lastModified() < before)
+            QDir(folder.absoluteFilePath()).removeRecursively(); // another user's stays
+}
+
 const QString InfoSqlWindow::kNoOriginal = QStringLiteral("该发票没有保存原件");
 const QString InfoSqlWindow::kSelectFirst = QStringLiteral("请先选择一条记录");
 
@@ -59,6 +73,7 @@ InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QSt
 {
     init_ui();
     m_search = std::make_unique<BackgroundWork>(this);
+    removeLeftOriginals(); // by a copy that crashed
 }
 
 InfoSqlWindow::~InfoSqlWindow()
@@ -702,7 +717,8 @@ void InfoSqlWindow::viewOriginal()
         return;
     }
     if (!m_originals || !m_originals->isValid())
-        m_originals = std::make_unique<QTemporaryDir>();
+        m_originals = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') +
+                                                      kOriginalsFolder + QStringLiteral("XXXXXX"));
     // A folder per opening, so two originals of the same name both open.
     const QString folder = m_originals->filePath(QString::number(++m_openedOriginals));
     QDir().mkpath(folder);

@@ -63,6 +63,11 @@ public:
     static const QString kSelectFirst;
     // A kept file's name as it may be written into a folder: its last part only.
     static QString safeFileName(const QString& name);
+    // The temporary folders originals are opened from begin so; they go with
+    // the window, and those a crash left (untouched for 12 hours) go when the
+    // next window is made.
+    static const QString kOriginalsFolder; // "kovira-originals-"
+    static void removeLeftOriginals();
     // The name a kept file is opened under: its stored name's stem (at most
     // 200 bytes) with `extension`, the one its content has.
     static QString openedName(const QString& stored, const QString& extension);

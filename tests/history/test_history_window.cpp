@@ -23,6 +23,8 @@
 #include <freexl.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -94,6 +96,7 @@ private slots:
     void safeFileName();
     void openedByContent_data();
     void openedByContent();
+    void originalsGoWithTheWindow();
     void correctionsHiddenByDefault();
     void revokeAsksReasonAndConfirms_data();
     void revokeAsksReasonAndConfirms();
@@ -829,6 +832,38 @@ void TestHistoryWindow::openedByContent()
     QCOMPARE(m_ui->opened.size(), 1);
     QCOMPARE(QFileInfo(m_ui->opened.first()).fileName(), opened);
     QVERIFY(QFileInfo(m_ui->opened.first()).fileName().toUtf8().size() <= 255);
+}
+
+// Opened originals are removed with the window; a folder a crash left is
+// removed when the next window is made.
+void TestHistoryWindow::originalsGoWithTheWindow()
+{
+    const QString left = QDir::tempPath() + "/" + InfoSqlWindow::kOriginalsFolder + "crashed";
+    const QString recent = QDir::tempPath() + "/" + InfoSqlWindow::kOriginalsFolder + "recent";
+    for (const QString& folder : {left, recent}) {
+        QVERIFY(QDir().mkpath(folder));
+        testing_support::writeFile(folder + "/发票.pdf", "%PDF-1.4");
+    }
+    // Left by a crash two days ago; the other may be a running copy's.
+    std::filesystem::last_write_time(std::filesystem::path(left.toStdString()),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(48));
+    const Ledger::OriginalFile original{QStringLiteral("a.pdf"), QByteArray("%PDF-1.4 a")};
+    QVERIFY(ledger().insertClaimOnce(claim("9", "9", "20241205"), &original).empty());
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams());
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo::exists(recent));
+    QDir(recent).removeRecursively();
+    m_window->openHistory();
+    search();
+    ui<QTableView>("tableWidget")->selectRow(2);
+    m_window->viewOriginal();
+    QCOMPARE(m_ui->opened.size(), 1);
+    const QString opened = m_ui->opened.first();
+    QVERIFY(QFileInfo::exists(opened));
+    QVERIFY(opened.contains(InfoSqlWindow::kOriginalsFolder));
+    m_window.reset();
+    QVERIFY(!QFileInfo::exists(opened));
 }
 
 void TestHistoryWindow::correctionsHiddenByDefault()
