@@ -17,6 +17,12 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -744,6 +750,10 @@ qint64 claimCount(SqliteConnection& db)
 void copyPages(SqliteConnection& source, const QString& target, const Ledger::CopyControl& control)
 {
     SqliteConnection copy(target, SqliteConnection::Mode::CreateIfMissing);
+    // A copy that fails is thrown away whole: it needs no journal and no
+    // sync on each step; it is synced once, when it is complete.
+    copy.exec("pragma journal_mode = off");
+    copy.exec("pragma synchronous = off");
     sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
     if (!backup)
         copy.fail();
@@ -763,6 +773,21 @@ void copyPages(SqliteConnection& source, const QString& target, const Ledger::Co
         throw LedgerError(QString::fromUtf8(sqlite3_errstr(rc)));
     // A backup is a plain file, whatever journal mode the register uses.
     copy.exec("pragma journal_mode = delete");
+}
+
+// Waits until the file's bytes are on the disk.
+void syncFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw LedgerError(path + QStringLiteral(": ") + file.errorString());
+#ifdef Q_OS_WIN
+    const bool synced = _commit(file.handle()) == 0;
+#else
+    const bool synced = ::fsync(file.handle()) == 0;
+#endif
+    if (!synced)
+        throw LedgerError(path + QStringLiteral(": cannot be written to the disk"));
 }
 
 // SQLite's integrity check of the written copy, and its claims counted.
@@ -867,6 +892,7 @@ Result<void> SqliteStore::backup(const QString& target, const Ledger::CopyContro
             source.exec("commit");
         }
         checkCopy(partPath, claims);
+        syncFile(partPath);
     } catch (const LedgerError& e) {
         if (e.message() == Ledger::kCopyCancelled)
             return Result<void>::failure(Ledger::kCopyCancelled);
