@@ -271,23 +271,68 @@ QString groupName(Ledger::Grouping grouping, const SqliteStatement& st)
 }
 
 // The search, on FpMain or on FpRevoked, which have the same columns.
+// Whether the criteria ask something of FpClaimInfo.
+bool asksClaimInfo(const Ledger::SearchCriteria& c)
+{
+    return !c.claimNo.isEmpty() || c.uncheckedOnly;
+}
+
+// The claim number and check state of each invoice that has one, by its
+// code and number: joined to the rows as they are read, since a join in
+// SQL would probe the side table's index for every row of FpMain.
+using ClaimInfo = std::unordered_map<std::string, std::pair<StoredValue, StoredValue>>;
+
+std::string infoKey(std::string_view code, std::string_view number)
+{
+    std::string key;
+    key.reserve(code.size() + number.size() + 1);
+    key.append(code).append(1, '\x1f').append(number);
+    return key;
+}
+
+ClaimInfo claimInfo(SqliteConnection& db)
+{
+    ClaimInfo info;
+    if (!hasTable(db, "FpClaimInfo"))
+        return info;
+    SqliteStatement st(db, "select fpcode, fpnum, claimno, unchecked from FpClaimInfo");
+    while (st.step())
+        info.emplace(infoKey(st.columnView(0), st.columnView(1)),
+                     std::make_pair(st.column(2), st.column(3)));
+    return info;
+}
+
 void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCriteria& c,
                  const std::function<void(const Ledger::SearchRow&)>& visit)
 {
     const Where where = criteriaWhere(c);
     const bool revoked = QLatin1String(table) != QLatin1String("FpMain");
+    // Joined in SQL only where the criteria ask of it (a few rows, then).
+    const bool joined = asksClaimInfo(c);
     const QByteArray statement =
         QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, m.claimdate, "
-                       "m.chker, m.remark, i.claimno, i.unchecked from %1 m %2 where %3 "
-                       "order by m.id")
-            .arg(QLatin1String(table), claimInfoJoin(db, revoked), where.clause)
+                       "m.chker, m.remark%1 from %2 m %3 where %4 order by m.id")
+            .arg(joined ? QStringLiteral(", i.claimno, i.unchecked") : QString(),
+                 QLatin1String(table), joined ? claimInfoJoin(db, revoked) : QString(),
+                 where.clause)
             .toUtf8();
+    const ClaimInfo info = joined || revoked ? ClaimInfo() : claimInfo(db);
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
     Ledger::SearchRow row;
+    const int read = joined ? Ledger::kSearchColumns : Ledger::kClaimNoColumn;
     while (st.step()) {
-        for (int i = 0; i < Ledger::kSearchColumns; ++i)
+        for (int i = 0; i < read; ++i)
             row[static_cast<size_t>(i)] = st.column(i);
+        if (!joined) {
+            // A NULL code or number joins nothing, as in SQL.
+            const bool keyed = !info.empty() && !st.columnIsNull(0) && !st.columnIsNull(1);
+            const auto found =
+                keyed ? info.find(infoKey(st.columnView(0), st.columnView(1))) : info.end();
+            const bool has = found != info.end();
+            row[Ledger::kClaimNoColumn] = has ? found->second.first : StoredValue::null();
+            row[Ledger::kUncheckedColumn] = has ? found->second.second : StoredValue::null();
+        }
         visit(row);
     }
 }
@@ -696,7 +741,8 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     const QByteArray statement =
         QStringLiteral("select %1, m.ttamount from FpMain m %2 where %3")
-            .arg(QLatin1String(columns), claimInfoJoin(db, false), where.clause)
+            .arg(QLatin1String(columns), asksClaimInfo(c) ? claimInfoJoin(db, false) : QString(),
+                 where.clause)
             .toUtf8();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
