@@ -94,6 +94,20 @@ bool hasTable(SqliteConnection& db, const char* name)
     return st.step();
 }
 
+// Runs SQLite's quick_check or integrity_check: "ok", or the problems
+// found, the first a heading such as "*** in database main ***"; throws
+// naming them all.
+void checkSound(SqliteConnection& db, const char* pragma)
+{
+    SqliteStatement check(db, pragma);
+    QStringList problems;
+    while (check.step())
+        if (const QString verdict = check.column(0).text; verdict != QLatin1String("ok"))
+            problems << verdict.simplified();
+    if (!problems.isEmpty())
+        throw LedgerError(problems.join(QStringLiteral("; ")));
+}
+
 // The claim's number and check state, where it has either. A row left by
 // a claim that is no longer in FpMain (removed from outside) gives way.
 void insertClaimInfo(SqliteConnection& db, const Ledger::Claim& c, const QString& claimNo)
@@ -496,17 +510,7 @@ bool SqliteStore::needsCreating() const
 void SqliteStore::verify() const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::ReadOnly);
-    // "ok", or the problems found, the first a heading such as
-    // "*** in database main ***": the notice names them all.
-    SqliteStatement check(db, "pragma quick_check");
-    QStringList problems;
-    while (check.step()) {
-        const QString verdict = check.column(0).text;
-        if (verdict != QLatin1String("ok"))
-            problems << verdict.simplified();
-    }
-    if (!problems.isEmpty())
-        throw LedgerError(problems.join(QStringLiteral("; ")));
+    checkSound(db, "pragma quick_check");
     // A database without the table (an empty file is one) is no ledger.
     SqliteStatement table(db, "select 1 from FpMain limit 0");
     table.step();
@@ -840,13 +844,7 @@ void syncFile(const QString& path)
 void checkCopy(const QString& path, qint64 claims)
 {
     SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
-    SqliteStatement check(copy, "pragma integrity_check");
-    QStringList problems;
-    while (check.step())
-        if (const QString verdict = check.column(0).text; verdict != QLatin1String("ok"))
-            problems << verdict.simplified();
-    if (!problems.isEmpty())
-        throw LedgerError(problems.join(QStringLiteral("; ")));
+    checkSound(copy, "pragma integrity_check");
     if (const qint64 copied = claimCount(copy); copied != claims)
         throw LedgerError(
             QStringLiteral("the copy holds %1 claims, the register %2").arg(copied).arg(claims));
@@ -859,13 +857,7 @@ Ledger::Figures SqliteStore::figuresOf(const QString& path)
     if (!QFileInfo(path).isFile())
         throw LedgerError(QStringLiteral("文件不存在"));
     SqliteConnection db(path, SqliteConnection::Mode::ReadOnly);
-    SqliteStatement check(db, "pragma quick_check");
-    QStringList problems;
-    while (check.step())
-        if (const QString verdict = check.column(0).text; verdict != QLatin1String("ok"))
-            problems << verdict.simplified();
-    if (!problems.isEmpty())
-        throw LedgerError(problems.join(QStringLiteral("; ")));
+    checkSound(db, "pragma quick_check");
     // A register of this program: FpMain with the columns every copy reads.
     if (!hasTable(db, "FpMain"))
         throw LedgerError(QStringLiteral("不是本程序的发票登记库（没有 FpMain 表）"));
