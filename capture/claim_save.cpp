@@ -5,6 +5,7 @@
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
+#include "platform/background_work.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -48,7 +49,9 @@ ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim,
     if (const QString refused = refusal(claim); !refused.isEmpty())
         return {Outcome::Refused, refused, QString()};
     try {
-        const auto dates = m_ledger.insertClaimOnce(claim, original);
+        // Beside the UI thread: a large original may take a while to send.
+        std::vector<StoredValue> dates;
+        BackgroundWork::awaited([&] { dates = m_ledger.insertClaimOnce(claim, original); });
         if (!dates.empty())
             return alreadyClaimed(dates);
     } catch (const DuplicateClaim&) {
@@ -134,7 +137,8 @@ ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>&
         if (const QString refused = refusal(c.claim); !refused.isEmpty())
             return {Outcome::Refused, refused, std::nullopt, QString(), QString()};
     try {
-        const Ledger::BatchOutcome stored = m_ledger.insertClaimsOnce(claims, true);
+        Ledger::BatchOutcome stored;
+        BackgroundWork::awaited([&] { stored = m_ledger.insertClaimsOnce(claims, true); });
         if (stored.stored())
             return {Outcome::Saved, QString(), std::nullopt, QString(), QString(), stored.claimNo};
         const Ledger::Claim& twice = claims.at(*stored.duplicate).claim;

@@ -134,6 +134,10 @@ PgConnection::PgConnection(const QString& url, int connectTimeoutSeconds,
     if (PQsetClientEncoding(m_conn, "UTF8") != 0)
         fail(nullptr);
     m_waitMs = (statementTimeoutSeconds + 2) * 1000;
+    // Statements are sent without blocking, so a server that stops taking a
+    // large one (an original of many megabytes) is given up in time as well.
+    if (PQsetnonblocking(m_conn, 1) != 0)
+        fail(nullptr);
     exec(QStringLiteral("set statement_timeout = %1")
              .arg(statementTimeoutSeconds * 1000)
              .toUtf8()
@@ -195,6 +199,32 @@ void PgConnection::send(const char* sql, const QStringList& params, bool singleR
                            0) ||
         (singleRow && !PQsetSingleRowMode(m_conn)))
         fail(nullptr);
+    flush();
+}
+
+void PgConnection::flush()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_waitMs);
+    for (;;) {
+        const int pending = PQflush(m_conn);
+        if (pending == 0)
+            return;
+        if (pending < 0)
+            fail(nullptr);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            lost(QStringLiteral("the server took no statement within %1 s").arg(m_waitMs / 1000));
+        // What the server says meanwhile is read, so that neither side waits
+        // for the other.
+        pollfd p{PQsocket(m_conn), POLLIN | POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR)
+            lost(qt_error_string(errno));
+        if (ready > 0 && (p.revents & POLLIN) && !PQconsumeInput(m_conn))
+            fail(nullptr);
+    }
 }
 
 PgResult PgConnection::next()

@@ -74,6 +74,8 @@ private:
     [[noreturn]] void fail(const pg_result* result) const;
     [[noreturn]] void lost(const QString& why);
     void send(const char* sql, const QStringList& params, bool singleRow, Nulls nulls);
+    // Hands what is queued to the server, waiting at most the time limit.
+    void flush();
     // The next result of the statement sent, waiting at most the time limit
     // for the server to say anything; null when the statement is done.
     PgResult next();

@@ -2,11 +2,15 @@
 
 #include "platform/console.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
 #include <exception>
 #include <mutex>
+#include <thread>
 
 struct BackgroundWork::State
 {
@@ -79,4 +83,28 @@ void BackgroundWork::Job::deliver(std::function<void()> f) const
                 f();
         },
         Qt::QueuedConnection);
+}
+
+void BackgroundWork::awaited(const std::function<void()>& work)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Posted: it ends the loop however soon the work is done.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }

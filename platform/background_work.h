@@ -37,6 +37,13 @@ public:
     void stopAll();
     void dropAll();
 
+    // Runs `work` on a thread of its own and waits for it while the calling
+    // (UI) thread goes on painting and running its timers; keys and clicks
+    // wait, in order, until it is done, so nothing acts twice meanwhile.
+    // What `work` throws is thrown here. Without an application, or off its
+    // thread, `work` runs where called.
+    static void awaited(const std::function<void()>& work);
+
 private:
     struct State;
     std::shared_ptr<State> m_state;

@@ -1,10 +1,12 @@
 #include "platform/background_work.h"
 
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 // The one way work runs beside the UI thread: answers arrive on the
@@ -19,6 +21,7 @@ private slots:
     void droppedWorkNeverAnswers();
     void atMostSoManyAtOnce();
     void goingAwayWaitsAndDrops();
+    void awaitedKeepsTheThreadAnswering();
 };
 
 namespace {
@@ -147,6 +150,32 @@ void TestBackgroundWork::goingAwayWaitsAndDrops()
     QVERIFY(finished); // waited for
     QTest::qWait(50);
     QVERIFY(!answered); // and dropped
+}
+
+// A write the UI waits for runs on another thread while timers (painting,
+// the window system's pings) go on; its result and failure come back.
+void TestBackgroundWork::awaitedKeepsTheThreadAnswering()
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+    std::thread::id ranOn;
+    BackgroundWork::awaited([&ranOn] {
+        ranOn = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    QVERIFY(ranOn != std::this_thread::get_id());
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+
+    bool caught = false;
+    try {
+        BackgroundWork::awaited([] { throw std::runtime_error("disk full"); });
+    } catch (const std::runtime_error& e) {
+        caught = QString::fromUtf8(e.what()) == QLatin1String("disk full");
+    }
+    QVERIFY(caught);
+    BackgroundWork::awaited([] {}); // done at once: the wait still ends
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundWork)
