@@ -688,7 +688,12 @@ void InfoSqlWindow::showLog()
     }
     QStringList lines;
     for (const Ledger::LogEntry& e : log) {
-        QString line = QStringLiteral("%1  %2@%3  %4").arg(e.at, e.user, e.computer, e.action);
+        // On a server, the role that acted comes first: the account and
+        // computer are what the program said.
+        QString line = e.role.isEmpty()
+                           ? QStringLiteral("%1  %2@%3  %4").arg(e.at, e.user, e.computer, e.action)
+                           : QStringLiteral("%1  %2（%3@%4）  %5")
+                                 .arg(e.at, e.role, e.user, e.computer, e.action);
         if (!e.oldValues.isEmpty())
             line += QStringLiteral("  原：") + e.oldValues;
         if (!e.newValues.isEmpty())

@@ -59,6 +59,19 @@ const char* const Ledger::kClaimInfoNumberIndexStatement =
 const char* const Ledger::kClaimNumberTableStatement =
     "create table if not exists FpClaimNo(day varchar primary key, last integer not null)";
 
+const char* const Ledger::kFileClaimColumnStatement =
+    "alter table FpFile add column claimid integer";
+
+const char* const Ledger::kFileClaimBindStatement =
+    "update FpFile set claimid = (select m.id from FpMain m where m.fpcode = FpFile.fpcode and "
+    "m.fpnum = FpFile.fpnum order by m.id limit 1) where claimid is null and id = (select "
+    "min(g.id) from FpFile g where g.fpcode = FpFile.fpcode and g.fpnum = FpFile.fpnum)";
+
+const char* const Ledger::kFileClaimIndexStatement =
+    "create index if not exists FpFile_claim on FpFile(claimid)";
+
+const char* const Ledger::kLogRoleColumnStatement = "alter table FpLog add column dbuser varchar";
+
 const QString Ledger::kUncheckedPrefix = QStringLiteral("未核验：");
 
 QString Ledger::claimNumber(const QString& day, qint64 count)

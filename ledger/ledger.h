@@ -47,6 +47,13 @@ public:
     static const char* const kClaimInfoIndexStatement;
     static const char* const kClaimInfoNumberIndexStatement;
     static const char* const kClaimNumberTableStatement;
+    // Step 4 of a file ledger: each kept file names the claim row it was
+    // written with (the files of before are bound to the first of their
+    // invoice), and the log has room for a server role.
+    static const char* const kFileClaimColumnStatement;
+    static const char* const kFileClaimBindStatement;
+    static const char* const kFileClaimIndexStatement;
+    static const char* const kLogRoleColumnStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {
@@ -117,6 +124,8 @@ public:
     struct LogEntry
     {
         QString at, user, computer, action, fpcode, fpnum, oldValues, newValues, reason;
+        // The server role that acted, as the server names it; empty in a file.
+        QString role{};
     };
     // What the register's amounts add up to: the amount each invoice's QR
     // code carries, before tax for an invoice with a code, with tax for a

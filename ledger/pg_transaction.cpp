@@ -2,9 +2,9 @@
 
 #include "ledger/pg_connection.h"
 
-PgTransaction::PgTransaction(PgConnection& connection) : m_connection(connection)
+PgTransaction::PgTransaction(PgConnection& connection, const char* begin) : m_connection(connection)
 {
-    m_connection.exec("begin");
+    m_connection.exec(begin);
 }
 
 PgTransaction::~PgTransaction()

@@ -9,7 +9,8 @@ class PgConnection;
 class PgTransaction
 {
 public:
-    explicit PgTransaction(PgConnection& connection);
+    // `begin` is the statement that opens it (an isolation level, read only).
+    explicit PgTransaction(PgConnection& connection, const char* begin = "begin");
     ~PgTransaction();
     PgTransaction(const PgTransaction&) = delete;
     PgTransaction& operator=(const PgTransaction&) = delete;

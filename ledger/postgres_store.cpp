@@ -31,7 +31,6 @@ const char* const kCreateFileTable =
     "create table if not exists FpFile(id bigserial primary key, fpcode varchar, fpnum varchar, "
     "filename varchar, size bigint, sha256 varchar, content bytea, added varchar)";
 const char* const kFileIndex = "create index if not exists fpfile_invoice on FpFile(fpcode, fpnum)";
-const char* const kFileColumns = "fpcode, fpnum, filename, size, sha256, content, added";
 // The revoked claims and the log; made at start where missing.
 const char* const kCreateRevokedTable =
     "create table if not exists FpRevoked(id bigserial primary key, claimid bigint, "
@@ -54,6 +53,104 @@ const char* const kClaimInfoNumberIndex =
     "create index if not exists fpclaiminfo_claimno on FpClaimInfo(claimno)";
 const char* const kCreateClaimNumberTable =
     "create table if not exists FpClaimNo(day varchar primary key, last integer not null)";
+
+// Step 4. Each kept file names the claim row it was written with; files of
+// before are bound to the first claim of their invoice.
+const char* const kFileClaimColumn = "alter table FpFile add column claimid bigint";
+const char* const kFileClaimBind =
+    "update FpFile f set claimid = (select m.id from FpMain m where m.fpcode = f.fpcode and "
+    "m.fpnum = f.fpnum order by m.id limit 1) where f.claimid is null and f.id = (select "
+    "min(g.id) from FpFile g where g.fpcode = f.fpcode and g.fpnum = f.fpnum)";
+const char* const kFileClaimIndex = "create index if not exists fpfile_claim on FpFile(claimid)";
+const char* const kLogRoleColumn = "alter table FpLog add column dbuser varchar";
+
+// The server writes the log: a trigger on FpMain adds a row for every claim,
+// correction of the claim's own fields and revocation, naming the role that
+// acted (session_user) at the server's time, and the account and computer
+// the program names for the transaction (kovira.osuser, kovira.computer).
+// The functions run as the tables' owner, so no role needs insert on FpLog
+// or FpFile; their search path is the register's schema (@schema) with
+// pg_temp last, so no session's own table can stand in for one of ours.
+const char* const kLogFunction = R"sql(
+create or replace function @schema.kovira_log_claim() returns trigger
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+declare
+  was varchar := '';
+  now_ varchar := '';
+  act varchar;
+  why varchar;
+  code varchar;
+  num varchar;
+begin
+  if tg_op = 'INSERT' then
+    act := '报销';
+    code := new.fpcode;
+    num := new.fpnum;
+    now_ := '报销人：' || coalesce(new.claimant, '') || '；核验人：' || coalesce(new.chker, '')
+      || '；备注：' || coalesce(new.remark, '');
+  elsif tg_op = 'DELETE' then
+    act := '撤销报销';
+    code := old.fpcode;
+    num := old.fpnum;
+    was := '报销人：' || coalesce(old.claimant, '') || '；核验人：' || coalesce(old.chker, '')
+      || '；备注：' || coalesce(old.remark, '');
+    select v.reason into why from FpRevoked v where v.claimid = old.id order by v.id desc limit 1;
+  else
+    act := '修改报销信息';
+    code := new.fpcode;
+    num := new.fpnum;
+    was := concat_ws('；',
+      case when coalesce(old.claimant, '') <> coalesce(new.claimant, '')
+        then '报销人：' || coalesce(old.claimant, '') end,
+      case when coalesce(old.chker, '') <> coalesce(new.chker, '')
+        then '核验人：' || coalesce(old.chker, '') end,
+      case when coalesce(old.remark, '') <> coalesce(new.remark, '')
+        then '备注：' || coalesce(old.remark, '') end);
+    now_ := concat_ws('；',
+      case when coalesce(old.claimant, '') <> coalesce(new.claimant, '')
+        then '报销人：' || coalesce(new.claimant, '') end,
+      case when coalesce(old.chker, '') <> coalesce(new.chker, '')
+        then '核验人：' || coalesce(new.chker, '') end,
+      case when coalesce(old.remark, '') <> coalesce(new.remark, '')
+        then '备注：' || coalesce(new.remark, '') end);
+    if was = '' then
+      return null;
+    end if;
+  end if;
+  insert into FpLog(at, dbuser, osuser, computer, action, fpcode, fpnum, oldvalues, newvalues,
+                    reason)
+  values (to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), session_user,
+          coalesce(current_setting('kovira.osuser', true), ''),
+          coalesce(current_setting('kovira.computer', true), ''), act, code, num, was, now_,
+          coalesce(why, ''));
+  return null;
+end
+$body$)sql";
+const char* const kLogTrigger =
+    "create trigger fpmain_log after insert or update of claimant, chker, remark or delete on "
+    "@schema.FpMain for each row execute function @schema.kovira_log_claim()";
+
+// Keeps a claim's original: only for a claim row this transaction stored,
+// once, with its size and SHA-256 as the server computes them.
+const char* const kKeepOriginalFunction = R"sql(
+create or replace function @schema.kovira_keep_original(p_claim bigint, p_name varchar,
+                                                        p_content bytea) returns void
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+begin
+  if not exists (select 1 from FpMain m where m.id = p_claim
+                 and m.xmin::text = (txid_current() % 4294967296)::text) then
+    raise exception 'claim % was not stored by this transaction', p_claim;
+  end if;
+  if exists (select 1 from FpFile f where f.claimid = p_claim) then
+    raise exception 'claim % has its original already', p_claim;
+  end if;
+  insert into FpFile(claimid, fpcode, fpnum, filename, size, sha256, content, added)
+  select m.id, m.fpcode, m.fpnum, p_name, octet_length(p_content),
+         encode(sha256(p_content), 'hex'), p_content,
+         to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
+  from FpMain m where m.id = p_claim;
+end
+$body$)sql";
 
 // The claim's number and check state, where it has either. (A clerk's role
 // may insert here, not update or delete.)
@@ -89,15 +186,12 @@ claimFields(PgConnection& db, const QString& code, const QString& number)
     return {static_cast<int>(rows.size()), Ledger::ClaimFields{rows[0][0], rows[0][1], rows[0][2]}};
 }
 
-// Adds a row to the log; the program never updates or deletes one.
-void insertLog(PgConnection& db, const Ledger::AuditStamp& stamp, const QString& action,
-               const QString& code, const QString& number,
-               const std::pair<QString, QString>& values, const QString& reason)
+// Names the program's account and computer for the log rows the server's
+// trigger writes in this transaction.
+void stampTransaction(PgConnection& db, const Ledger::AuditStamp& stamp)
 {
-    db.exec("insert into FpLog(at, osuser, computer, action, fpcode, fpnum, oldvalues, "
-            "newvalues, reason) values($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-            {stamp.at, stamp.user, stamp.computer, action, code, number, values.first,
-             values.second, reason});
+    db.exec("select set_config('kovira.osuser', $1, true), set_config('kovira.computer', $2, true)",
+            {stamp.user, stamp.computer});
 }
 
 const char* const kStartLock = "select pg_advisory_xact_lock(7310302560386184563)";
@@ -284,30 +378,74 @@ bool exists(PgConnection& db, const char* name)
 }
 
 // The server's steps up the schema ladder (schema.h): each object with the
-// statement that makes it, made only where missing, since a clerk's role
-// may not create and need not.
+// statements that make it, made only where missing, since a clerk's role
+// may not create and need not. An object is found by its relation's name,
+// or by a query that answers whether it is there.
+struct ServerObject
+{
+    const char* relation;
+    const char* presentQuery;
+    std::vector<const char*> statements;
+};
+
 struct ServerStep
 {
     int version;
-    std::vector<std::pair<const char*, const char*>> objects;
+    std::vector<ServerObject> objects;
 };
 
 const std::vector<ServerStep>& serverSteps()
 {
     static const std::vector<ServerStep> steps = {
-        {1, {{"fpmain", kCreateTable}}},
+        {1, {{"fpmain", nullptr, {kCreateTable}}}},
         {2,
-         {{"fpfile", kCreateFileTable},
-          {"fpfile_invoice", kFileIndex},
-          {"fprevoked", kCreateRevokedTable},
-          {"fplog", kCreateLogTable}}},
+         {{"fpfile", nullptr, {kCreateFileTable}},
+          {"fpfile_invoice", nullptr, {kFileIndex}},
+          {"fprevoked", nullptr, {kCreateRevokedTable}},
+          {"fplog", nullptr, {kCreateLogTable}}}},
         {3,
-         {{"fpclaiminfo", kCreateClaimInfoTable},
-          {"fpclaiminfo_invoice", kClaimInfoIndex},
-          {"fpclaiminfo_claimno", kClaimInfoNumberIndex},
-          {"fpclaimno", kCreateClaimNumberTable}}},
+         {{"fpclaiminfo", nullptr, {kCreateClaimInfoTable}},
+          {"fpclaiminfo_invoice", nullptr, {kClaimInfoIndex}},
+          {"fpclaiminfo_claimno", nullptr, {kClaimInfoNumberIndex}},
+          {"fpclaimno", nullptr, {kCreateClaimNumberTable}}}},
+        {4,
+         {{nullptr,
+           "select exists(select 1 from pg_attribute where attrelid = to_regclass('fpfile') and "
+           "attname = 'claimid' and not attisdropped)",
+           {kFileClaimColumn, kFileClaimBind}},
+          {"fpfile_claim", nullptr, {kFileClaimIndex}},
+          {nullptr,
+           "select exists(select 1 from pg_attribute where attrelid = to_regclass('fplog') and "
+           "attname = 'dbuser' and not attisdropped)",
+           {kLogRoleColumn}},
+          {nullptr, "select to_regprocedure('kovira_log_claim()') is not null", {kLogFunction}},
+          {nullptr,
+           "select exists(select 1 from pg_trigger where tgname = 'fpmain_log' and tgrelid = "
+           "to_regclass('fpmain'))",
+           {kLogTrigger}},
+          {nullptr,
+           "select to_regprocedure('kovira_keep_original(bigint, varchar, bytea)') is not null",
+           {kKeepOriginalFunction}}}},
     };
     return steps;
+}
+
+bool present(PgConnection& db, const ServerObject& o)
+{
+    if (o.relation)
+        return exists(db, o.relation);
+    return db.exec(o.presentQuery)[0][0] == QLatin1String("t");
+}
+
+// Runs a step's statement, naming the register's schema where it says
+// @schema.
+void make(PgConnection& db, const char* statement)
+{
+    QString text = QString::fromUtf8(statement);
+    if (text.contains(QLatin1String("@schema")))
+        text.replace(QLatin1String("@schema"),
+                     db.exec("select quote_ident(current_schema())").at(0).at(0));
+    db.exec(text.toUtf8().constData());
 }
 
 // The step the server records; 0 where it records none.
@@ -352,9 +490,10 @@ void climb(PgConnection& db)
     for (const ServerStep& step : serverSteps()) {
         if (step.version <= version)
             continue;
-        for (const auto& [name, statement] : step.objects)
-            if (!exists(db, name))
-                db.exec(statement);
+        for (const ServerObject& o : step.objects)
+            if (!present(db, o))
+                for (const char* statement : o.statements)
+                    make(db, statement);
     }
     recordVersion(db, exists(db, "koviraschema"));
 }
@@ -474,6 +613,7 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
     // earlier claim's date is read back and the transaction rolled back.
     return onConnection([&](PgConnection& db) -> Ledger::BatchOutcome {
         PgTransaction transaction(db);
+        stampTransaction(db, stamp);
         Ledger::BatchOutcome outcome;
         if (numbered)
             outcome.claimNo = nextClaimNumber(db, stamp.day());
@@ -492,16 +632,8 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
             }
             insertClaimInfo(db, c, numbered ? outcome.claimNo : c.claimNo);
             if (const auto& original = claims[i].original)
-                db.exec(sql(QStringLiteral("insert into FpFile(%1) values($1, $2, $3, $4, $5, "
-                                           "$6, $7)")
-                                .arg(QLatin1String(kFileColumns)))
-                            .constData(),
-                        {c.fpcode, c.fpnum, original->name, QString::number(original->bytes.size()),
-                         original->sha256(), PgConnection::byteaText(original->bytes), stamp.at});
-            insertLog(
-                db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
-                Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
-                QString());
+                db.exec("select kovira_keep_original($1, $2, $3)",
+                        {inserted[0][0], original->name, PgConnection::byteaText(original->bytes)});
         }
         transaction.commit();
         return outcome;
@@ -513,6 +645,7 @@ int PostgresStore::revokeClaim(const QString& code, const QString& number, const
 {
     return onConnection([&](PgConnection& db) {
         PgTransaction transaction(db);
+        stampTransaction(db, stamp);
         const auto [rows, fields] = claimFields(db, code, number);
         if (rows == 0)
             return 0;
@@ -524,8 +657,6 @@ int PostgresStore::revokeClaim(const QString& code, const QString& number, const
                 {stamp.at, stamp.user, stamp.computer, reason, code, number});
         db.exec("delete from FpMain where fpcode = $1 and fpnum = $2", {code, number});
         db.exec("delete from FpClaimInfo where fpcode = $1 and fpnum = $2", {code, number});
-        insertLog(db, stamp, Ledger::kRevokeAction, code, number,
-                  Ledger::changes(fields, std::nullopt), reason);
         transaction.commit();
         return rows;
     });
@@ -537,6 +668,7 @@ int PostgresStore::correctClaim(const QString& code, const QString& number,
 {
     return onConnection([&](PgConnection& db) {
         PgTransaction transaction(db);
+        stampTransaction(db, stamp);
         const auto [rows, before] = claimFields(db, code, number);
         const auto changed = Ledger::changes(before, fields);
         if (rows == 0 || changed.first.isEmpty())
@@ -544,7 +676,6 @@ int PostgresStore::correctClaim(const QString& code, const QString& number,
         db.exec("update FpMain set claimant = $1, chker = $2, remark = $3 where fpcode = $4 and "
                 "fpnum = $5",
                 {fields.claimant, fields.chker, fields.remark, code, number});
-        insertLog(db, stamp, Ledger::kCorrectAction, code, number, changed, QString());
         transaction.commit();
         return rows;
     });
@@ -555,10 +686,10 @@ std::vector<Ledger::LogEntry> PostgresStore::logOf(const QString& code, const QS
     return onConnection([&](PgConnection& db) {
         std::vector<Ledger::LogEntry> entries;
         for (const auto& r : db.exec("select at, osuser, computer, action, fpcode, fpnum, "
-                                     "oldvalues, newvalues, reason from FpLog where fpcode = $1 "
-                                     "and fpnum = $2 order by id",
+                                     "oldvalues, newvalues, reason, coalesce(dbuser, '') from "
+                                     "FpLog where fpcode = $1 and fpnum = $2 order by id",
                                      {code, number}))
-            entries.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]});
+            entries.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9]});
         return entries;
     });
 }
@@ -595,8 +726,10 @@ std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& c
                                                                 const QString& number) const
 {
     return onConnection([&](PgConnection& db) -> std::optional<Ledger::OriginalFile> {
-        const auto rows = db.exec("select filename, content, sha256 from FpFile where fpcode = $1 "
-                                  "and fpnum = $2 order by id desc limit 1",
+        // Only the file written with the claim that stands.
+        const auto rows = db.exec("select f.filename, f.content, f.sha256 from FpFile f join "
+                                  "FpMain m on m.id = f.claimid where m.fpcode = $1 and "
+                                  "m.fpnum = $2 order by f.id limit 1",
                                   {code, number});
         if (rows.empty())
             return std::nullopt;

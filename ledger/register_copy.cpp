@@ -7,11 +7,14 @@
 #include "ledger/pg_transaction.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
+#include "ledger/sqlite_store.h"
 #include "platform/file_write.h"
 
 #include <QDate>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,46 +28,33 @@ const char* const kColumnNames[kColumnCount] = {
     "id",      "data1",          "fptype",   "fpcode",    "fpnum", "ttamount", "kpdate",
     "chkcode", "unknownchkcode", "claimant", "claimdate", "chker", "chkdate",  "remark"};
 
-// The tables beside FpMain that backups and the import carry, with the
-// statement that makes each in a file ledger. Their ids are not copied:
-// each copy numbers its rows anew, in the same order.
+// The tables beside FpMain that backups and the import carry. Their ids are
+// not copied: each copy numbers its rows anew, in the same order.
 struct SideTable
 {
     const char* name;
-    const char* fileStatement;
     std::vector<const char*> columns;
-    const char* blobColumn;               // stored as BLOB / bytea; null when none
-    std::vector<const char*> fileIndexes; // its indexes in a file ledger
-    const char* order = "id";             // the column its rows are copied in the order of
+    const char* blobColumn; // stored as BLOB / bytea; null when none
+    const char* key = "id"; // the column its rows are copied in the order of
 };
 
 const std::vector<SideTable>& sideTables()
 {
     static const std::vector<SideTable> tables = {
         {"FpFile",
-         Ledger::kFileTableStatement,
-         {"fpcode", "fpnum", "filename", "size", "sha256", "content", "added"},
-         "content",
-         {Ledger::kFileIndexStatement}},
+         {"fpcode", "fpnum", "filename", "size", "sha256", "content", "added", "claimid"},
+         "content"},
         {"FpRevoked",
-         Ledger::kRevokedTableStatement,
          {"claimid", "data1", "fptype", "fpcode", "fpnum", "ttamount", "kpdate", "chkcode",
           "unknownchkcode", "claimant", "claimdate", "chker", "chkdate", "remark", "revokedat",
           "revokedby", "revokedon", "reason"},
-         nullptr,
-         {}},
+         nullptr},
         {"FpLog",
-         Ledger::kLogTableStatement,
          {"at", "osuser", "computer", "action", "fpcode", "fpnum", "oldvalues", "newvalues",
-          "reason"},
-         nullptr,
-         {}},
-        {"FpClaimInfo",
-         Ledger::kClaimInfoTableStatement,
-         {"fpcode", "fpnum", "claimno", "unchecked"},
-         nullptr,
-         {Ledger::kClaimInfoIndexStatement, Ledger::kClaimInfoNumberIndexStatement}},
-        {"FpClaimNo", Ledger::kClaimNumberTableStatement, {"day", "last"}, nullptr, {}, "day"},
+          "reason", "dbuser"},
+         nullptr},
+        {"FpClaimInfo", {"fpcode", "fpnum", "claimno", "unchecked"}, nullptr},
+        {"FpClaimNo", {"day", "last"}, nullptr, "day"},
     };
     return tables;
 }
@@ -125,11 +115,19 @@ void copySideTables(SqliteConnection& file, PgConnection& db, RegisterCopy::Impo
         exists.bindText(1, QLatin1String(t.name));
         if (!exists.step())
             continue; // a ledger from before the table was made
+        // A column the file's register does not have yet is read as NULL.
+        QStringList readColumns;
+        for (const char* c : t.columns) {
+            SqliteStatement has(file, "select 1 from pragma_table_info(?) where name = ?");
+            has.bindText(1, QLatin1String(t.name));
+            has.bindText(2, QLatin1String(c));
+            readColumns << (has.step() ? QLatin1String(c) : QLatin1String("null"));
+        }
         const QString columns = columnList(t);
-        SqliteStatement read(file,
-                             sql(QStringLiteral("select %1 from %2 order by %3")
-                                     .arg(columns, QLatin1String(t.name), QLatin1String(t.order)))
-                                 .constData());
+        SqliteStatement read(file, sql(QStringLiteral("select %1 from %2 order by %3")
+                                           .arg(readColumns.join(QStringLiteral(", ")),
+                                                QLatin1String(t.name), QLatin1String(t.key)))
+                                       .constData());
         QStringList placeholders;
         for (size_t i = 0; i < t.columns.size(); ++i)
             placeholders << QStringLiteral("$%1").arg(i + 1);
@@ -173,7 +171,53 @@ std::unique_ptr<PgConnection> RegisterCopy::connect() const
     return std::make_unique<PgConnection>(m_url, m_connectTimeout, m_statementTimeout);
 }
 
-void RegisterCopy::writeSqliteCopy(const QString& path, const Ledger::CopyControl& control) const
+namespace {
+
+// Rows read from the server per statement, and bytes of a kept original per
+// statement: each stays far within the statement time limit, however large
+// the register or its originals.
+constexpr int kPageRows = 2000;
+constexpr qint64 kPieceBytes = 4 * 1024 * 1024;
+// How many bytes of originals count as much as one row in the progress.
+constexpr qint64 kBytesPerStep = 64 * 1024;
+
+// Reads `columns` of `table` page by page in the order of `key`, handing each
+// row (its key last) to `visit`.
+void readPages(PgConnection& db, const QString& columns, const SideTable& t, const QString& first,
+               const std::function<void(const PgConnection::Row&)>& visit)
+{
+    const QByteArray page = sql(QStringLiteral("select %1, %3 from %2 where %3 > $1 order by %3 "
+                                               "limit %4")
+                                    .arg(columns, QLatin1String(t.name), QLatin1String(t.key))
+                                    .arg(kPageRows));
+    QString after = first;
+    for (;;) {
+        const auto rows = db.exec(page.constData(), {after});
+        for (const auto& r : rows)
+            visit(r);
+        if (rows.size() < static_cast<size_t>(kPageRows))
+            return;
+        after = rows.back().back();
+    }
+}
+
+// The content of the kept file `id`, `size` bytes, read in pieces.
+QByteArray originalContent(PgConnection& db, const QString& id, qint64 size)
+{
+    QByteArray bytes;
+    bytes.reserve(static_cast<int>(size));
+    for (qint64 at = 0; at < size; at += kPieceBytes) {
+        const auto rows = db.exec("select substring(content from $2 for $3) from FpFile "
+                                  "where id = $1",
+                                  {id, QString::number(at + 1), QString::number(kPieceBytes)});
+        bytes += PgConnection::fromByteaText(rows.at(0).at(0));
+    }
+    return bytes;
+}
+
+} // namespace
+
+qint64 RegisterCopy::writeSqliteCopy(const QString& path, const Ledger::CopyControl& control) const
 {
     const auto stopHere = [&control] {
         if (control.stopped())
@@ -182,56 +226,89 @@ void RegisterCopy::writeSqliteCopy(const QString& path, const Ledger::CopyContro
     stopHere();
     const std::unique_ptr<PgConnection> server = connect();
     SqliteConnection file(path, SqliteConnection::Mode::CreateIfMissing);
-    file.exec(Ledger::kCreateStatement);
-    file.exec(Ledger::kIndexStatement);
+    SqliteStore::makeSchema(file);
+    // One snapshot of every table, however many statements read it: the
+    // claims, their originals and the log agree, whatever clerks do meanwhile.
+    PgTransaction snapshot(*server, "begin transaction isolation level repeatable read, read only");
+    const auto present = [&server](const QString& table) {
+        const auto rows = server->exec("select to_regclass($1) is not null", {table});
+        return !rows.empty() && rows[0][0] == QLatin1String("t");
+    };
+    const bool files = present(QStringLiteral("fpfile"));
+    const auto totals = server->exec(
+        files
+            ? "select (select count(*) from FpMain), (select coalesce(sum(octet_length(content)), "
+              "0) from FpFile)"
+            : "select (select count(*) from FpMain), 0");
+    const qint64 claims = totals.at(0).at(0).toLongLong();
+    const qint64 steps =
+        std::max<qint64>(1, claims + totals.at(0).at(1).toLongLong() / kBytesPerStep);
+    qint64 done = 0;
+    const auto advance = [&](qint64 by) {
+        done += by;
+        if (control.progress)
+            control.progress(static_cast<int>(std::min<qint64>(1000, 1000 * done / steps)));
+        stopHere();
+    };
+
     file.exec("begin");
     // Every column, NULL kept as NULL; the amount goes in as text and takes
     // the file's REAL affinity as a claim typed there would.
     SqliteStatement insert(file,
-                           "insert into FpMain(id, data1, fptype, fpcode, fpnum, ttamount, "
-                           "kpdate, chkcode, unknownchkcode, claimant, claimdate, chker, "
-                           "chkdate, remark) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    server->stream("select id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
-                   "unknownchkcode, claimant, claimdate, chker, chkdate, remark from FpMain "
-                   "order by id",
-                   {}, [&](const PgConnection::Row& r) {
-                       stopHere();
-                       insert.reset();
-                       for (int i = 0; i < static_cast<int>(r.size()); ++i)
-                           insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
-                       insert.step();
-                   });
+                           sql(QStringLiteral("insert into FpMain(%1) values(?, ?, ?, ?, ?, ?, ?, "
+                                              "?, ?, ?, ?, ?, ?, ?)")
+                                   .arg(QLatin1String(kColumns)))
+                               .constData());
+    const SideTable mainTable{"FpMain", {}, nullptr};
+    readPages(*server, QLatin1String(kColumns), mainTable, QStringLiteral("-9223372036854775808"),
+              [&](const PgConnection::Row& r) {
+                  insert.reset();
+                  for (int i = 0; i < kColumnCount; ++i)
+                      insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
+                  insert.step();
+                  advance(1);
+              });
     for (const SideTable& t : sideTables()) {
-        const auto exists = server->exec("select to_regclass($1) is not null",
-                                         {QString::fromLatin1(t.name).toLower()});
-        if (exists.empty() || exists[0][0] != QLatin1String("t"))
+        if (!present(QString::fromLatin1(t.name).toLower()))
             continue;
-        file.exec(t.fileStatement);
-        for (const char* index : t.fileIndexes)
-            file.exec(index);
-        const QString columns = columnList(t);
+        QStringList read;
         QStringList marks;
-        for (size_t i = 0; i < t.columns.size(); ++i)
+        for (const char* c : t.columns) {
+            // A blob is read apart, in pieces; here only its length.
+            read << (isBlob(t, c) ? QStringLiteral("octet_length(%1)").arg(QLatin1String(c))
+                                  : QLatin1String(c));
             marks << QStringLiteral("?");
-        SqliteStatement copy(
-            file, sql(QStringLiteral("insert into %1(%2) values(%3)")
-                          .arg(QLatin1String(t.name), columns, marks.join(QStringLiteral(", "))))
-                      .constData());
-        server->stream(sql(QStringLiteral("select %1 from %2 order by %3")
-                               .arg(columns, QLatin1String(t.name), QLatin1String(t.order)))
-                           .constData(),
-                       {}, [&](const PgConnection::Row& r) {
-                           copy.reset();
-                           for (size_t i = 0; i < t.columns.size(); ++i)
-                               if (isBlob(t, t.columns[i]))
-                                   copy.bindBlob(static_cast<int>(i) + 1,
-                                                 PgConnection::fromByteaText(r[i]));
-                               else
-                                   copy.bindTextOrNull(static_cast<int>(i) + 1, r[i]);
-                           copy.step();
-                       });
+        }
+        SqliteStatement copy(file, sql(QStringLiteral("insert into %1(%2) values(%3)")
+                                           .arg(QLatin1String(t.name), columnList(t),
+                                                marks.join(QStringLiteral(", "))))
+                                       .constData());
+        const QString first = QLatin1String(t.key) == QLatin1String("id")
+                                  ? QStringLiteral("-9223372036854775808")
+                                  : QString::fromLatin1("");
+        readPages(*server, read.join(QStringLiteral(", ")), t, first,
+                  [&](const PgConnection::Row& r) {
+                      copy.reset();
+                      qint64 bytes = 0;
+                      for (size_t i = 0; i < t.columns.size(); ++i) {
+                          if (!isBlob(t, t.columns[i])) {
+                              copy.bindTextOrNull(static_cast<int>(i) + 1, r[i]);
+                              continue;
+                          }
+                          bytes = r[i].toLongLong();
+                          if (r[i].isNull())
+                              copy.bindTextOrNull(static_cast<int>(i) + 1, QString());
+                          else
+                              copy.bindBlob(static_cast<int>(i) + 1,
+                                            originalContent(*server, r.back(), bytes));
+                      }
+                      copy.step();
+                      advance(bytes / kBytesPerStep);
+                  });
     }
     file.exec("commit");
+    snapshot.commit();
+    return claims;
 }
 
 RegisterCopy::ImportReport RegisterCopy::importFrom(const QString& sqlitePath) const
@@ -250,6 +327,13 @@ RegisterCopy::ImportReport RegisterCopy::importFrom(const QString& sqlitePath) c
     const auto count = db->exec("select count(*) from FpMain");
     if (count.empty() || count[0][0] != QLatin1String("0"))
         throw LedgerError(QStringLiteral("the server's table FpMain already holds rows"));
+    // The file's own log comes with it: the server's trigger does not log
+    // the copied claims as new ones (undone with the transaction).
+    const bool logged = !db->exec("select 1 from pg_trigger where tgname = 'fpmain_log' and "
+                                  "tgrelid = to_regclass('fpmain')")
+                             .empty();
+    if (logged)
+        db->exec("alter table FpMain disable trigger fpmain_log");
 
     const QByteArray insert =
         sql(QStringLiteral("insert into FpMain(%1) values($1, $2, $3, $4, $5, $6, $7, $8, $9, "
@@ -284,6 +368,8 @@ RegisterCopy::ImportReport RegisterCopy::importFrom(const QString& sqlitePath) c
     // New claims continue after the copied ids.
     db->exec("select setval(pg_get_serial_sequence('fpmain', 'id'), "
              "coalesce((select max(id) from FpMain), 0) + 1, false)");
+    if (logged)
+        db->exec("alter table FpMain enable trigger fpmain_log");
     transaction.commit();
     return report;
 }
@@ -294,7 +380,8 @@ Result<void> RegisterCopy::backup(const QString& target, const Ledger::CopyContr
     const QTemporaryDir scratch;
     const QString file = scratch.filePath(QStringLiteral("m.db"));
     try {
-        writeSqliteCopy(file, control);
+        const qint64 claims = writeSqliteCopy(file, control);
+        SqliteStore::checkCopy(file, claims);
     } catch (const LedgerError& e) {
         return Result<void>::failure(e.message());
     }

@@ -22,10 +22,12 @@ public:
     RegisterCopy(QString url, int connectTimeoutSeconds, int statementTimeoutSeconds = 10);
 
     // Writes every row into a new SQLite ledger file at `path`, with the
-    // file's own schema: a backup that the program opens as it is.
-    // Told to stop, it ends with Ledger::kCopyCancelled.
-    void writeSqliteCopy(const QString& path,
-                         const Ledger::CopyControl& control = Ledger::CopyControl()) const;
+    // file's own schema: a backup that the program opens as it is. Every
+    // table is read in one repeatable-read snapshot, in pages and the
+    // originals in pieces, so no statement nears the time limit. Returns the
+    // claims copied. Told to stop, it ends with Ledger::kCopyCancelled.
+    qint64 writeSqliteCopy(const QString& path,
+                           const Ledger::CopyControl& control = Ledger::CopyControl()) const;
     // A standard SQLite ledger written from the server's rows, then copied
     // into place; a failure names its reason and leaves `target` as it was.
     Result<void> backup(const QString& target,

@@ -13,12 +13,16 @@
 //      and FpLog (the log of every claim, revocation and correction)
 //   3  FpClaimInfo (a claim's number and its check state, where it has them)
 //      with its indexes, and FpClaimNo (the claim numbers given out per day)
+//   4  FpFile.claimid (the claim row a kept file was written with; earlier
+//      files are bound to their invoice's claim) and FpLog.dbuser (the server
+//      role that acted); on a server, the log written by the server's own
+//      triggers and the originals kept through a function of the server
 //
 // Registers made before the ladder record no step; their FpMain counts as
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 3;
+constexpr int kLatest = 4;
 
 struct Step
 {

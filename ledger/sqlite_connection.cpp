@@ -53,3 +53,8 @@ void SqliteConnection::fail() const
                                          "try again in a moment"));
     throw LedgerError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
+
+qint64 SqliteConnection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}

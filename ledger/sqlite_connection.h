@@ -25,6 +25,8 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     void exec(const char* sql);
+    // The rowid of the row the last insert on this connection made.
+    qint64 lastInsertId() const;
     // How long a statement waits for another program's lock on the file.
     void setBusyTimeout(int milliseconds);
     sqlite3* handle() const { return m_db; }

@@ -72,11 +72,12 @@ std::vector<StoredValue> claimDates(SqliteConnection& db, const QString& code,
     return dates;
 }
 
+// The file kept with the claim row just inserted (`claimId`).
 void insertOriginal(SqliteConnection& db, const Ledger::Claim& c, const Ledger::OriginalFile& file,
-                    const QString& added)
+                    const QString& added, qint64 claimId)
 {
     SqliteStatement st(db, "insert into FpFile(fpcode, fpnum, filename, size, sha256, content, "
-                           "added) values(?, ?, ?, ?, ?, ?, ?)");
+                           "added, claimid) values(?, ?, ?, ?, ?, ?, ?, ?)");
     st.bindText(1, c.fpcode);
     st.bindText(2, c.fpnum);
     st.bindText(3, file.name);
@@ -84,6 +85,7 @@ void insertOriginal(SqliteConnection& db, const Ledger::Claim& c, const Ledger::
     st.bindText(5, file.sha256());
     st.bindBlob(6, file.bytes);
     st.bindText(7, added);
+    st.bindInt64(8, claimId);
     st.step();
 }
 
@@ -390,6 +392,9 @@ const std::vector<schema::Step>& fileSteps()
         {3,
          {Ledger::kClaimInfoTableStatement, Ledger::kClaimInfoIndexStatement,
           Ledger::kClaimInfoNumberIndexStatement, Ledger::kClaimNumberTableStatement}},
+        {4,
+         {Ledger::kFileClaimColumnStatement, Ledger::kFileClaimBindStatement,
+          Ledger::kFileClaimIndexStatement, Ledger::kLogRoleColumnStatement}},
     };
     return steps;
 }
@@ -481,6 +486,12 @@ QStringList SqliteStore::invoicesStoredTwice() const
     return storedTwice(db);
 }
 
+void SqliteStore::makeSchema(SqliteConnection& db)
+{
+    climb(db);
+    db.exec(Ledger::kUniqueIndexStatement);
+}
+
 void SqliteStore::create() const
 {
     const QString folder = QFileInfo(m_path).path();
@@ -490,8 +501,7 @@ void SqliteStore::create() const
     try {
         SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
         console::line(QStringLiteral("Opened database successfully"));
-        climb(db);
-        db.exec(Ledger::kUniqueIndexStatement);
+        makeSchema(db);
     } catch (const LedgerError&) {
         QFile::remove(m_path);
         if (madeFolder)
@@ -581,9 +591,10 @@ Ledger::BatchOutcome SqliteStore::insertClaimsOnce(const std::vector<Ledger::New
         if (!dates.empty())
             return {i, std::move(dates), {}}; // rolled back: none of them is stored
         insert(db, c);
+        const qint64 claimId = db.lastInsertId();
         insertClaimInfo(db, c, numbered ? outcome.claimNo : c.claimNo);
         if (claims[i].original)
-            insertOriginal(db, c, *claims[i].original, stamp.at);
+            insertOriginal(db, c, *claims[i].original, stamp.at, claimId);
         insertLog(db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
                   Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
                   QString());
@@ -653,15 +664,16 @@ std::vector<Ledger::LogEntry> SqliteStore::logOf(const QString& code, const QStr
     if (!hasTable(db, "FpLog"))
         return entries;
     SqliteStatement st(db, "select at, osuser, computer, action, fpcode, fpnum, oldvalues, "
-                           "newvalues, reason from FpLog where fpcode=? and fpnum=? order by id");
+                           "newvalues, reason, dbuser from FpLog where fpcode=? and fpnum=? "
+                           "order by id");
     st.bindText(1, code);
     st.bindText(2, number);
     while (st.step()) {
         const auto text = [&st](int i) {
             return display::text(st.column(i), display::NullAs::Empty);
         };
-        entries.push_back(
-            {text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8)});
+        entries.push_back({text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
+                           text(8), text(9)});
     }
     return entries;
 }
@@ -706,8 +718,11 @@ std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& cod
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     if (!hasTable(db, "FpFile"))
         return std::nullopt; // a ledger from before files were kept
-    SqliteStatement st(db, "select filename, content, sha256 from FpFile where fpcode=? and "
-                           "fpnum=? order by id desc limit 1");
+    // Only the file written with the claim that stands: a row added beside it
+    // from outside names no claim, or another.
+    SqliteStatement st(db, "select f.filename, f.content, f.sha256 from FpFile f join FpMain m "
+                           "on m.id = f.claimid where m.fpcode=? and m.fpnum=? order by f.id "
+                           "limit 1");
     st.bindText(1, code);
     st.bindText(2, number);
     if (!st.step())
@@ -840,8 +855,9 @@ void syncFile(const QString& path)
         throw LedgerError(path + QStringLiteral(": cannot be written to the disk"));
 }
 
-// SQLite's integrity check of the written copy, and its claims counted.
-void checkCopy(const QString& path, qint64 claims)
+} // namespace
+
+void SqliteStore::checkCopy(const QString& path, qint64 claims)
 {
     SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
     checkSound(copy, "pragma integrity_check");
@@ -849,8 +865,6 @@ void checkCopy(const QString& path, qint64 claims)
         throw LedgerError(
             QStringLiteral("the copy holds %1 claims, the register %2").arg(copied).arg(claims));
 }
-
-} // namespace
 
 Ledger::Figures SqliteStore::figuresOf(const QString& path)
 {

@@ -2,6 +2,8 @@
 
 #include "ledger/ledger_store.h"
 
+class SqliteConnection;
+
 // The register in one SQLite file. Every operation opens its own connection,
 // runs its statement and closes it again, so the file is complete between
 // operations and another program may use it in between.
@@ -64,6 +66,12 @@ public:
     // onto the file itself.
     Result<void> backup(const QString& target, const Ledger::CopyControl& control) const override;
 
+    // Every step of the schema ladder and the unique invoice index, on a
+    // new (empty) file: what a register made by a copy starts from.
+    static void makeSchema(SqliteConnection& db);
+    // SQLite's integrity check of a written copy, and its claims counted:
+    // throws LedgerError naming what fails.
+    static void checkCopy(const QString& path, qint64 claims);
     // Ledger::figuresOf for a file.
     static Ledger::Figures figuresOf(const QString& path);
     // Copies every page of the register file `backup` into the file at

@@ -108,6 +108,7 @@ private slots:
     void originalSizeBound_data();
     void originalSizeBound();
     void originalOfTheCurrentClaim();
+    void keptFilesBoundToTheirClaims();
     void batchIsAllOrNone_data();
     void batchIsAllOrNone();
     void revokeCorrectAndTheLog();
@@ -193,7 +194,7 @@ void TestLedger::createMakesFolderAndExactSchema()
     QVERIFY(QFileInfo(m_ledger->path()).isFile());
     // SQLite keeps the statement as given, with only its first two keywords upper-cased.
     QCOMPARE(schemaOf(m_ledger->path()), QString::fromUtf8(kMainTable));
-    QCOMPARE(firstRow("pragma user_version"), std::vector<QString>{QStringLiteral("3")});
+    QCOMPARE(firstRow("pragma user_version"), std::vector<QString>{QStringLiteral("4")});
     QVERIFY(m_ledger->search(everything()).empty());
 
     // Both finds are index look-ups.
@@ -583,6 +584,39 @@ void TestLedger::olderRegisterClimbsTheLadder()
     QCOMPARE(m_ledger->logOf("033001", "2").size(), size_t(2));
 }
 
+// Step 4 binds the files kept before it to their invoice's claim: the first
+// file of each invoice, not one added later beside it.
+void TestLedger::keptFilesBoundToTheirClaims()
+{
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "3")).empty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "4")).empty());
+    const char* const planted[] = {
+        "insert into FpFile(fpcode, fpnum, filename, content, sha256) values('033001', '3', "
+        "'own.pdf', %1, '%2')",
+        "insert into FpFile(fpcode, fpnum, filename, content, sha256) values('033001', '3', "
+        "'later.pdf.bat', %1, '%2')"};
+    const QString digest = Ledger::OriginalFile{{}, QByteArray("%PDF")}.sha256();
+    for (const char* statement : planted)
+        execute(QString::fromLatin1(statement)
+                    .arg(onServer() ? "'\\x25504446'" : "x'25504446'", digest)
+                    .toUtf8()
+                    .constData());
+    // As a register of step 3 is: the column there, nothing bound.
+    if (onServer())
+        execute("update KoviraSchema set version = 3");
+    else
+        execute("pragma user_version = 3");
+    if (!onServer())
+        execute("drop index FpFile_claim");
+    execute("alter table FpFile drop column claimid");
+    execute("alter table FpLog drop column dbuser");
+    m_ledger->open();
+    const auto kept = m_ledger->findOriginal("033001", "3");
+    QVERIFY(kept);
+    QCOMPARE(kept->name, QStringLiteral("own.pdf"));
+    QVERIFY(!m_ledger->findOriginal("033001", "4"));
+}
+
 void TestLedger::originalSizeBound_data()
 {
     QTest::addColumn<int>("size");
@@ -616,6 +650,17 @@ void TestLedger::originalOfTheCurrentClaim()
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "7"), &first).empty());
     QCOMPARE(m_ledger->revokeClaim("033001", "7", QStringLiteral("文件错")), 1);
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "7"), &second).empty());
+    // Rows added from outside for the invoice, one naming no claim, one
+    // naming the claim's id after its own: neither is the claim's file.
+    execute(QStringLiteral("insert into FpFile(fpcode, fpnum, filename, content, sha256) values("
+                           "'033001', '7', '发票.pdf.bat', %1, '%2')")
+                .arg(onServer() ? "'\\x4d5a'" : "x'4d5a'",
+                     Ledger::OriginalFile{{}, QByteArray("MZ")}.sha256())
+                .toUtf8()
+                .constData());
+    execute("insert into FpFile(fpcode, fpnum, filename, content, sha256, claimid) select "
+            "fpcode, fpnum, 'x.pdf.bat', content, sha256, claimid from FpFile where filename = "
+            "'b.pdf'");
     const auto kept = m_ledger->findOriginal("033001", "7");
     QVERIFY(kept);
     QCOMPARE(kept->name, second.name);
@@ -707,7 +752,16 @@ void TestLedger::revokeCorrectAndTheLog()
         QCOMPARE(log[i].action, actions[int(i)]);
         QCOMPARE(log[i].user, who.user);
         QCOMPARE(log[i].computer, who.computer);
-        QCOMPARE(log[i].at, QStringLiteral("2026-11-20 09:30:05")); // the register's clock
+        // A file logs at the program's clock; a server writes its own log, at its
+        // time, naming the role that acted.
+        if (onServer()) {
+            QVERIFY2(QDateTime::fromString(log[i].at, "yyyy-MM-dd HH:mm:ss").isValid(),
+                     qPrintable(log[i].at));
+            QCOMPARE(log[i].role, QStringLiteral("kovira"));
+        } else {
+            QCOMPARE(log[i].at, QStringLiteral("2026-11-20 09:30:05"));
+            QVERIFY(log[i].role.isEmpty());
+        }
         QCOMPARE(log[i].fpnum, number);
     }
     QCOMPARE(log[0].newValues, QStringLiteral("报销人：张三；核验人：李四；备注：差旅"));

@@ -15,10 +15,13 @@
 #include "support/widgets.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -30,24 +33,27 @@ using F = FpInfoWindow;
 using testing_support::formField;
 namespace {
 
-// The grants the README gives for a shared register, statement by statement.
-const char* const kRoleGrants[] = {
-    "create role kovira_clerks",
-    "create role kovira_supervisors",
-    "grant select, insert on FpMain, FpFile, FpLog, FpClaimInfo to kovira_clerks",
-    "grant select on FpRevoked to kovira_clerks",
-    "grant select, insert, update on FpClaimNo to kovira_clerks",
-    // clang-format off
-    "grant usage on sequence fpmain_id_seq, fpfile_id_seq, fplog_id_seq, fpclaiminfo_id_seq to kovira_clerks",
-    // clang-format on
-    "grant kovira_clerks to kovira_supervisors",
-    "grant update, delete on FpMain to kovira_supervisors",
-    "grant delete on FpClaimInfo to kovira_supervisors",
-    "grant insert on FpRevoked to kovira_supervisors",
-    "grant usage on sequence fprevoked_id_seq to kovira_supervisors",
-    "create role zhang login in role kovira_clerks",
-    "create role li login in role kovira_supervisors",
-};
+// The statements of the README's SQL block that holds `marker`, as printed.
+QStringList readmeStatements(const QString& marker)
+{
+    QFile readme(QStringLiteral(KOVIRA_README));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    static const QRegularExpression block(QStringLiteral("```sql\\n(.*?)```"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    for (auto m = block.globalMatch(text); m.hasNext();) {
+        const QString sql = m.next().captured(1);
+        if (!sql.contains(marker))
+            continue;
+        QStringList statements;
+        for (const QString& s : sql.split(QLatin1Char(';')))
+            if (!s.trimmed().isEmpty())
+                statements << s.simplified();
+        return statements;
+    }
+    return {};
+}
 
 Ledger::Claim claim(const QString& code, const QString& number, const QString& amount = "100.00")
 {
@@ -80,6 +86,7 @@ private slots:
     void twoFormsOneRegister();
     void backupIsAFileLedger();
     void backupCopiesEveryColumn();
+    void backupIsOneSnapshot();
     void importCopiesAndReportsDuplicates();
     void originalsGoWithBackupAndImport();
     void rolesDecideWhoMayRevoke();
@@ -117,6 +124,10 @@ void TestPostgresStore::init()
     for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo"})
         PgConnection(m_cluster->url(), 5)
             .exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
+    // The server's functions go with the tables: a test may have made them as another role.
+    PgConnection(m_cluster->url(), 5).exec("drop function if exists kovira_log_claim() cascade");
+    PgConnection(m_cluster->url(), 5)
+        .exec("drop function if exists kovira_keep_original(bigint, varchar, bytea)");
     ledger().create();
 }
 
@@ -197,6 +208,44 @@ void TestPostgresStore::backupIsAFileLedger()
     // The program itself goes on with it: the next claim after the copied ones.
     file.insertClaim(claim("4", "4"));
     QCOMPARE(file.search(kEverything).size(), size_t(4));
+}
+
+// A backup reads page after page, the originals apart; a claim stored while
+// it reads (with its original and log row) is in none of its tables.
+void TestPostgresStore::backupIsOneSnapshot()
+{
+    PgConnection(m_cluster->url(), 5)
+        .exec("insert into FpMain(fpcode, fpnum, claimant, claimdate) select '1', g::text, 'a', "
+              "'20261201' from generate_series(1, 2100) g");
+    const Ledger::OriginalFile big{QStringLiteral("a.pdf"), QByteArray(9 * 1024 * 1024, 'p')};
+    QVERIFY(ledger().insertClaimOnce(claim("2", "1"), &big).empty());
+    const Ledger::OriginalFile late{QStringLiteral("b.pdf"), QByteArray("%PDF-late")};
+    bool claimedMeanwhile = false;
+    std::vector<int> progress;
+    Ledger::CopyControl control;
+    control.progress = [&](int permille) {
+        progress.push_back(permille);
+        if (!claimedMeanwhile) {
+            claimedMeanwhile = true;
+            QVERIFY(ledger().insertClaimOnce(claim("3", "1"), &late).empty());
+        }
+    };
+    const QString target = m_folder.file(QStringLiteral("snapshot.bak"));
+    // Each statement well within a limit of 1 s, however large the register.
+    const auto done = RegisterCopy(m_cluster->url(), 5, 1).backup(target, control);
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY(claimedMeanwhile);
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    QCOMPARE(progress.back(), 1000);
+
+    const Ledger file(target);
+    QCOMPARE(Ledger::figuresOf(target).claims, qint64(2101));
+    QCOMPARE(file.findOriginal("2", "1")->bytes, big.bytes);
+    QVERIFY(file.findClaimByInvoice("3", "1").empty());
+    QVERIFY(!file.findOriginal("3", "1"));
+    QVERIFY(file.logOf("3", "1").empty());
+    QCOMPARE(Ledger::figuresOf(target).originals, qint64(1));
+    QCOMPARE(ledger().findClaimByInvoice("3", "1").size(), size_t(1)); // the server has it
 }
 
 // Claims that differ in every column, one with every optional column NULL:
@@ -295,14 +344,20 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
     QCOMPARE(file.findOriginal("", "24322000000489101796")->bytes, bytes);
 
     QCOMPARE(ledger().revokeClaim("", "24322000000489101796", QStringLiteral("重复")), 1);
+    // Claimed again without a file: the revoked claim's original is not this claim's.
     QVERIFY(ledger().insertClaimOnce(claim("", "24322000000489101796")).empty());
-    QVERIFY(ledger().backup(target).ok()); // again, with a revoked claim and three log rows
+    QVERIFY(!ledger().findOriginal("", "24322000000489101796"));
+    QCOMPARE(ledger().revokeClaim("", "24322000000489101796", QStringLiteral("重复")), 1);
+    QVERIFY(ledger().insertClaimOnce(claim("", "24322000000489101796"), &original).empty());
+    QVERIFY(ledger().backup(target).ok()); // again, with revoked claims and five log rows
     const auto logged = Ledger(target).logOf("", "24322000000489101796");
-    QCOMPARE(logged.size(), size_t(3));
+    QCOMPARE(logged.size(), size_t(5));
     QCOMPARE(logged[1].reason, QStringLiteral("重复"));
+    QCOMPARE(logged[1].role, QStringLiteral("kovira")); // the server's role, kept in the file
+    QCOMPARE(Ledger(target).findOriginal("", "24322000000489101796")->bytes, bytes);
     int revokedRows = 0;
     Ledger(target).searchRevoked(kEverything, [&](const Ledger::SearchRow&) { ++revokedRows; });
-    QCOMPARE(revokedRows, 1);
+    QCOMPARE(revokedRows, 2);
 
     for (const char* table : {"FpMain", "FpFile", "FpRevoked", "FpLog"})
         PgConnection(m_cluster->url(), 5)
@@ -314,10 +369,10 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
     QVERIFY(back);
     QCOMPARE(back->name, original.name);
     QCOMPARE(back->bytes, bytes);
-    QCOMPARE(ledger().logOf("", "24322000000489101796").size(), size_t(3));
+    QCOMPARE(ledger().logOf("", "24322000000489101796").size(), size_t(5)); // none logged anew
     revokedRows = 0;
     ledger().searchRevoked(kEverything, [&](const Ledger::SearchRow&) { ++revokedRows; });
-    QCOMPARE(revokedRows, 1);
+    QCOMPARE(revokedRows, 2);
 }
 
 // The grants of the README: clerks may claim, supervisors may also revoke and
@@ -325,7 +380,8 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
 void TestPostgresStore::rolesDecideWhoMayRevoke()
 {
     PgConnection admin(m_cluster->url(), 5);
-    for (const char* role : {"zhang", "li", "kovira_clerks", "kovira_supervisors"}) {
+    for (const char* role :
+         {"zhang", "li", "kovira_clerks", "kovira_supervisors", "kovira_owner"}) {
         const QByteArray name(role);
         if (!admin.exec("select 1 from pg_roles where rolname = $1", {QString::fromLatin1(name)})
                  .empty()) {
@@ -333,18 +389,42 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
             admin.exec(QByteArray("drop role " + name).constData());
         }
     }
-    for (const char* grant : kRoleGrants)
-        admin.exec(grant);
-    const auto as = [this](const char* user) {
-        return Ledger::onServer(
-            QString(m_cluster->url()).replace("user=kovira", QStringLiteral("user=%1").arg(user)));
+    const auto urlOf = [this](const char* user) {
+        return QString(m_cluster->url())
+            .replace("user=kovira", QStringLiteral("user=%1").arg(user));
     };
-    const Ledger clerk = as("zhang");
-    const Ledger supervisor = as("li");
+    // The tables belong to a role of their own, which is no superuser and may
+    // not make roles: the program's first start as that role makes them.
+    admin.exec("create role kovira_owner login");
+    admin.exec("grant create on schema public to kovira_owner");
+    for (const char* table :
+         {"FpMain", "FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "KoviraSchema"})
+        admin.exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
+    admin.exec("drop function if exists kovira_log_claim() cascade");
+    admin.exec("drop function if exists kovira_keep_original(bigint, varchar, bytea)");
+    Ledger::onServer(urlOf("kovira_owner")).create();
+
+    // The README's two blocks, exactly as printed: the roles by their
+    // administrator, the grants by the tables' owner.
+    const QStringList roles = readmeStatements(QStringLiteral("create role kovira_clerks"));
+    const QStringList grants = readmeStatements(QStringLiteral("grant select, insert on FpMain"));
+    QVERIFY(!roles.isEmpty() && !grants.isEmpty());
+    for (const QString& statement : roles)
+        admin.exec(statement.toUtf8().constData());
+    PgConnection owner(urlOf("kovira_owner"), 5);
+    for (const QString& statement : grants)
+        owner.exec(statement.toUtf8().constData());
+
+    const Ledger clerk = Ledger::onServer(urlOf("zhang"));
+    const Ledger supervisor = Ledger::onServer(urlOf("li"));
     clerk.create(); // a clerk's start: every table is there, nothing is made
-    QVERIFY(clerk.insertClaimOnce(claim("033001", "1")).empty());
+    const Ledger::OriginalFile original{QStringLiteral("a.pdf"), QByteArray("%PDF-1.7")};
+    QVERIFY(clerk.insertClaimOnce(claim("033001", "1"), &original).empty());
     QVERIFY(clerk.insertClaimOnce(claim("033001", "2")).empty());
-    QCOMPARE(clerk.logOf("033001", "1").size(), size_t(1));
+    QCOMPARE(clerk.findOriginal("033001", "1")->bytes, original.bytes);
+    const auto claimed = clerk.logOf("033001", "1");
+    QCOMPARE(claimed.size(), size_t(1));
+    QCOMPARE(claimed[0].role, QStringLiteral("zhang")); // the server's word, not the program's
     for (const auto& attempt : std::vector<std::function<void()>>{
              [&] { clerk.revokeClaim("033001", "1", QStringLiteral("错")); },
              [&] {
@@ -361,14 +441,44 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QCOMPARE(clerk.findClaimByInvoice("033001", "1").size(), size_t(1));
     QCOMPARE(supervisor.revokeClaim("033001", "1", QStringLiteral("错")), 1);
     QCOMPARE(supervisor.correctClaim("033001", "2", {"张三", "李四", "改"}), 1);
-    QCOMPARE(supervisor.logOf("033001", "1").size(), size_t(2));
+    const auto revoked = supervisor.logOf("033001", "1");
+    QCOMPARE(revoked.size(), size_t(2));
+    QCOMPARE(revoked[1].role, QStringLiteral("li"));
+    QCOMPARE(revoked[1].action, Ledger::kRevokeAction);
+    QCOMPARE(revoked[1].reason, QStringLiteral("错"));
+    QCOMPARE(supervisor.logOf("033001", "2").at(1).newValues, QStringLiteral("备注：改"));
+
+    // Nobody but the owner writes the log or the originals, or changes more
+    // of a claim than the program does.
+    QVERIFY(clerk.insertClaimOnce(claim("033001", "3")).empty());
+    const char* const forgeries[] = {
+        "delete from FpLog",
+        "update FpLog set reason = ''",
+        "insert into FpLog(at, dbuser, action, fpcode, fpnum) values('2026-12-01 09:00:00', 'li', "
+        "'撤销报销', '033001', '3')",
+        "insert into FpFile(fpcode, fpnum, filename, content) values('033001', '3', "
+        "'发票.pdf.bat', "
+        "'\\x4d5a')",
+        "select kovira_keep_original((select id from FpMain where fpnum = '3'), '发票.pdf.bat', "
+        "'\\x4d5a')",
+        "update FpMain set ttamount = '1' where fpnum = '3'"};
     for (const char* user : {"zhang", "li"}) {
-        PgConnection db(
-            QString(m_cluster->url()).replace("user=kovira", QStringLiteral("user=%1").arg(user)),
-            5);
-        QVERIFY_EXCEPTION_THROWN(db.exec("delete from FpLog"), LedgerError);
-        QVERIFY_EXCEPTION_THROWN(db.exec("update FpLog set reason = ''"), LedgerError);
+        PgConnection db(urlOf(user), 5);
+        for (const char* forgery : forgeries)
+            QVERIFY_EXCEPTION_THROWN(db.exec(forgery), LedgerError);
     }
+    QVERIFY(!clerk.findOriginal("033001", "3"));
+    QCOMPARE(clerk.logOf("033001", "3").size(), size_t(1));
+
+    // A clerk's own table of that name does not take the server's log rows.
+    PgConnection zhang(urlOf("zhang"), 5);
+    zhang.exec(
+        "create temporary table fplog(id serial, at varchar, dbuser varchar, osuser varchar, "
+        "computer varchar, action varchar, fpcode varchar, fpnum varchar, oldvalues varchar, "
+        "newvalues varchar, reason varchar)");
+    zhang.exec("insert into FpMain(fpcode, fpnum, claimant) values('033001', '4', 'x')");
+    QCOMPARE(zhang.exec("select count(*) from pg_temp.fplog").at(0).at(0), QStringLiteral("0"));
+    QCOMPARE(clerk.logOf("033001", "4").size(), size_t(1));
 }
 
 void TestPostgresStore::passwordInUrlRefused()
@@ -563,6 +673,7 @@ void TestPostgresStore::statementTimeLimit_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("slow statement") << "slow";
     QTest::newRow("server paused") << "paused";
+    QTest::newRow("server paused while a 19 MB original is sent") << "paused sending";
     QTest::newRow("listener that never answers") << "silent";
 }
 
@@ -589,21 +700,27 @@ void TestPostgresStore::statementTimeLimit()
     }
     PgConnection db(m_cluster->url(), 2, 1);
     const qint64 backend = db.exec("select pg_backend_pid()")[0][0].toLongLong();
-    if (how == QLatin1String("paused"))
+    const bool paused = how.startsWith(QLatin1String("paused"));
+    if (paused)
         QVERIFY(::kill(static_cast<pid_t>(backend), SIGSTOP) == 0);
+    const QString original = how == QLatin1String("paused sending")
+                                 ? PgConnection::byteaText(QByteArray(19 * 1024 * 1024, 'x'))
+                                 : QString();
     t.start();
     try {
-        db.exec("select pg_sleep(5)");
+        if (original.isEmpty())
+            db.exec("select pg_sleep(5)");
+        else
+            db.exec("select octet_length($1::bytea)", {original});
         QFAIL("no error");
     } catch (const LedgerError& e) {
         QVERIFY(!e.message().isEmpty());
     }
     const qint64 elapsed = t.elapsed();
-    if (how == QLatin1String("paused"))
+    if (paused)
         ::kill(static_cast<pid_t>(backend), SIGCONT);
     // 1 s for the statement; the client waits 2 s more for a silent server.
-    QVERIFY2(elapsed < (how == QLatin1String("paused") ? 4500 : 2500),
-             qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < (paused ? 4500 : 2500), qPrintable(QString::number(elapsed)));
     QVERIFY(!db.alive() || how == QLatin1String("slow"));
 }
 
