@@ -190,13 +190,14 @@ void PgConnection::lost(const QString& why)
     throw LedgerError(m_name + QStringLiteral(": ") + why);
 }
 
-void PgConnection::send(const char* sql, const QStringList& params, bool singleRow, Nulls nulls)
+void PgConnection::send(const char* sql, const QStringList& params, bool singleRow, Nulls nulls,
+                        bool binary)
 {
     if (!m_conn)
         throw LedgerError(m_name + QStringLiteral(": no connection"));
     const Params p(params, nulls);
     if (!PQsendQueryParams(m_conn, sql, p.count(), nullptr, p.pointers.data(), nullptr, nullptr,
-                           0) ||
+                           binary ? 1 : 0) ||
         (singleRow && !PQsetSingleRowMode(m_conn)))
         fail(nullptr);
     flush();
@@ -266,6 +267,28 @@ std::vector<PgConnection::Row> PgConnection::exec(const char* sql, const QString
     if (error)
         fail(error.get());
     return rows;
+}
+
+std::vector<QByteArray> PgConnection::execBytes(const char* sql, const QStringList& params)
+{
+    send(sql, params, false, Nulls::Empty, true);
+    std::vector<QByteArray> values;
+    PgResult error;
+    while (PgResult r = next()) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_TUPLES_OK) {
+            for (int i = 0; i < PQntuples(r.get()); ++i)
+                values.push_back(
+                    PQgetisnull(r.get(), i, 0)
+                        ? QByteArray()
+                        : QByteArray(PQgetvalue(r.get(), i, 0), PQgetlength(r.get(), i, 0)));
+        } else if (status != PGRES_COMMAND_OK && !error) {
+            error = std::move(r);
+        }
+    }
+    if (error)
+        fail(error.get());
+    return values;
 }
 
 void PgConnection::stream(const char* sql, const QStringList& params,

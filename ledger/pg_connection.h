@@ -49,6 +49,9 @@ public:
     // Runs `sql` with `params` and returns its rows.
     std::vector<Row> exec(const char* sql, const QStringList& params = {},
                           Nulls nulls = Nulls::Empty);
+    // The first column of each row as the server's binary form: the bytes
+    // themselves for a bytea (null for NULL), with no text form between.
+    std::vector<QByteArray> execBytes(const char* sql, const QStringList& params);
     // The same, handing each row to `visit` as it arrives (single-row mode).
     void stream(const char* sql, const QStringList& params,
                 const std::function<void(const Row&)>& visit);
@@ -73,7 +76,8 @@ public:
 private:
     [[noreturn]] void fail(const pg_result* result) const;
     [[noreturn]] void lost(const QString& why);
-    void send(const char* sql, const QStringList& params, bool singleRow, Nulls nulls);
+    void send(const char* sql, const QStringList& params, bool singleRow, Nulls nulls,
+              bool binary = false);
     // Hands what is queued to the server, waiting at most the time limit.
     void flush();
     // The next result of the statement sent, waiting at most the time limit

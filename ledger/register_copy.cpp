@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -182,9 +183,9 @@ constexpr qint64 kPieceBytes = 4 * 1024 * 1024;
 constexpr qint64 kBytesPerStep = 64 * 1024;
 
 // Reads `columns` of `table` page by page in the order of `key`, handing each
-// row (its key last) to `visit`.
+// page (every row with its key last) to `visit`.
 void readPages(PgConnection& db, const QString& columns, const SideTable& t, const QString& first,
-               const std::function<void(const PgConnection::Row&)>& visit)
+               const std::function<void(const std::vector<PgConnection::Row>&)>& visit)
 {
     const QByteArray page = sql(QStringLiteral("select %1, %3 from %2 where %3 > $1 order by %3 "
                                                "limit %4")
@@ -193,8 +194,7 @@ void readPages(PgConnection& db, const QString& columns, const SideTable& t, con
     QString after = first;
     for (;;) {
         const auto rows = db.exec(page.constData(), {after});
-        for (const auto& r : rows)
-            visit(r);
+        visit(rows);
         if (rows.size() < static_cast<size_t>(kPageRows))
             return;
         after = rows.back().back();
@@ -207,12 +207,51 @@ QByteArray originalContent(PgConnection& db, const QString& id, qint64 size)
     QByteArray bytes;
     bytes.reserve(static_cast<int>(size));
     for (qint64 at = 0; at < size; at += kPieceBytes) {
-        const auto rows = db.exec("select substring(content from $2 for $3) from FpFile "
-                                  "where id = $1",
-                                  {id, QString::number(at + 1), QString::number(kPieceBytes)});
-        bytes += PgConnection::fromByteaText(rows.at(0).at(0));
+        const auto piece =
+            db.execBytes("select substring(content from $2 for $3) from FpFile "
+                         "where id = $1",
+                         {id, QString::number(at + 1), QString::number(kPieceBytes)});
+        bytes += piece.at(0);
     }
     return bytes;
+}
+
+// The contents of one page of kept files, whose sizes are in column `size`
+// (null for no content) and ids last: neighbours together up to a piece per
+// statement, a larger file alone, in pieces.
+std::vector<std::optional<QByteArray>>
+pageContents(PgConnection& db, const std::vector<PgConnection::Row>& rows, size_t size)
+{
+    std::vector<std::optional<QByteArray>> contents(rows.size());
+    size_t i = 0;
+    while (i < rows.size()) {
+        if (rows[i][size].isNull()) {
+            ++i;
+            continue;
+        }
+        if (rows[i][size].toLongLong() > kPieceBytes) {
+            contents[i] = originalContent(db, rows[i].back(), rows[i][size].toLongLong());
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        qint64 total = 0;
+        while (end < rows.size() && !rows[end][size].isNull() &&
+               total + rows[end][size].toLongLong() <= kPieceBytes) {
+            total += rows[end][size].toLongLong();
+            ++end;
+        }
+        // The snapshot holds no other rows between the page's neighbours.
+        const auto read = db.execBytes("select content from FpFile where id >= $1 and id <= $2 "
+                                       "order by id",
+                                       {rows[i].back(), rows[end - 1].back()});
+        if (read.size() != end - i)
+            throw LedgerError(QStringLiteral("FpFile changed while it was read"));
+        for (size_t k = 0; k < read.size(); ++k)
+            contents[i + k] = read[k];
+        i = end;
+    }
+    return contents;
 }
 
 } // namespace
@@ -261,12 +300,14 @@ qint64 RegisterCopy::writeSqliteCopy(const QString& path, const Ledger::CopyCont
                                .constData());
     const SideTable mainTable{"FpMain", {}, nullptr};
     readPages(*server, QLatin1String(kColumns), mainTable, QStringLiteral("-9223372036854775808"),
-              [&](const PgConnection::Row& r) {
-                  insert.reset();
-                  for (int i = 0; i < kColumnCount; ++i)
-                      insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
-                  insert.step();
-                  advance(1);
+              [&](const std::vector<PgConnection::Row>& rows) {
+                  for (const auto& r : rows) {
+                      insert.reset();
+                      for (int i = 0; i < kColumnCount; ++i)
+                          insert.bindTextOrNull(i + 1, r[static_cast<size_t>(i)]);
+                      insert.step();
+                  }
+                  advance(static_cast<qint64>(rows.size()));
               });
     for (const SideTable& t : sideTables()) {
         if (!present(QString::fromLatin1(t.name).toLower()))
@@ -286,23 +327,31 @@ qint64 RegisterCopy::writeSqliteCopy(const QString& path, const Ledger::CopyCont
         const QString first = QLatin1String(t.key) == QLatin1String("id")
                                   ? QStringLiteral("-9223372036854775808")
                                   : QString::fromLatin1("");
+        size_t blob = t.columns.size(); // the blob's column, where the table has one
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            if (isBlob(t, t.columns[i]))
+                blob = i;
         readPages(*server, read.join(QStringLiteral(", ")), t, first,
-                  [&](const PgConnection::Row& r) {
-                      copy.reset();
+                  [&](const std::vector<PgConnection::Row>& rows) {
+                      std::vector<std::optional<QByteArray>> contents;
+                      if (blob < t.columns.size())
+                          contents = pageContents(*server, rows, blob);
                       qint64 bytes = 0;
-                      for (size_t i = 0; i < t.columns.size(); ++i) {
-                          if (!isBlob(t, t.columns[i])) {
-                              copy.bindTextOrNull(static_cast<int>(i) + 1, r[i]);
-                              continue;
+                      for (size_t n = 0; n < rows.size(); ++n) {
+                          copy.reset();
+                          for (size_t i = 0; i < t.columns.size(); ++i) {
+                              const int at = static_cast<int>(i) + 1;
+                              if (i != blob)
+                                  copy.bindTextOrNull(at, rows[n][i]);
+                              else if (contents[n])
+                                  copy.bindBlob(at, *contents[n]);
+                              else
+                                  copy.bindTextOrNull(at, QString());
                           }
-                          bytes = r[i].toLongLong();
-                          if (r[i].isNull())
-                              copy.bindTextOrNull(static_cast<int>(i) + 1, QString());
-                          else
-                              copy.bindBlob(static_cast<int>(i) + 1,
-                                            originalContent(*server, r.back(), bytes));
+                          copy.step();
+                          if (blob < t.columns.size())
+                              bytes += rows[n][blob].toLongLong();
                       }
-                      copy.step();
                       advance(bytes / kBytesPerStep);
                   });
     }

@@ -217,6 +217,14 @@ void TestPostgresStore::backupIsOneSnapshot()
     PgConnection(m_cluster->url(), 5)
         .exec("insert into FpMain(fpcode, fpnum, claimant, claimdate) select '1', g::text, 'a', "
               "'20261201' from generate_series(1, 2100) g");
+    // Small files read together, a large one alone, in pieces; every byte value.
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    const Ledger::OriginalFile small{QStringLiteral("s.xml"), bytes};
+    const Ledger::OriginalFile empty{QStringLiteral("e.xml"), QByteArray("")};
+    QVERIFY(ledger().insertClaimOnce(claim("2", "2"), &small).empty());
+    QVERIFY(ledger().insertClaimOnce(claim("2", "3"), &empty).empty());
     const Ledger::OriginalFile big{QStringLiteral("a.pdf"), QByteArray(9 * 1024 * 1024, 'p')};
     QVERIFY(ledger().insertClaimOnce(claim("2", "1"), &big).empty());
     const Ledger::OriginalFile late{QStringLiteral("b.pdf"), QByteArray("%PDF-late")};
@@ -239,12 +247,14 @@ void TestPostgresStore::backupIsOneSnapshot()
     QCOMPARE(progress.back(), 1000);
 
     const Ledger file(target);
-    QCOMPARE(Ledger::figuresOf(target).claims, qint64(2101));
+    QCOMPARE(Ledger::figuresOf(target).claims, qint64(2103));
     QCOMPARE(file.findOriginal("2", "1")->bytes, big.bytes);
+    QCOMPARE(file.findOriginal("2", "2")->bytes, small.bytes);
+    QVERIFY(file.findOriginal("2", "3")->bytes.isEmpty());
     QVERIFY(file.findClaimByInvoice("3", "1").empty());
     QVERIFY(!file.findOriginal("3", "1"));
     QVERIFY(file.logOf("3", "1").empty());
-    QCOMPARE(Ledger::figuresOf(target).originals, qint64(1));
+    QCOMPARE(Ledger::figuresOf(target).originals, qint64(3));
     QCOMPARE(ledger().findClaimByInvoice("3", "1").size(), size_t(1)); // the server has it
 }
 
