@@ -811,6 +811,47 @@ qint64 claimCount(SqliteConnection& db)
     return st.column(0).integer;
 }
 
+// In a register with a rollback journal, the open read transaction's lock
+// keeps every writer out of the file, so its bytes are the snapshot: they
+// are read through SQLite's own handle of it (on POSIX, closing another
+// handle of the file would drop every lock SQLite holds on it) and written
+// out as they are. False where SQLite gives no handle; then nothing is written.
+bool copyBytes(SqliteConnection& source, const QString& target, const Ledger::CopyControl& control)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(source.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
+            SQLITE_OK ||
+        !file || !file->pMethods)
+        return false;
+    SqliteStatement pages(source, "pragma page_count");
+    pages.step();
+    SqliteStatement pageSize(source, "pragma page_size");
+    pageSize.step();
+    const qint64 size = pages.column(0).integer * pageSize.column(0).integer;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw LedgerError(target + QStringLiteral(": ") + out.errorString());
+    QByteArray chunk(4 * 1024 * 1024, Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        if (control.stopped())
+            throw LedgerError(Ledger::kCopyCancelled);
+        const int n = static_cast<int>(std::min<qint64>(chunk.size(), size - at));
+        const int rc = file->pMethods->xRead(file, chunk.data(), n, at);
+        if (rc != SQLITE_OK)
+            throw LedgerError(QString::fromUtf8(sqlite3_errstr(rc)));
+        if (out.write(chunk.constData(), n) != n)
+            throw LedgerError(target + QStringLiteral(": ") + out.errorString() +
+                              QStringLiteral(" (the disk is full or cannot be written)"));
+        at += n;
+        if (control.progress)
+            control.progress(static_cast<int>(1000 * at / size));
+    }
+    if (!out.flush())
+        throw LedgerError(target + QStringLiteral(": ") + out.errorString() +
+                          QStringLiteral(" (the disk is full or cannot be written)"));
+    return true;
+}
+
 // Copies the open source's main database into `target`, page by page.
 void copyPages(SqliteConnection& source, const QString& target, const Ledger::CopyControl& control)
 {
@@ -939,8 +980,15 @@ Result<void> SqliteStore::backup(const QString& target, const Ledger::CopyContro
             source.setBusyTimeout(kClaimWaitMs);
             // One read transaction: the count and every page are one snapshot.
             source.exec("begin");
-            claims = claimCount(source);
-            copyPages(source, partPath, control);
+            claims = claimCount(source); // takes the read lock
+            const bool wal = [&source] {
+                SqliteStatement mode(source, "pragma journal_mode");
+                mode.step();
+                return mode.column(0).text.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+            }();
+            // A WAL register's snapshot is partly in its WAL: page by page.
+            if (wal || !copyBytes(source, partPath, control))
+                copyPages(source, partPath, control);
             source.exec("commit");
         }
         checkCopy(partPath, claims);
