@@ -1,5 +1,7 @@
 #include "capture/online_check.h"
 
+#include "ledger/ledger.h"
+
 #include "capture/user_agents.h"
 #include "einvoice/invoice_data.h"
 #include "platform/console.h"
@@ -109,6 +111,51 @@ QString OnlineCheck::uncheckedReason(const Result<std::string>& answer)
             return prefix + said;
     }
     return QString();
+}
+
+OnlineCheck::Status OnlineCheck::status(const Result<std::string>& answer, const Invoice& invoice,
+                                        const QString& taxnum)
+{
+    const QString unchecked = uncheckedReason(answer);
+    if (!unchecked.isEmpty()) {
+        const QString why = unchecked.mid(Ledger::kUncheckedPrefix.size());
+        return {Ledger::kStateNoAnswer, why, isDailyLimit(why)};
+    }
+    const json reply = json::parse(*answer, nullptr, false);
+    const json& data = reply["data"];
+    const auto remark = data.find("message");
+    const QString said = remark != data.end() && remark->is_string()
+                             ? QString::fromStdString(remark->get_ref<const std::string&>())
+                             : QString();
+    const auto code = data.find("fpztDm");
+    QString state;
+    if (code != data.end() && (code->is_string() || code->is_number_integer())) {
+        const std::string c =
+            code->is_string() ? code->get<std::string>() : std::to_string(code->get<long long>());
+        const std::pair<const char*, const QString*> states[] = {{"1", &Ledger::kStateOutOfControl},
+                                                                 {"2", &Ledger::kStateVoided},
+                                                                 {"3", &Ledger::kStateReversed},
+                                                                 {"4", &Ledger::kStateAbnormal}};
+        for (const auto& [number, name] : states)
+            if (c == number)
+                state = *name;
+    }
+    if (state.isEmpty()) {
+        for (const Finding& f : findings(*answer, invoice, taxnum))
+            if (f.kind == Finding::Kind::OtherBuyer)
+                state = Ledger::kStateOtherBuyer;
+    }
+    if (state.isEmpty() && !said.isEmpty() && said != Ledger::kStateNormal) {
+        if (said.contains(QStringLiteral("红冲")) || said.contains(QStringLiteral("红字")))
+            state = Ledger::kStateReversed;
+        else if (said.contains(QStringLiteral("作废")))
+            state = Ledger::kStateVoided;
+        else if (said.contains(QStringLiteral("失控")))
+            state = Ledger::kStateOutOfControl;
+        else if (code == data.end() || code->is_null())
+            state = Ledger::kStateAbnormal; // a remark without a state code
+    }
+    return {state.isEmpty() ? Ledger::kStateNormal : state, said, false};
 }
 
 OnlineCheck::OnlineCheck(QString host, quint16 port, Limits limits)

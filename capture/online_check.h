@@ -74,6 +74,21 @@ public:
     // The same for an invoice the service is never asked about (typed by hand).
     static const QString kNotAsked; // "未核验：手动录入，未联网核验"
 
+    // What an answer says of an invoice claimed earlier, asked again: its
+    // state (Ledger's kState… names), the service's words, and whether the
+    // service said its daily limit is reached (then the state is 未应答 and
+    // no more should be asked today). The verification platform's state
+    // code (data.fpztDm: 0 正常, 1 失控, 2 作废, 3 红冲, 4 异常) decides where
+    // the answer has it, then another buyer, then the service's words.
+    struct Status
+    {
+        QString state;
+        QString message;
+        bool dailyLimit = false;
+    };
+    static Status status(const Result<std::string>& answer, const Invoice& invoice,
+                         const QString& taxnum);
+
     // The request's path and query, every value percent-encoded.
     static std::string requestTarget(const Invoice& invoice);
 

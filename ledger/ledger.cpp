@@ -70,9 +70,31 @@ const char* const Ledger::kFileClaimBindStatement =
 const char* const Ledger::kFileClaimIndexStatement =
     "create index if not exists FpFile_claim on FpFile(claimid)";
 
+const char* const Ledger::kRecheckTableStatement =
+    "create table if not exists FpRecheck(id integer primary key autoincrement, fpcode varchar "
+    "not null, fpnum varchar not null, at varchar, state varchar not null, message varchar)";
+
+const char* const Ledger::kRecheckIndexStatement =
+    "create index if not exists FpRecheck_invoice on FpRecheck(fpcode, fpnum, id)";
+
+const char* const Ledger::kRecheckLastViewStatement =
+    "create view if not exists FpRecheckLast as select r.fpcode, r.fpnum, r.state, r.at from "
+    "FpRecheck r where r.id = (select max(q.id) from FpRecheck q where q.fpcode = r.fpcode and "
+    "q.fpnum = r.fpnum and q.state <> '未应答')";
+
 const char* const Ledger::kLogRoleColumnStatement = "alter table FpLog add column dbuser varchar";
 
 const QString Ledger::kUncheckedPrefix = QStringLiteral("未核验：");
+const QString Ledger::kStateNormal = QStringLiteral("正常");
+const QString Ledger::kStateReversed = QStringLiteral("红冲");
+const QString Ledger::kStateVoided = QStringLiteral("作废");
+const QString Ledger::kStateOutOfControl = QStringLiteral("失控");
+const QString Ledger::kStateAbnormal = QStringLiteral("异常");
+const QString Ledger::kStateOtherBuyer = QStringLiteral("非本单位");
+const QString Ledger::kStateNoAnswer = QStringLiteral("未应答");
+const QString Ledger::kStateUnchecked = QStringLiteral("未核验");
+const QString Ledger::kRecheckAction = QStringLiteral("重新核验");
+const QString Ledger::kStateCaption = QStringLiteral("核验状态：");
 
 QString Ledger::claimNumber(const QString& day, qint64 count)
 {
@@ -242,6 +264,17 @@ std::vector<Ledger::ClaimRecord> Ledger::findClaimByInvoice(const QString& code,
 std::vector<StoredValue> Ledger::findClaimDate(const QString& code, const QString& number) const
 {
     return m_store->findClaimDate(code, number);
+}
+
+std::vector<Ledger::RecheckTarget> Ledger::recheckTargets(const SearchCriteria& criteria) const
+{
+    return m_store->recheckTargets(criteria);
+}
+
+QString Ledger::recordRecheck(const QString& code, const QString& number, const QString& state,
+                              const QString& message) const
+{
+    return m_store->recordRecheck(code, number, state, message, stamp());
 }
 
 void Ledger::insertClaim(const Claim& claim) const

@@ -54,6 +54,11 @@ public:
     static const char* const kFileClaimBindStatement;
     static const char* const kFileClaimIndexStatement;
     static const char* const kLogRoleColumnStatement;
+    // Step 5: every answer of a re-check (FpRecheck), and the last known
+    // state of each invoice (the view FpRecheckLast).
+    static const char* const kRecheckTableStatement;
+    static const char* const kRecheckIndexStatement;
+    static const char* const kRecheckLastViewStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {
@@ -152,6 +157,7 @@ public:
         QString type{};             // contained in the type group's name (as the summary names it)
         QString claimNo{};          // contained in the claim number; empty: with or without one
         bool uncheckedOnly = false; // only claims stored as not checked online
+        bool flaggedOnly = false;   // only claims whose last re-check found them not 正常
     };
 
     // What a summary groups the claims by.
@@ -169,6 +175,7 @@ public:
         qint64 count = 0;
         double amount = 0;
         qint64 unreadable = 0;
+        qint64 flagged = 0; // whose last re-check found them not 正常
     };
     // The type group of claims stored without a type name.
     static const QString kDigitalTypeGroup; // empty code: fully digital
@@ -176,11 +183,26 @@ public:
 
     // fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, remark,
     // then the claim number and the check state (FpClaimInfo; NULL for none)
-    static constexpr int kSearchColumns = 10;
+    // and the state the last re-check found (FpRecheck; NULL for none)
+    static constexpr int kSearchColumns = 11;
     static constexpr int kClaimNoColumn = 8;
     static constexpr int kUncheckedColumn = 9;
+    static constexpr int kStateColumn = 10;
     // The prefix of a stored check state: "未核验："
     static const QString kUncheckedPrefix;
+    // What a re-check found of a claimed invoice, as FpRecheck keeps it.
+    static const QString kStateNormal;       // "正常"
+    static const QString kStateReversed;     // "红冲"
+    static const QString kStateVoided;       // "作废"
+    static const QString kStateOutOfControl; // "失控"
+    static const QString kStateAbnormal;     // "异常"
+    static const QString kStateOtherBuyer;   // "非本单位"
+    static const QString kStateNoAnswer;     // "未应答": kept, but no known state
+    // A claim's state before any re-check: "正常", or "未核验" for a claim
+    // stored unchecked.
+    static const QString kStateUnchecked; // "未核验"
+    static const QString kRecheckAction;  // "重新核验", the log's action
+    static const QString kStateCaption;   // "核验状态：", before a state in the log
     // A claim number: the day (yyyyMMdd) and the day's count, "20261217-003".
     static QString claimNumber(const QString& day, qint64 count);
     using SearchRow = std::array<StoredValue, kSearchColumns>;
@@ -299,6 +321,20 @@ public:
     // The revoked claims the criteria match, as the search shows claims.
     void searchRevoked(const SearchCriteria& criteria,
                        const std::function<void(const SearchRow&)>& visit) const;
+    // What asking the check service again about a claim needs.
+    struct RecheckTarget
+    {
+        QString code, number, amount, issueDate, checkCode;
+    };
+    // The claims the criteria match, in the order they were stored.
+    std::vector<RecheckTarget> recheckTargets(const SearchCriteria& criteria) const;
+    // Keeps one answer of a re-check (FpRecheck: the invoice, when, the state
+    // and the service's words). Where it names a state other than the
+    // claim's last known one (the last re-check's, or 正常 / 未核验 as it was
+    // stored), the log records the change in the same write. Returns that
+    // earlier state when the state changed, empty otherwise (also for 未应答).
+    QString recordRecheck(const QString& code, const QString& number, const QString& state,
+                          const QString& message) const;
     // The file kept with the invoice's claim; nullopt where none was kept.
     std::optional<OriginalFile> findOriginal(const QString& code, const QString& number) const;
     std::vector<SearchRow> search(const SearchCriteria& criteria) const;

@@ -61,6 +61,11 @@ public:
     virtual void
     searchRevoked(const Ledger::SearchCriteria& criteria,
                   const std::function<void(const Ledger::SearchRow&)>& visit) const = 0;
+    virtual std::vector<Ledger::RecheckTarget>
+    recheckTargets(const Ledger::SearchCriteria& criteria) const = 0;
+    virtual QString recordRecheck(const QString& code, const QString& number, const QString& state,
+                                  const QString& message,
+                                  const Ledger::AuditStamp& stamp) const = 0;
     virtual std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                              const QString& number) const = 0;
     virtual void search(const Ledger::SearchCriteria& criteria,

@@ -152,6 +152,49 @@ begin
 end
 $body$)sql";
 
+// Step 5. Every answer of a re-check, and each invoice's last known state.
+const char* const kCreateRecheckTable =
+    "create table if not exists FpRecheck(id bigserial primary key, fpcode varchar not null, "
+    "fpnum varchar not null, at varchar, state varchar not null, message varchar)";
+const char* const kRecheckIndex =
+    "create index if not exists fprecheck_invoice on FpRecheck(fpcode, fpnum, id)";
+const char* const kRecheckLastView =
+    "create or replace view FpRecheckLast as select distinct on (fpcode, fpnum) fpcode, fpnum, "
+    "state, at from FpRecheck where state <> '未应答' order by fpcode, fpnum, id desc";
+// A re-check that finds another state than the claim's last known one
+// writes its log row, as the claim's trigger does.
+const char* const kRecheckLogFunction = R"sql(
+create or replace function @schema.kovira_log_recheck() returns trigger
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+declare
+  before varchar;
+begin
+  if new.state = '未应答' then
+    return null;
+  end if;
+  select r.state into before from FpRecheck r where r.fpcode = new.fpcode
+    and r.fpnum = new.fpnum and r.state <> '未应答' and r.id < new.id order by r.id desc limit 1;
+  if before is null then
+    select case when coalesce(i.unchecked, '') <> '' then '未核验' end into before
+      from FpClaimInfo i where i.fpcode = new.fpcode and i.fpnum = new.fpnum;
+    before := coalesce(before, '正常');
+  end if;
+  if before <> new.state then
+    insert into FpLog(at, dbuser, osuser, computer, action, fpcode, fpnum, oldvalues, newvalues,
+                      reason)
+    values (to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), session_user,
+            coalesce(current_setting('kovira.osuser', true), ''),
+            coalesce(current_setting('kovira.computer', true), ''), '重新核验', new.fpcode,
+            new.fpnum, '核验状态：' || before, '核验状态：' || new.state,
+            coalesce(new.message, ''));
+  end if;
+  return null;
+end
+$body$)sql";
+const char* const kRecheckLogTrigger =
+    "create trigger fprecheck_log after insert on @schema.FpRecheck for each row execute "
+    "function @schema.kovira_log_recheck()";
+
 // The claim's number and check state, where it has either. (A clerk's role
 // may insert here, not update or delete.)
 void insertClaimInfo(PgConnection& db, const Ledger::Claim& c, const QString& claimNo)
@@ -292,6 +335,9 @@ Where criteriaWhere(const Ledger::SearchCriteria& c)
         parts << sqliteLike(QStringLiteral("i.claimno"), w.bind(pattern(c.claimNo)));
     if (c.uncheckedOnly)
         parts << QStringLiteral("i.unchecked is not null");
+    if (c.flaggedOnly)
+        parts << QStringLiteral("s.state is not null and s.state <> %1")
+                     .arg(w.bind(Ledger::kStateNormal));
     if (c.amountFrom || c.amountTo) {
         // Amounts compare to the cent, as numbers where the text is one.
         const QString amount =
@@ -309,13 +355,16 @@ Where criteriaWhere(const Ledger::SearchCriteria& c)
     return w;
 }
 
-// FpClaimInfo as `i`; the revoked claims have none.
+// FpClaimInfo as `i` and the last re-check's state as `s`; the revoked
+// claims have neither.
 QString claimInfoJoin(bool revoked)
 {
     return revoked ? QStringLiteral("left join (select null::varchar as claimno, null::varchar "
-                                    "as unchecked) i on false")
+                                    "as unchecked) i on false left join (select null::varchar "
+                                    "as state) s on false")
                    : QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
-                                    "i.fpnum = m.fpnum");
+                                    "i.fpnum = m.fpnum left join FpRecheckLast s on "
+                                    "s.fpcode = m.fpcode and s.fpnum = m.fpnum");
 }
 
 // Makes sure the unique index on (fpcode, fpnum) exists; refuses the start
@@ -426,6 +475,17 @@ const std::vector<ServerStep>& serverSteps()
           {nullptr,
            "select to_regprocedure('kovira_keep_original(bigint, varchar, bytea)') is not null",
            {kKeepOriginalFunction}}}},
+        {5,
+         {{"fprecheck", nullptr, {kCreateRecheckTable}},
+          {"fprecheck_invoice", nullptr, {kRecheckIndex}},
+          {"fprechecklast", nullptr, {kRecheckLastView}},
+          {nullptr,
+           "select to_regprocedure('kovira_log_recheck()') is not null",
+           {kRecheckLogFunction}},
+          {nullptr,
+           "select exists(select 1 from pg_trigger where tgname = 'fprecheck_log' and tgrelid = "
+           "to_regclass('fprecheck'))",
+           {kRecheckLogTrigger}}}},
     };
     return steps;
 }
@@ -722,6 +782,51 @@ std::optional<Ledger::ClaimFields> PostgresStore::lastNames(const QString& user,
     });
 }
 
+std::vector<Ledger::RecheckTarget>
+PostgresStore::recheckTargets(const Ledger::SearchCriteria& c) const
+{
+    const Where where = criteriaWhere(c);
+    const QByteArray statement =
+        sql(QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.chkcode from FpMain "
+                           "m %1 where %2 order by m.id")
+                .arg(claimInfoJoin(false), where.clause));
+    return onConnection([&](PgConnection& db) {
+        std::vector<Ledger::RecheckTarget> targets;
+        db.stream(statement.constData(), where.values, [&](const PgConnection::Row& r) {
+            targets.push_back({r[0], r[1], r[2], r[3], r[4]});
+        });
+        return targets;
+    });
+}
+
+QString PostgresStore::recordRecheck(const QString& code, const QString& number,
+                                     const QString& state, const QString& message,
+                                     const Ledger::AuditStamp& stamp) const
+{
+    // The server's trigger writes the log row; the state before is read in
+    // the same transaction, for the caller.
+    return onConnection([&](PgConnection& db) {
+        PgTransaction transaction(db);
+        stampTransaction(db, stamp);
+        const auto last = db.exec("select state from FpRecheckLast where fpcode = $1 and "
+                                  "fpnum = $2",
+                                  {code, number});
+        QString before = last.empty() ? QString() : last[0][0];
+        if (before.isEmpty())
+            before = db.exec("select 1 from FpClaimInfo where fpcode = $1 and fpnum = $2 and "
+                             "coalesce(unchecked, '') <> ''",
+                             {code, number})
+                             .empty()
+                         ? Ledger::kStateNormal
+                         : Ledger::kStateUnchecked;
+        db.exec("insert into FpRecheck(fpcode, fpnum, at, state, message) values($1, $2, "
+                "to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), $3, $4)",
+                {code, number, state, message});
+        transaction.commit();
+        return state != Ledger::kStateNoAnswer && state != before ? before : QString();
+    });
+}
+
 std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& code,
                                                                 const QString& number) const
 {
@@ -769,13 +874,16 @@ std::vector<Ledger::SummaryRow> PostgresStore::summarize(const Ledger::SearchCri
         sql(QStringLiteral("select * from (select %1 as g, count(*) as n, coalesce(sum(case "
                            "when m.ttamount ~ %2 then cast(trim(m.ttamount) as double precision) "
                            "end), 0) as amount, count(*) filter (where m.ttamount is null or "
-                           "m.ttamount !~ %2) from FpMain m %3 where %4 group by g) groups "
-                           "order by amount desc, g collate \"C\"")
-                .arg(key, number, claimInfoJoin(false), where.clause));
+                           "m.ttamount !~ %2), count(*) filter (where s.state <> %5) from "
+                           "FpMain m %3 where %4 group by g) groups order by amount desc, g "
+                           "collate \"C\"")
+                .arg(key, number, claimInfoJoin(false), where.clause,
+                     where.bind(Ledger::kStateNormal)));
     return onConnection([&](PgConnection& db) {
         std::vector<Ledger::SummaryRow> rows;
         for (const auto& r : db.exec(statement.constData(), where.values))
-            rows.push_back({r[0], r[1].toLongLong(), r[2].toDouble(), r[3].toLongLong()});
+            rows.push_back(
+                {r[0], r[1].toLongLong(), r[2].toDouble(), r[3].toLongLong(), r[4].toLongLong()});
         return rows;
     });
 }
@@ -793,7 +901,8 @@ void PostgresStore::searchTable(const char* table, const Ledger::SearchCriteria&
     const bool revoked = QLatin1String(table) != QLatin1String("FpMain");
     const QByteArray statement =
         sql(QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, "
-                           "m.claimdate, m.chker, m.remark, i.claimno, i.unchecked from %1 m %2 "
+                           "m.claimdate, m.chker, m.remark, i.claimno, i.unchecked, s.state "
+                           "from %1 m %2 "
                            "where %3 order by m.id")
                 .arg(QLatin1String(table), claimInfoJoin(revoked), where.clause));
     onConnection([&](PgConnection& db) {

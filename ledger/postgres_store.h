@@ -66,6 +66,10 @@ public:
                                               Ledger::Grouping grouping) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
+    std::vector<Ledger::RecheckTarget>
+    recheckTargets(const Ledger::SearchCriteria& criteria) const override;
+    QString recordRecheck(const QString& code, const QString& number, const QString& state,
+                          const QString& message, const Ledger::AuditStamp& stamp) const override;
     void search(const Ledger::SearchCriteria& criteria,
                 const std::function<void(const Ledger::SearchRow&)>& visit) const override;
 

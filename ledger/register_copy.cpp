@@ -56,6 +56,7 @@ const std::vector<SideTable>& sideTables()
          nullptr},
         {"FpClaimInfo", {"fpcode", "fpnum", "claimno", "unchecked"}, nullptr},
         {"FpClaimNo", {"day", "last"}, nullptr, "day"},
+        {"FpRecheck", {"fpcode", "fpnum", "at", "state", "message"}, nullptr},
     };
     return tables;
 }
@@ -376,13 +377,21 @@ RegisterCopy::ImportReport RegisterCopy::importFrom(const QString& sqlitePath) c
     const auto count = db->exec("select count(*) from FpMain");
     if (count.empty() || count[0][0] != QLatin1String("0"))
         throw LedgerError(QStringLiteral("the server's table FpMain already holds rows"));
-    // The file's own log comes with it: the server's trigger does not log
-    // the copied claims as new ones (undone with the transaction).
-    const bool logged = !db->exec("select 1 from pg_trigger where tgname = 'fpmain_log' and "
-                                  "tgrelid = to_regclass('fpmain')")
-                             .empty();
-    if (logged)
-        db->exec("alter table FpMain disable trigger fpmain_log");
+    // The file's own log comes with it: the server's triggers do not log the
+    // copied claims and re-checks as new ones (undone with the transaction).
+    const std::pair<const char*, const char*> triggers[] = {{"FpMain", "fpmain_log"},
+                                                            {"FpRecheck", "fprecheck_log"}};
+    std::vector<std::pair<const char*, const char*>> disabled;
+    for (const auto& [table, trigger] : triggers) {
+        if (db->exec("select 1 from pg_trigger where tgname = $1 and tgrelid = to_regclass($2)",
+                     {QLatin1String(trigger), QString::fromLatin1(table).toLower()})
+                .empty())
+            continue;
+        db->exec(sql(QStringLiteral("alter table %1 disable trigger %2")
+                         .arg(QLatin1String(table), QLatin1String(trigger)))
+                     .constData());
+        disabled.emplace_back(table, trigger);
+    }
 
     const QByteArray insert =
         sql(QStringLiteral("insert into FpMain(%1) values($1, $2, $3, $4, $5, $6, $7, $8, $9, "
@@ -417,8 +426,10 @@ RegisterCopy::ImportReport RegisterCopy::importFrom(const QString& sqlitePath) c
     // New claims continue after the copied ids.
     db->exec("select setval(pg_get_serial_sequence('fpmain', 'id'), "
              "coalesce((select max(id) from FpMain), 0) + 1, false)");
-    if (logged)
-        db->exec("alter table FpMain enable trigger fpmain_log");
+    for (const auto& [table, trigger] : disabled)
+        db->exec(sql(QStringLiteral("alter table %1 enable trigger %2")
+                         .arg(QLatin1String(table), QLatin1String(trigger)))
+                     .constData());
     transaction.commit();
     return report;
 }

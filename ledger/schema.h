@@ -17,12 +17,15 @@
 //      files are bound to their invoice's claim) and FpLog.dbuser (the server
 //      role that acted); on a server, the log written by the server's own
 //      triggers and the originals kept through a function of the server
+//   5  FpRecheck (every answer of a re-check of a claimed invoice) and the
+//      view FpRecheckLast (each invoice's last known state); on a server, its
+//      trigger logs a changed state
 //
 // Registers made before the ladder record no step; their FpMain counts as
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 4;
+constexpr int kLatest = 5;
 
 struct Step
 {

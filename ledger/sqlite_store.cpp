@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -225,6 +226,9 @@ Where criteriaWhere(const Ledger::SearchCriteria& c)
         parts << QStringLiteral("i.claimno like %1").arg(text(pattern(c.claimNo)));
     if (c.uncheckedOnly)
         parts << QStringLiteral("i.unchecked is not null");
+    if (c.flaggedOnly)
+        parts << QStringLiteral("s.state is not null and s.state <> %1")
+                     .arg(text(Ledger::kStateNormal));
     if (c.amountFrom || c.amountTo) {
         parts << QStringLiteral("typeof(m.ttamount) in ('real', 'integer')");
         int next = static_cast<int>(w.texts.size());
@@ -255,10 +259,19 @@ void bindCriteria(SqliteStatement& st, const Where& w)
 // revoked claims, which have none), a row of NULLs that joins nothing.
 QString claimInfoJoin(SqliteConnection& db, bool revoked)
 {
-    if (!revoked && hasTable(db, "FpClaimInfo"))
-        return QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
-                              "i.fpnum = m.fpnum");
-    return QStringLiteral("left join (select null as claimno, null as unchecked) i on 0");
+    const QString info = !revoked && hasTable(db, "FpClaimInfo")
+                             ? QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
+                                              "i.fpnum = m.fpnum")
+                             : QStringLiteral("left join (select null as claimno, null as "
+                                              "unchecked) i on 0");
+    // The last re-check's state as `s`.
+    SqliteStatement view(db, "select 1 from sqlite_master where type='view' and name=?");
+    view.bindText(1, QStringLiteral("FpRecheckLast"));
+    const QString state = !revoked && view.step()
+                              ? QStringLiteral(" left join FpRecheckLast s on s.fpcode = m.fpcode "
+                                               "and s.fpnum = m.fpnum")
+                              : QStringLiteral(" left join (select null as state) s on 0");
+    return info + state;
 }
 
 // A summary group's name from the row's key columns, as the server's
@@ -290,13 +303,20 @@ QString groupName(Ledger::Grouping grouping, const SqliteStatement& st)
 // Whether the criteria ask something of FpClaimInfo.
 bool asksClaimInfo(const Ledger::SearchCriteria& c)
 {
-    return !c.claimNo.isEmpty() || c.uncheckedOnly;
+    return !c.claimNo.isEmpty() || c.uncheckedOnly || c.flaggedOnly;
 }
 
 // The claim number and check state of each invoice that has one, by its
 // code and number: joined to the rows as they are read, since a join in
 // SQL would probe the side table's index for every row of FpMain.
-using ClaimInfo = std::unordered_map<std::string, std::pair<StoredValue, StoredValue>>;
+// The last re-check's state goes the same way.
+struct InfoColumns
+{
+    StoredValue claimNo = StoredValue::null();
+    StoredValue unchecked = StoredValue::null();
+    StoredValue state = StoredValue::null();
+};
+using ClaimInfo = std::unordered_map<std::string, InfoColumns>;
 
 std::string infoKey(std::string_view code, std::string_view number)
 {
@@ -309,12 +329,19 @@ std::string infoKey(std::string_view code, std::string_view number)
 ClaimInfo claimInfo(SqliteConnection& db)
 {
     ClaimInfo info;
-    if (!hasTable(db, "FpClaimInfo"))
-        return info;
-    SqliteStatement st(db, "select fpcode, fpnum, claimno, unchecked from FpClaimInfo");
-    while (st.step())
-        info.emplace(infoKey(st.columnView(0), st.columnView(1)),
-                     std::make_pair(st.column(2), st.column(3)));
+    if (hasTable(db, "FpClaimInfo")) {
+        SqliteStatement st(db, "select fpcode, fpnum, claimno, unchecked from FpClaimInfo");
+        while (st.step()) {
+            InfoColumns& i = info[infoKey(st.columnView(0), st.columnView(1))];
+            i.claimNo = st.column(2);
+            i.unchecked = st.column(3);
+        }
+    }
+    if (hasTable(db, "FpRecheck")) {
+        SqliteStatement st(db, "select fpcode, fpnum, state from FpRecheckLast");
+        while (st.step())
+            info[infoKey(st.columnView(0), st.columnView(1))].state = st.column(2);
+    }
     return info;
 }
 
@@ -328,7 +355,7 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
     const QByteArray statement =
         QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, m.claimdate, "
                        "m.chker, m.remark%1 from %2 m %3 where %4 order by m.id")
-            .arg(joined ? QStringLiteral(", i.claimno, i.unchecked") : QString(),
+            .arg(joined ? QStringLiteral(", i.claimno, i.unchecked, s.state") : QString(),
                  QLatin1String(table), joined ? claimInfoJoin(db, revoked) : QString(),
                  where.clause)
             .toUtf8();
@@ -345,9 +372,11 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
             const bool keyed = !info.empty() && !st.columnIsNull(0) && !st.columnIsNull(1);
             const auto found =
                 keyed ? info.find(infoKey(st.columnView(0), st.columnView(1))) : info.end();
-            const bool has = found != info.end();
-            row[Ledger::kClaimNoColumn] = has ? found->second.first : StoredValue::null();
-            row[Ledger::kUncheckedColumn] = has ? found->second.second : StoredValue::null();
+            const InfoColumns none;
+            const InfoColumns& i = found != info.end() ? found->second : none;
+            row[Ledger::kClaimNoColumn] = i.claimNo;
+            row[Ledger::kUncheckedColumn] = i.unchecked;
+            row[Ledger::kStateColumn] = i.state;
         }
         visit(row);
     }
@@ -395,6 +424,9 @@ const std::vector<schema::Step>& fileSteps()
         {4,
          {Ledger::kFileClaimColumnStatement, Ledger::kFileClaimBindStatement,
           Ledger::kFileClaimIndexStatement, Ledger::kLogRoleColumnStatement}},
+        {5,
+         {Ledger::kRecheckTableStatement, Ledger::kRecheckIndexStatement,
+          Ledger::kRecheckLastViewStatement}},
     };
     return steps;
 }
@@ -732,6 +764,69 @@ std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& cod
     return file;
 }
 
+std::vector<Ledger::RecheckTarget>
+SqliteStore::recheckTargets(const Ledger::SearchCriteria& c) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    const Where where = criteriaWhere(c);
+    const QByteArray statement =
+        QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.chkcode from FpMain m "
+                       "%1 where %2 order by m.id")
+            .arg(asksClaimInfo(c) ? claimInfoJoin(db, false) : QString(), where.clause)
+            .toUtf8();
+    SqliteStatement st(db, statement.constData());
+    bindCriteria(st, where);
+    std::vector<Ledger::RecheckTarget> targets;
+    while (st.step()) {
+        const auto text = [&st](int i) {
+            return display::text(st.column(i), display::NullAs::Empty);
+        };
+        targets.push_back({text(0), text(1), text(2), text(3), text(4)});
+    }
+    return targets;
+}
+
+namespace {
+
+// The invoice's last known state: its last re-check's (未应答 aside), or
+// as the claim was stored.
+QString knownState(SqliteConnection& db, const QString& code, const QString& number)
+{
+    SqliteStatement last(db, "select state from FpRecheckLast where fpcode=? and fpnum=?");
+    last.bindText(1, code);
+    last.bindText(2, number);
+    if (last.step())
+        return last.column(0).text;
+    SqliteStatement info(db, "select 1 from FpClaimInfo where fpcode=? and fpnum=? and "
+                             "coalesce(unchecked, '') <> ''");
+    info.bindText(1, code);
+    info.bindText(2, number);
+    return info.step() ? Ledger::kStateUnchecked : Ledger::kStateNormal;
+}
+
+} // namespace
+
+QString SqliteStore::recordRecheck(const QString& code, const QString& number, const QString& state,
+                                   const QString& message, const Ledger::AuditStamp& stamp) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    db.setBusyTimeout(kClaimWaitMs);
+    WriteTransaction transaction(db);
+    const QString before = knownState(db, code, number);
+    SqliteStatement keep(db, "insert into FpRecheck(fpcode, fpnum, at, state, message) "
+                             "values(?, ?, ?, ?, ?)");
+    const QString values[] = {code, number, stamp.at, state, message};
+    for (int i = 0; i < 5; ++i)
+        keep.bindText(i + 1, values[i]);
+    keep.step();
+    const bool changed = state != Ledger::kStateNoAnswer && state != before;
+    if (changed)
+        insertLog(db, stamp, Ledger::kRecheckAction, code, number,
+                  {Ledger::kStateCaption + before, Ledger::kStateCaption + state}, message);
+    transaction.commit();
+    return changed ? before : QString();
+}
+
 void SqliteStore::search(const Ledger::SearchCriteria& c,
                          const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
@@ -759,12 +854,20 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
     const Where where = criteriaWhere(c);
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     const QByteArray statement =
-        QStringLiteral("select %1, m.ttamount from FpMain m %2 where %3")
+        QStringLiteral("select %1, m.ttamount, m.fpcode, m.fpnum from FpMain m %2 where %3")
             .arg(QLatin1String(columns), asksClaimInfo(c) ? claimInfoJoin(db, false) : QString(),
                  where.clause)
             .toUtf8();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
+    // The claims whose last re-check found them not 正常, by invoice.
+    std::unordered_set<std::string> flagged;
+    if (hasTable(db, "FpRecheck")) {
+        SqliteStatement last(db, "select fpcode, fpnum from FpRecheckLast where state <> ?");
+        last.bindText(1, Ledger::kStateNormal);
+        while (last.step())
+            flagged.insert(infoKey(last.columnView(0), last.columnView(1)));
+    }
 
     // The group of each stored value, found once per distinct value.
     std::unordered_map<std::string, size_t> groupOf;
@@ -782,11 +885,14 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
             const QString name = groupName(grouping, st);
             auto named = byName.find(name);
             if (named == byName.end())
-                named = byName.insert(name, groups.size()), groups.push_back({name, 0, 0, 0});
+                named = byName.insert(name, groups.size()), groups.push_back({name, 0, 0, 0, 0});
             found = groupOf.emplace(raw, named.value()).first;
         }
         Ledger::SummaryRow& g = groups[found->second];
         ++g.count;
+        if (!flagged.empty() && !st.columnIsNull(3) && !st.columnIsNull(4) &&
+            flagged.count(infoKey(st.columnView(3), st.columnView(4))))
+            ++g.flagged;
         if (st.columnIsNumber(2))
             g.amount += st.columnDouble(2);
         else

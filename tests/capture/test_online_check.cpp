@@ -49,6 +49,8 @@ private slots:
     void boundedAnswerProceeds();
     void uncheckedReasons_data();
     void uncheckedReasons();
+    void recheckStatus_data();
+    void recheckStatus();
 };
 
 void TestOnlineCheck::requestTarget_data()
@@ -324,6 +326,49 @@ void TestOnlineCheck::uncheckedReasons()
     limits.read = std::chrono::milliseconds(300);
     const OnlineCheck check(QStringLiteral("127.0.0.1"), port, limits);
     QCOMPARE(OnlineCheck::uncheckedReason(check.fetch(invoice())), reason);
+}
+
+void TestOnlineCheck::recheckStatus_data()
+{
+    QTest::addColumn<QString>("answer"); // the body; "!" and a reason: no answer
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("dailyLimit");
+    const auto body = [](const char* data) {
+        return QStringLiteral(R"({"message":"查验成功","data":%1})").arg(QString::fromUtf8(data));
+    };
+    QTest::newRow("state code 3") << body(R"({"fpztDm":"3"})") << "红冲" << false;
+    QTest::newRow("state code 2, a number") << body(R"({"fpztDm":2})") << "作废" << false;
+    QTest::newRow("state code 1") << body(R"({"fpztDm":"1"})") << "失控" << false;
+    QTest::newRow("state code 4") << body(R"({"fpztDm":"4"})") << "异常" << false;
+    QTest::newRow("state code 0") << body(R"({"fpztDm":"0","message":"查验成功"})") << "正常"
+                                  << false;
+    QTest::newRow("the service's words")
+        << body(R"({"message":"该发票已被红冲"})") << "红冲" << false;
+    QTest::newRow("another buyer")
+        << body(R"({"gfsbh_dzfp":"913301000000000002"})") << "非本单位" << false;
+    QTest::newRow("a remark") << body(R"({"message":"发票状态异常"})") << "异常" << false;
+    QTest::newRow("nothing remarked") << body("{}") << "正常" << false;
+    QTest::newRow("daily limit") << body(R"({"message":"超过该张发票当日查验次数"})") << "未应答"
+                                 << true;
+    QTest::newRow("server error") << "!HTTP status 500"
+                                  << "未应答" << false;
+    QTest::newRow("not JSON") << "<html>busy</html>"
+                              << "未应答" << false;
+}
+
+// What a re-check keeps of an answer: the platform's state code first, then
+// another buyer, then the service's words; anything but an answer is 未应答.
+void TestOnlineCheck::recheckStatus()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, state);
+    QFETCH(bool, dailyLimit);
+    const Result<std::string> given = answer.startsWith(QLatin1Char('!'))
+                                          ? Result<std::string>::failure(answer.mid(1))
+                                          : Result<std::string>::success(answer.toStdString());
+    const OnlineCheck::Status status = OnlineCheck::status(given, invoice(), kTaxnum);
+    QCOMPARE(status.state, state);
+    QCOMPARE(status.dailyLimit, dailyLimit);
 }
 
 QTEST_GUILESS_MAIN(TestOnlineCheck)

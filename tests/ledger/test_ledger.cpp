@@ -118,6 +118,7 @@ private slots:
     void summaryGroups_data();
     void summaryGroups();
     void claimNumbersAndCheckStates();
+    void recheckKeepsAnswersAndLogsChanges();
     void backupStoppedLeavesNothing();
     void interruptedWriteIsRolledBack();
     void changedOriginalRefused();
@@ -141,9 +142,13 @@ void TestLedger::init()
     m_folder = std::make_unique<testing_support::TempFolder>();
     if (onServer()) {
         PgConnection(m_serverUrl, 5).exec("drop table if exists FpMain");
-        for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo"})
+        for (const char* table :
+             {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "FpRecheck"})
             PgConnection(m_serverUrl, 5)
-                .exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
+                .exec(QStringLiteral("drop table if exists %1 cascade")
+                          .arg(table)
+                          .toLatin1()
+                          .constData());
         m_ledger = std::make_unique<Ledger>(
             Ledger::onServer(m_serverUrl, 5, 10, &testing_support::fixedNow));
     } else {
@@ -194,7 +199,8 @@ void TestLedger::createMakesFolderAndExactSchema()
     QVERIFY(QFileInfo(m_ledger->path()).isFile());
     // SQLite keeps the statement as given, with only its first two keywords upper-cased.
     QCOMPARE(schemaOf(m_ledger->path()), QString::fromUtf8(kMainTable));
-    QCOMPARE(firstRow("pragma user_version"), std::vector<QString>{QStringLiteral("4")});
+    QCOMPARE(firstRow("pragma user_version"),
+             std::vector<QString>{QString::number(schema::kLatest)});
     QVERIFY(m_ledger->search(everything()).empty());
 
     // Both finds are index look-ups.
@@ -559,8 +565,12 @@ void TestLedger::olderRegisterClimbsTheLadder()
 {
     // A register as the first copies of the program left it: FpMain alone,
     // no version recorded.
-    for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo"})
-        execute(QStringLiteral("drop table %1").arg(QLatin1String(table)).toUtf8().constData());
+    for (const char* table :
+         {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "FpRecheck"})
+        execute(QString::fromLatin1(onServer() ? "drop table %1 cascade" : "drop table %1")
+                    .arg(QLatin1String(table))
+                    .toUtf8()
+                    .constData());
     if (onServer())
         execute("drop table KoviraSchema");
     else
@@ -884,6 +894,61 @@ void TestLedger::summaryGroups()
 // A numbered batch shares a new number of the day, counted on from the
 // last one; an unchecked claim keeps its state; a revocation takes both away,
 // so the invoice claimed again starts afresh.
+// Each answer of a re-check is kept; a state other than the last known one
+// is logged, 未应答 never counts; the history shows and finds the last known
+// state, and the summary counts the claims no longer 正常.
+void TestLedger::recheckKeepsAnswersAndLogsChanges()
+{
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "2")).empty());
+    Ledger::Claim unchecked = claim("033001", "3");
+    unchecked.unchecked = Ledger::kUncheckedPrefix + QStringLiteral("无法连接核验服务");
+    QVERIFY(m_ledger->insertClaimOnce(unchecked).empty());
+
+    const auto targets = m_ledger->recheckTargets(everything());
+    QCOMPARE(targets.size(), size_t(3));
+    QCOMPARE(targets[0].checkCode, QStringLiteral("12345678901234567890"));
+    QCOMPARE(targets[0].amount.toDouble(), 100.0); // "100.0" from a file, "100.00" from a server
+
+    const auto record = [this](const char* number, const QString& state) {
+        return m_ledger->recordRecheck("033001", QLatin1String(number), state,
+                                       QStringLiteral("答复"));
+    };
+    QCOMPARE(record("1", Ledger::kStateNormal), QString());   // as stored: no change
+    QCOMPARE(record("1", Ledger::kStateNoAnswer), QString()); // not a state
+    QCOMPARE(record("1", Ledger::kStateReversed), Ledger::kStateNormal);
+    QCOMPARE(record("1", Ledger::kStateNoAnswer), QString()); // the last known stays 红冲
+    QCOMPARE(record("1", Ledger::kStateReversed), QString());
+    QCOMPARE(record("3", Ledger::kStateNormal), Ledger::kStateUnchecked);
+    QCOMPARE(record("2", Ledger::kStateNoAnswer), QString());
+
+    const auto log = m_ledger->logOf("033001", "1");
+    QCOMPARE(log.size(), size_t(2));
+    QCOMPARE(log[1].action, Ledger::kRecheckAction);
+    QCOMPARE(log[1].oldValues, QStringLiteral("核验状态：正常"));
+    QCOMPARE(log[1].newValues, QStringLiteral("核验状态：红冲"));
+    QCOMPARE(log[1].reason, QStringLiteral("答复"));
+    QCOMPARE(m_ledger->logOf("033001", "3").back().oldValues, QStringLiteral("核验状态：未核验"));
+    QCOMPARE(m_ledger->logOf("033001", "2").size(), size_t(1));
+
+    QStringList states;
+    for (const Ledger::SearchRow& r : m_ledger->search(everything()))
+        states << display::text(r[Ledger::kStateColumn], display::NullAs::Empty);
+    QCOMPARE(states, (QStringList{"红冲", "", "正常"}));
+    Ledger::SearchCriteria flagged = everything();
+    flagged.flaggedOnly = true;
+    const auto found = m_ledger->search(flagged);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0][1].text, QStringLiteral("1"));
+    QCOMPARE(found[0][Ledger::kStateColumn].text, QStringLiteral("红冲"));
+    QCOMPARE(m_ledger->recheckTargets(flagged).size(), size_t(1));
+    const auto summary = m_ledger->summarize(everything(), Ledger::Grouping::Claimant);
+    QCOMPARE(summary.size(), size_t(1));
+    QCOMPARE(summary[0].count, qint64(3));
+    QCOMPARE(summary[0].flagged, qint64(1));
+    QCOMPARE(m_ledger->summarize(flagged, Ledger::Grouping::Claimant)[0].count, qint64(1));
+}
+
 void TestLedger::claimNumbersAndCheckStates()
 {
     const auto batch = [](std::initializer_list<const char*> numbers) {

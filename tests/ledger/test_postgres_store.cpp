@@ -121,11 +121,16 @@ void TestPostgresStore::init()
     if (!m_cluster->ok())
         return;
     PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
-    for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo"})
+    for (const char* table :
+         {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "FpRecheck"})
         PgConnection(m_cluster->url(), 5)
-            .exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
+            .exec(QStringLiteral("drop table if exists %1 cascade")
+                      .arg(table)
+                      .toLatin1()
+                      .constData());
     // The server's functions go with the tables: a test may have made them as another role.
     PgConnection(m_cluster->url(), 5).exec("drop function if exists kovira_log_claim() cascade");
+    PgConnection(m_cluster->url(), 5).exec("drop function if exists kovira_log_recheck() cascade");
     PgConnection(m_cluster->url(), 5)
         .exec("drop function if exists kovira_keep_original(bigint, varchar, bytea)");
     ledger().create();
@@ -407,10 +412,12 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     // not make roles: the program's first start as that role makes them.
     admin.exec("create role kovira_owner login");
     admin.exec("grant create on schema public to kovira_owner");
-    for (const char* table :
-         {"FpMain", "FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "KoviraSchema"})
-        admin.exec(QStringLiteral("drop table if exists %1").arg(table).toLatin1().constData());
+    for (const char* table : {"FpMain", "FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
+                              "FpRecheck", "KoviraSchema"})
+        admin.exec(
+            QStringLiteral("drop table if exists %1 cascade").arg(table).toLatin1().constData());
     admin.exec("drop function if exists kovira_log_claim() cascade");
+    admin.exec("drop function if exists kovira_log_recheck() cascade");
     admin.exec("drop function if exists kovira_keep_original(bigint, varchar, bytea)");
     Ledger::onServer(urlOf("kovira_owner")).create();
 
