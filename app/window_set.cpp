@@ -19,10 +19,11 @@ WindowSet::WindowSet(const Config& config)
     // Built after the main window is shown, all hidden: scan window, invoice form, history.
     m_scanWindow = std::make_unique<SmWindow>(config.seams);
     m_invoiceForm = new FpInfoWindow(config.seams, m_mainWindow.get());
-    m_historyWindow = std::make_unique<InfoSqlWindow>(config.ledger, config.seams,
-                                                      config.corrections, config.main.corpname);
-    const CaptureDecision decision(config.ledger, OnlineCheck(config.checkHost, config.checkPort),
-                                   config.taxnum, config.types);
+    const OnlineCheck check(config.checkHost, config.checkPort);
+    m_historyWindow = std::make_unique<InfoSqlWindow>(
+        config.ledger, config.seams, config.corrections, config.main.corpname,
+        InfoSqlWindow::RecheckService{check, config.taxnum});
+    const CaptureDecision decision(config.ledger, check, config.taxnum, config.types);
     m_batchWindow = std::make_unique<BatchWindow>(config.ledger, decision,
                                                   InvoiceFile(QrPayload::rule(config.types)),
                                                   config.types, config.seams, config.main.corpname);

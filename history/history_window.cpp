@@ -1,5 +1,6 @@
 #include "history/history_window.h"
 
+#include "capture/recheck_run.h"
 #include "einvoice/invoice_file.h"
 #include "history/amount_range.h"
 #include "history/print_preview.h"
@@ -22,6 +23,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -67,12 +70,15 @@ const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("核验人"),   QStringLiteral("备注"),     QStringLiteral("报销单号"),
     QStringLiteral("核验状态"), QStringLiteral("最新核验")};
 
-InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QString company)
+InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QString company,
+                             std::optional<RecheckService> recheck)
     : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
-      m_corrections(corrections), m_company(std::move(company))
+      m_corrections(corrections), m_company(std::move(company)),
+      m_recheckService(std::move(recheck))
 {
     init_ui();
     m_search = std::make_unique<BackgroundWork>(this);
+    m_recheck = std::make_unique<BackgroundWork>(this);
     removeLeftOriginals(); // by a copy that crashed
 }
 
@@ -101,7 +107,7 @@ void InfoSqlWindow::resizeEvent(QResizeEvent* event)
     const int dx = std::max(0, width() - kDesigned.width());
     const int dy = std::max(0, height() - kDesigned.height());
     tableWidget->setGeometry(20, 130, 1060 + dx, 330 + dy);
-    for (QPushButton* b : {logButton, revokeButton, correctButton})
+    for (QPushButton* b : {logButton, revokeButton, correctButton, recheckButton})
         b->move(b->x(), 465 + dy);
     labelTotals->move(20, 495 + dy);
     labelStatus->setGeometry(420, 495 + dy, 660 + dx, 25);
@@ -154,6 +160,8 @@ QString InfoSqlWindow::criteriaText(const Ledger::SearchCriteria& c)
         parts << QStringLiteral("金额不多于 %1").arg(amount(*c.amountTo));
     if (c.uncheckedOnly)
         parts << QStringLiteral("仅未核验");
+    if (c.flaggedOnly)
+        parts << QStringLiteral("仅状态异常");
     return QStringLiteral("查询条件：") + parts.join(QStringLiteral("；"));
 }
 
@@ -228,6 +236,11 @@ void InfoSqlWindow::init_ui()
     uncheckedOnly = new QCheckBox(QStringLiteral("仅未核验"), central);
     uncheckedOnly->setObjectName(QStringLiteral("uncheckedOnly"));
     uncheckedOnly->setGeometry(770, 82, 100, 22);
+    flaggedOnly = new QCheckBox(QStringLiteral("仅状态异常"), central);
+    flaggedOnly->setObjectName(QStringLiteral("flaggedOnly"));
+    flaggedOnly->setGeometry(870, 82, 110, 22);
+    flaggedOnly->setToolTip(
+        QStringLiteral("最近一次重新核验为红冲、作废、失控、异常或非本单位的报销记录"));
 
     // Names a screen reader says, from the captions; Enter in any of them searches.
     const std::pair<QWidget*, QString> criteria[] = {
@@ -301,6 +314,10 @@ void InfoSqlWindow::init_ui()
     connect(logButton, &QPushButton::clicked, this, &InfoSqlWindow::showLog);
     connect(revokeButton, &QPushButton::clicked, this, &InfoSqlWindow::revokeSelected);
     connect(correctButton, &QPushButton::clicked, this, &InfoSqlWindow::correctSelected);
+    recheckButton = lower("recheck", QStringLiteral("重新核验"), 340, 90);
+    recheckButton->setToolTip(QStringLiteral("向核验服务重新查询符合条件的报销记录的发票状态"));
+    recheckButton->setEnabled(m_recheckService.has_value());
+    connect(recheckButton, &QPushButton::clicked, this, &InfoSqlWindow::recheck);
 
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
     labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
@@ -363,6 +380,7 @@ void InfoSqlWindow::clearTextCriteria()
                          lineEditAmount, lineEditRemark, lineEditFpType, lineEditClaimNo})
         e->clear();
     uncheckedOnly->setChecked(false);
+    flaggedOnly->setChecked(false);
 }
 
 void InfoSqlWindow::openHistory()
@@ -439,7 +457,68 @@ std::optional<Ledger::SearchCriteria> InfoSqlWindow::criteria()
     c.type = lineEditFpType->text().trimmed();
     c.claimNo = criterion(lineEditClaimNo);
     c.uncheckedOnly = uncheckedOnly->isChecked();
+    c.flaggedOnly = flaggedOnly->isChecked();
     return c;
+}
+
+void InfoSqlWindow::recheck()
+{
+    if (!m_recheckService || m_recheckProgress)
+        return; // none configured, or one runs
+    auto c = criteria();
+    if (!c)
+        return;
+    if (c->uncheckedOnly) { // the unchecked claims, whatever their claim date
+        c->claimFrom = QStringLiteral("0");
+        c->claimTo = QStringLiteral("9");
+    }
+    std::vector<Ledger::RecheckTarget> targets;
+    try {
+        targets = m_ledger.recheckTargets(*c);
+    } catch (const LedgerError& e) {
+        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
+        return;
+    }
+    if (targets.empty()) {
+        labelStatus->setText(QStringLiteral("没有符合条件的报销记录可重新核验"));
+        return;
+    }
+    const int total = static_cast<int>(targets.size());
+    m_recheckProgress =
+        std::make_unique<QProgressDialog>(QStringLiteral("正在重新核验 %1 张发票").arg(total),
+                                          QStringLiteral("停止"), 0, total, this);
+    m_recheckProgress->setWindowTitle(QStringLiteral("重新核验"));
+    m_recheckProgress->setMinimumDuration(500);
+    m_recheckProgress->setAutoClose(false);
+    m_recheckProgress->setAutoReset(false);
+    m_recheckProgress->setValue(0);
+    connect(m_recheckProgress.get(), &QProgressDialog::canceled, this,
+            [this] { m_recheck->stopAll(); });
+    recheckButton->setEnabled(false);
+    const RecheckRun run(m_recheckService->check, m_recheckService->taxnum, m_ledger);
+    QPointer<QProgressDialog> progress = m_recheckProgress.get();
+    m_recheck->start([run, targets, progress, this](const BackgroundWork::Job& job) {
+        const RecheckRun::Report report = run.run(
+            targets,
+            [&job, progress](int asked) {
+                job.deliver([progress, asked] {
+                    if (progress)
+                        progress->setValue(asked);
+                });
+            },
+            job.stopFlag());
+        const QStringList lines = RecheckRun::lines(report);
+        job.deliver([this, lines] { recheckEnded(lines); });
+    });
+}
+
+void InfoSqlWindow::recheckEnded(const QStringList& lines)
+{
+    m_recheckProgress.reset();
+    recheckButton->setEnabled(true);
+    labelStatus->setText(lines.first());
+    m_seams.notice(QStringLiteral("重新核验"), lines.join(QLatin1Char('\n')));
+    presssql(); // the states as they are now
 }
 
 void InfoSqlWindow::showSummary()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/online_check.h"
 #include "history/result_model.h"
 #include "ledger/ledger.h"
 #include "platform/background_work.h"
@@ -17,6 +18,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class QTableView;
 class QTemporaryDir;
@@ -33,9 +35,17 @@ class InfoSqlWindow final : public QMainWindow
     Q_OBJECT
 
 public:
-    // `corrections` shows 撤销报销 and 修改报销信息; `company` heads the printed sheet.
+    // What 重新核验 asks: the check service and the company's taxpayer number.
+    struct RecheckService
+    {
+        OnlineCheck check;
+        QString taxnum;
+    };
+    // `corrections` shows 撤销报销 and 修改报销信息; `company` heads the printed
+    // sheet; `recheck`, where given, enables 重新核验.
     InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections = false,
-                  QString company = QString());
+                  QString company = QString(),
+                  std::optional<RecheckService> recheck = std::nullopt);
     ~InfoSqlWindow() override;
 
     static const QStringList DataRowName;
@@ -105,6 +115,11 @@ public slots:
     // Ctrl+P: the rows shown as a claim sheet (printedSheet()), in Qt's
     // print preview (a printer or a PDF file).
     void printResults();
+    // 重新核验: asks the check service again about the claims the criteria
+    // match (with 仅未核验, the unchecked claims whatever their claim date),
+    // three at a time beside the UI thread, with progress and 停止; then a
+    // notice lists the claims whose state changed, and the search runs again.
+    void recheck();
 
 public:
     // The rows printed at most; a larger result is printed in part and says so.
@@ -124,6 +139,7 @@ private:
     void clearTextCriteria();
     // A block of rows the running search has read.
     void showRows(ResultModel::Builder&& block);
+    void recheckEnded(const QStringList& lines);
     // The end of a search: `failure` is the notice's text when it failed.
     void searchEnded(const QString& failure, bool stopped);
     // The selected row's code and number; the status text asks for a row when none is.
@@ -161,6 +177,7 @@ private:
     QLabel* labelClaimNo = nullptr;
     QLineEdit* lineEditClaimNo = nullptr;
     QCheckBox* uncheckedOnly = nullptr;
+    QCheckBox* flaggedOnly = nullptr; // 仅状态异常: the last re-check found them not 正常
     QPushButton* sql = nullptr;
     QPushButton* clear = nullptr;
     QPushButton* exportButton = nullptr; // object name "export"
@@ -169,6 +186,7 @@ private:
     QPushButton* revokeButton = nullptr;       // object name "revoke"
     QPushButton* correctButton = nullptr;      // object name "correct"
     QPushButton* logButton = nullptr;          // object name "log"
+    QPushButton* recheckButton = nullptr;      // object name "recheck"
     QCheckBox* showRevoked = nullptr;
     QPushButton* summaryButton = nullptr; // object name "summary"
     QPushButton* thisMonth = nullptr;
@@ -191,6 +209,9 @@ private:
     bool m_searching = false; // a search runs
     bool m_firstRows = false; // whether the running search has shown rows yet
     std::unique_ptr<BackgroundWork> m_search;
+    std::optional<RecheckService> m_recheckService;
+    std::unique_ptr<BackgroundWork> m_recheck;
+    std::unique_ptr<QProgressDialog> m_recheckProgress;
     std::unique_ptr<SummaryWindow> m_summary;   // made when first asked for
     std::unique_ptr<QTemporaryDir> m_originals; // opened originals, removed with the window
     int m_openedOriginals = 0;

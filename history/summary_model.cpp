@@ -7,11 +7,12 @@ void SummaryModel::setRows(std::vector<Ledger::SummaryRow> rows, Ledger::Groupin
     beginResetModel();
     m_rows = std::move(rows);
     m_grouping = grouping;
-    m_total = {kTotalCaption, 0, 0, 0};
+    m_total = {kTotalCaption, 0, 0, 0, 0};
     for (const Ledger::SummaryRow& r : m_rows) {
         m_total.count += r.count;
         m_total.amount += r.amount;
         m_total.unreadable += r.unreadable;
+        m_total.flagged += r.flagged;
     }
     endResetModel();
 }
@@ -31,7 +32,8 @@ QString SummaryModel::groupCaption(Ledger::Grouping grouping)
 
 QStringList SummaryModel::captions() const
 {
-    return {groupCaption(m_grouping), QStringLiteral("张数"), QStringLiteral("金额合计")};
+    return {groupCaption(m_grouping), QStringLiteral("张数"), QStringLiteral("金额合计"),
+            QStringLiteral("状态异常")};
 }
 
 int SummaryModel::rowCount(const QModelIndex& parent) const
@@ -53,8 +55,10 @@ QString SummaryModel::text(int row, int column) const
         return r.group;
     case 1:
         return QString::number(r.count);
-    default:
+    case 2:
         return QString::number(r.amount, 'f', 2);
+    default: // the claims whose last re-check found them not 正常
+        return QString::number(r.flagged);
     }
 }
 

@@ -35,7 +35,7 @@ public:
 
     // TextTable
     int rows() const override { return m_rows.empty() ? 0 : static_cast<int>(m_rows.size()) + 1; }
-    int columns() const override { return 3; }
+    int columns() const override { return 4; }
     QString text(int row, int column) const override;
     bool amountColumn(int column) const override { return column == 2; } // 金额合计
 

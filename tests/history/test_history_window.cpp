@@ -5,6 +5,7 @@
 #include "history/text_table.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
+#include "support/check_service_double.h"
 #include "support/test_support.h"
 #include "support/vector_table.h"
 #include "support/widgets.h"
@@ -78,6 +79,7 @@ private slots:
     void reopenKeepsFromDates();
     void clearResetsCriteria();
     void searchFailureKeepsTable();
+    void recheckListsChangedStates();
     void exportWritesTable();
     void exportXlsxByExtension();
     void rowsAppearAsTheyAreRead();
@@ -480,6 +482,36 @@ void TestHistoryWindow::clearResetsCriteria()
     QVERIFY(ui<QLineEdit>("lineEditFpnum")->text().isEmpty());
     QCOMPARE(model()->rowCount(), 2); // the table is not touched
     QVERIFY(ui<QTableView>("tableWidget")->isVisible());
+}
+
+// 重新核验 asks about the claims shown, lists the one now 红冲, and the table
+// and 仅状态异常 show it; the claim itself stays as it was.
+void TestHistoryWindow::recheckListsChangedStates()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{"fpztDm":"0"}})");
+    service.setBodyFor("12_45", R"({"message":"查验成功","data":{"fpztDm":"3"}})");
+    m_window = std::make_unique<InfoSqlWindow>(
+        ledger(), m_ui->seams(), false, QString(),
+        InfoSqlWindow::RecheckService{
+            OnlineCheck(QStringLiteral("127.0.0.1"), quint16(service.port)), QString()});
+    m_window->openHistory();
+    search();
+    QCOMPARE(model()->rowCount(), 2);
+    QTest::mouseClick(ui<QPushButton>("recheck"), Qt::LeftButton);
+    auto& notices = m_ui->notices;
+    QTRY_COMPARE(notices.notices.size(), size_t(1));
+    QCOMPARE(notices.lastTitle(), QStringLiteral("重新核验"));
+    QCOMPARE(notices.lastText(), QStringLiteral("已重新核验 2 张，核验状态有变化 1 张\n"
+                                                "044001900311/12_45：正常 → 红冲"));
+    QCOMPARE(service.seen().size(), size_t(2)); // the rows the criteria match, no more
+    QTRY_VERIFY(!m_window->searching());
+    QCOMPARE(cell(1, Ledger::kStateColumn), QStringLiteral("红冲"));
+    QCOMPARE(cell(0, Ledger::kStateColumn), QStringLiteral("正常"));
+    QCOMPARE(ledger().findClaimByInvoice("044001900311", "12_45").size(), size_t(1));
+    ui<QCheckBox>("flaggedOnly")->setChecked(true);
+    search();
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(cell(0, 1), QStringLiteral("12_45"));
 }
 
 void TestHistoryWindow::searchFailureKeepsTable()

@@ -107,7 +107,7 @@ void TestSummaryWindow::byClaimantFollowsTheCriteria()
     SummaryWindow* summary = openSummary();
     QVERIFY(summary && summary->isVisible());
     const SummaryModel& table = summary->summary();
-    QCOMPARE(table.captions(), (QStringList{"报销人", "张数", "金额合计"}));
+    QCOMPARE(table.captions(), (QStringList{"报销人", "张数", "金额合计", "状态异常"}));
     QCOMPARE(table.rows(), 4); // three claimants and the total
     const QStringList expected{"王五|2|300.00", "张三|2|120.50", "赵六|1|7.00", "合计|5|427.50"};
     for (int r = 0; r < table.rows(); ++r)
@@ -144,8 +144,9 @@ void TestSummaryWindow::exportWritesCaptionsAndTotal()
     m_ui->dialogs.answer = path;
     QTest::mouseClick(testing_support::child<QPushButton>(summary, "export"), Qt::LeftButton);
     QCOMPARE(m_ui->notices.lastText(), QStringLiteral("汇总已导出至：") + path);
-    QCOMPARE(sheetTexts(path), (QStringList{"报销人|张数|金额合计", "王五|2|300.00",
-                                            "张三|2|120.50", "赵六|1|7.00", "合计|5|427.50"}));
+    QCOMPARE(sheetTexts(path),
+             (QStringList{"报销人|张数|金额合计|状态异常", "王五|2|300.00|0", "张三|2|120.50|0",
+                          "赵六|1|7.00|0", "合计|5|427.50|0"}));
 }
 
 void TestSummaryWindow::chartSavedAsPng()

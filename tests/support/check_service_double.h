@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,7 +33,8 @@ public:
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_seen.push_back({req.target, req.get_header_value("User-Agent"), req.params});
-                reply = m_body;
+                const auto chosen = m_bodies.find(req.get_param_value("fphm"));
+                reply = chosen != m_bodies.end() ? chosen->second : m_body;
                 res.status = m_status;
                 if (m_status / 100 == 3)
                     res.set_header("Location", "http://127.0.0.1:1/elsewhere");
@@ -71,6 +73,14 @@ public:
         m_body = std::move(body);
     }
 
+    // The answer for the invoice of this number (its state, say), in place
+    // of the common body.
+    void setBodyFor(const std::string& number, std::string body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bodies[number] = std::move(body);
+    }
+
     void setStatus(int status)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -88,6 +98,7 @@ public:
 private:
     httplib::Server m_server;
     std::string m_body;
+    std::map<std::string, std::string> m_bodies;
     int m_status = 200;
     int m_trickleMs;
     std::atomic<bool> m_stopping{false};

@@ -1,0 +1,111 @@
+// The re-check of claimed invoices against a check service double: changed
+// states found and logged, the daily limit and a stop end the run politely.
+#include "capture/recheck_run.h"
+#include "support/check_service_double.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+const QString kTaxnum = QStringLiteral("91330106MA2H8K3L7Q");
+
+std::string answer(const char* data)
+{
+    return std::string(R"({"message":"查验成功","data":)") + data + "}";
+}
+
+} // namespace
+
+class TestRecheckRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void changedStatesFoundAndLogged();
+    void dailyLimitStopsWithTheCountLeft();
+    void stopLeavesTheRest();
+
+private:
+    RecheckRun::Report run(const std::atomic<bool>* stop = nullptr,
+                           const std::function<void(int)>& progress = {});
+
+    std::unique_ptr<testing_support::TempFolder> m_folder;
+    std::unique_ptr<Ledger> m_ledger;
+    std::unique_ptr<testing_support::CheckServiceDouble> m_service;
+};
+
+void TestRecheckRun::init()
+{
+    m_folder = std::make_unique<testing_support::TempFolder>();
+    m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")));
+    m_ledger->create();
+    for (int n = 1; n <= 7; ++n)
+        QVERIFY(m_ledger
+                    ->insertClaimOnce({"033001", QString::number(n), "100.00", "20261101",
+                                       "12345678901234567890", "张三", "20261110", "李四", "", ""})
+                    .empty());
+    m_service = std::make_unique<testing_support::CheckServiceDouble>(
+        answer(R"({"fpztDm":"0","gfsbh_dzfp":"91330106MA2H8K3L7Q"})"));
+}
+
+RecheckRun::Report TestRecheckRun::run(const std::atomic<bool>* stop,
+                                       const std::function<void(int)>& progress)
+{
+    const RecheckRun recheck(OnlineCheck(QStringLiteral("127.0.0.1"), quint16(m_service->port)),
+                             kTaxnum, *m_ledger);
+    Ledger::SearchCriteria all{{}, {}, {}, {}, "0", "9", "0", "9"};
+    return recheck.run(m_ledger->recheckTargets(all), progress, stop);
+}
+
+void TestRecheckRun::changedStatesFoundAndLogged()
+{
+    m_service->setBodyFor("2", answer(R"({"fpztDm":"3","message":"该发票已被红冲"})"));
+    m_service->setBodyFor("5", answer(R"({"fpztDm":"2"})"));
+    m_service->setBodyFor("6", R"({"message":"查无此票"})"); // no answer: kept, not a change
+    const RecheckRun::Report report = run();
+    QCOMPARE(report.asked, 7);
+    QCOMPARE(report.left(), 0);
+    QVERIFY(!report.limited && !report.stopped);
+    QCOMPARE(report.changed.size(), size_t(2));
+    QCOMPARE(report.changed[0].number, QStringLiteral("2"));
+    QCOMPARE(report.changed[0].state, QStringLiteral("红冲"));
+    QCOMPARE(report.changed[1].state, QStringLiteral("作废"));
+    QCOMPARE(RecheckRun::lines(report),
+             (QStringList{"已重新核验 7 张，核验状态有变化 2 张", "033001/2：正常 → 红冲",
+                          "033001/5：正常 → 作废"}));
+    QCOMPARE(m_ledger->logOf("033001", "2").back().newValues, QStringLiteral("核验状态：红冲"));
+    QCOMPARE(m_service->seen().size(), size_t(7));
+    // Asked again, nothing has changed since.
+    QVERIFY(run().changed.empty());
+}
+
+void TestRecheckRun::dailyLimitStopsWithTheCountLeft()
+{
+    m_service->setBody(answer(R"({"message":"超过该张发票当日查验次数"})"));
+    const RecheckRun::Report report = run();
+    QVERIFY(report.limited);
+    QCOMPARE(report.asked, 0);
+    QCOMPARE(report.left(), 7);
+    QVERIFY(m_service->seen().size() <= 3); // the three asked at once, no more
+    QCOMPARE(RecheckRun::lines(report).at(1),
+             QStringLiteral("核验服务已达当日查验次数上限，尚有 7 张未重新核验，请明日再试"));
+}
+
+void TestRecheckRun::stopLeavesTheRest()
+{
+    std::atomic<bool> stop{false};
+    const RecheckRun::Report report = run(&stop, [&stop](int asked) {
+        if (asked >= 2)
+            stop = true;
+    });
+    QVERIFY(report.stopped);
+    QVERIFY(report.asked >= 2 && report.asked < 7);
+    QCOMPARE(report.left(), 7 - report.asked);
+}
+
+QTEST_GUILESS_MAIN(TestRecheckRun)
+#include "test_recheck_run.moc"
