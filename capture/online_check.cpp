@@ -72,6 +72,13 @@ const QString kRequestFailed = QStringLiteral("request failed (%1)");
 
 const QString kUnexpectedForm = QStringLiteral("核验服务应答格式不符");
 
+// Whether the answer's data names, under `key`, a buyer other than `taxnum`.
+bool namesOtherBuyer(const json& data, const char* key, const QString& taxnum)
+{
+    const auto v = data.find(key);
+    return v != data.end() && !isEmptyValue(*v) && !sameText(*v, taxnum.toStdString());
+}
+
 // Whether the service's remark says it will not answer more today.
 bool isDailyLimit(const QString& said)
 {
@@ -113,8 +120,7 @@ QString OnlineCheck::uncheckedReason(const Result<std::string>& answer)
     return QString();
 }
 
-OnlineCheck::Status OnlineCheck::status(const Result<std::string>& answer, const Invoice& invoice,
-                                        const QString& taxnum)
+OnlineCheck::Status OnlineCheck::status(const Result<std::string>& answer, const QString& taxnum)
 {
     const QString unchecked = uncheckedReason(answer);
     if (!unchecked.isEmpty()) {
@@ -140,11 +146,9 @@ OnlineCheck::Status OnlineCheck::status(const Result<std::string>& answer, const
             if (c == number)
                 state = *name;
     }
-    if (state.isEmpty()) {
-        for (const Finding& f : findings(*answer, invoice, taxnum))
-            if (f.kind == Finding::Kind::OtherBuyer)
-                state = Ledger::kStateOtherBuyer;
-    }
+    if (state.isEmpty() &&
+        (namesOtherBuyer(data, "gfsbh_dzfp", taxnum) || namesOtherBuyer(data, "gfsbh_pp", taxnum)))
+        state = Ledger::kStateOtherBuyer;
     if (state.isEmpty() && !said.isEmpty() && said != Ledger::kStateNormal) {
         if (said.contains(QStringLiteral("红冲")) || said.contains(QStringLiteral("红字")))
             state = Ledger::kStateReversed;
@@ -278,12 +282,11 @@ OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QSt
         remarked ? QString::fromStdString(remark->get_ref<const std::string&>()) : QString();
     const QString saidLine = said.isEmpty() ? QString() : QStringLiteral("\n核验结果：") + said;
 
-    const std::string ourNumber = taxnum.toStdString();
     const std::pair<const char*, const char*> buyers[] = {
         {"gfsbh_dzfp", kNotOwnNotice}, {"gfsbh_pp", "当前发票信息非本企业发票请核对!!"}};
     for (const auto& [key, notice] : buyers) {
         const auto v = data->find(key);
-        if (v != data->end() && !isEmptyValue(*v) && !sameText(*v, ourNumber)) {
+        if (namesOtherBuyer(*data, key, taxnum)) {
             const QString buyer = v->is_string()
                                       ? QStringLiteral("\n购买方纳税人识别号：") +
                                             QString::fromStdString(v->get_ref<const std::string&>())

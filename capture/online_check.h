@@ -86,8 +86,7 @@ public:
         QString message;
         bool dailyLimit = false;
     };
-    static Status status(const Result<std::string>& answer, const Invoice& invoice,
-                         const QString& taxnum);
+    static Status status(const Result<std::string>& answer, const QString& taxnum);
 
     // The request's path and query, every value percent-encoded.
     static std::string requestTarget(const Invoice& invoice);

@@ -33,7 +33,7 @@ RecheckRun::Report RecheckRun::run(const std::vector<Ledger::RecheckTarget>& tar
             const OnlineCheck::Invoice invoice{t.code, t.number, t.amount, t.issueDate,
                                                t.checkCode};
             const OnlineCheck::Status status =
-                OnlineCheck::status(m_check.fetch(invoice), invoice, m_taxnum);
+                OnlineCheck::status(m_check.fetch(invoice), m_taxnum);
             const std::lock_guard<std::mutex> lock(mutex);
             if (status.dailyLimit) {
                 report.limited = true; // this one and the rest are left for another day

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 
 using nlohmann::json;
@@ -28,15 +30,18 @@ const DemoServices::Sample DemoServices::kSamples[] = {
      "a fully digital e-invoice: no code, a 20-digit number"},
     {"01,10,033001900211,10000005,60.00,20260305,52345678901234567890,A5,",
      "a check service too slow (4 s): the claim is stored as 未核验"},
+    {"01,10,033001900211,10000006,90.00,20260306,62345678901234567890,A6,",
+     "reversed after its claim: clean at the scan, 重新核验 later finds it 红冲"},
 };
 const int DemoServices::kSampleCount = sizeof kSamples / sizeof kSamples[0];
 
 namespace {
 
-// The check service's answer for an invoice number.
-std::string checkAnswer(const std::string& number)
+// The check service's answer for an invoice number; `asked` is how many
+// times it was asked before.
+std::string checkAnswer(const std::string& number, int asked)
 {
-    json data = {{"gfsbh_dzfp", DemoServices::kTaxnum}};
+    json data = {{"gfsbh_dzfp", DemoServices::kTaxnum}, {"fpztDm", "0"}};
     if (number == "10000001")
         data["je_dzfp"] = "100.00";
     else if (number == "10000002")
@@ -45,7 +50,10 @@ std::string checkAnswer(const std::string& number)
         data["je_dzfp"] = "180.00";
     else if (number == "10000004")
         data["message"] = "该发票已被红冲";
-    else if (number == "26612000001370829031")
+    else if (number == "10000006" && asked > 0) { // the seller reversed it after the claim
+        data["fpztDm"] = "3";
+        data["message"] = "该发票已被红冲";
+    } else if (number == "26612000001370829031")
         data["je_dzfp"] = "4099.00";
     else if (number.rfind("266120000013708291", 0) != 0) // not a sample file's invoice
         return json{{"message", "查无此票"}}.dump();
@@ -134,11 +142,16 @@ class DemoServices::Check
 public:
     Check()
     {
-        m_server.Get("/check", [](const httplib::Request& req, httplib::Response& res) {
+        m_server.Get("/check", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string number = req.get_param_value("fphm");
             if (number == "10000005") // past the check's 3 s wait for data
                 std::this_thread::sleep_for(std::chrono::seconds(4));
-            res.set_content(checkAnswer(number), "application/json");
+            int asked = 0;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                asked = m_asked[number]++;
+            }
+            res.set_content(checkAnswer(number, asked), "application/json");
         });
         m_port = static_cast<quint16>(m_server.bind_to_any_port("127.0.0.1"));
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -156,6 +169,8 @@ private:
     httplib::Server m_server;
     std::thread m_thread;
     quint16 m_port = 0;
+    std::mutex m_mutex;
+    std::map<std::string, int> m_asked; // by invoice number
 };
 
 DemoServices::DemoServices(QString version)

@@ -366,7 +366,7 @@ void TestOnlineCheck::recheckStatus()
     const Result<std::string> given = answer.startsWith(QLatin1Char('!'))
                                           ? Result<std::string>::failure(answer.mid(1))
                                           : Result<std::string>::success(answer.toStdString());
-    const OnlineCheck::Status status = OnlineCheck::status(given, invoice(), kTaxnum);
+    const OnlineCheck::Status status = OnlineCheck::status(given, kTaxnum);
     QCOMPARE(status.state, state);
     QCOMPARE(status.dailyLimit, dailyLimit);
 }

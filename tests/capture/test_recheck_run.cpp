@@ -4,6 +4,7 @@
 #include "support/check_service_double.h"
 #include "support/test_support.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <atomic>
@@ -28,6 +29,7 @@ private slots:
     void changedStatesFoundAndLogged();
     void dailyLimitStopsWithTheCountLeft();
     void stopLeavesTheRest();
+    void commandLineSaysWhatChanged();
 
 private:
     RecheckRun::Report run(const std::atomic<bool>* stop = nullptr,
@@ -105,6 +107,36 @@ void TestRecheckRun::stopLeavesTheRest()
     QVERIFY(report.stopped);
     QVERIFY(report.asked >= 2 && report.asked < 7);
     QCOMPARE(report.left(), 7 - report.asked);
+}
+
+// kovira-recheck in a working folder of its own: the service and the tax
+// number from its config files; one line per change, the exit status says
+// whether anything changed.
+void TestRecheckRun::commandLineSaysWhatChanged()
+{
+    testing_support::writeFile(
+        m_folder->file(QStringLiteral("work/config/connect.ini")),
+        QStringLiteral("[check]\nhost = 127.0.0.1\nport = %1\n").arg(m_service->port).toUtf8());
+    testing_support::writeFile(m_folder->file(QStringLiteral("work/config/user.ini")),
+                               "[Info]\ncorpname = x\ntaxnum = 91330106MA2H8K3L7Q\n");
+    const auto recheck = [this](const QStringList& args, QString* out) {
+        QProcess p;
+        p.setWorkingDirectory(m_folder->file(QStringLiteral("work")));
+        p.start(QStringLiteral(KOVIRA_RECHECK), args);
+        p.waitForFinished(60000);
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitCode();
+    };
+    const QString path = m_ledger->path();
+    QString out;
+    QCOMPARE(recheck({path, "20261101", "20261130"}, &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("已重新核验 7 张，核验状态有变化 0 张")), qPrintable(out));
+    m_service->setBodyFor("4", answer(R"({"fpztDm":"3"})"));
+    QCOMPARE(recheck({path, "20261101", "20261130"}, &out), 1);
+    QVERIFY2(out.startsWith(QStringLiteral("033001 4 红冲\n")), qPrintable(out));
+    QCOMPARE(recheck({path, "20261201", "20261231"}, &out), 0); // no claims then
+    QCOMPARE(recheck({path, "2026-11-01", "20261130"}, &out), 2);
+    QCOMPARE(recheck({m_folder->file(QStringLiteral("none.db")), "20261101", "20261130"}, &out), 2);
 }
 
 QTEST_GUILESS_MAIN(TestRecheckRun)

@@ -464,6 +464,13 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QCOMPARE(revoked[1].action, Ledger::kRevokeAction);
     QCOMPARE(revoked[1].reason, QStringLiteral("错"));
     QCOMPARE(supervisor.logOf("033001", "2").at(1).newValues, QStringLiteral("备注：改"));
+    // A clerk's re-check is kept and its change logged by the server.
+    QCOMPARE(clerk.recordRecheck("033001", "2", Ledger::kStateReversed, QStringLiteral("已红冲")),
+             Ledger::kStateNormal);
+    const auto rechecked = clerk.logOf("033001", "2").back();
+    QCOMPARE(rechecked.action, Ledger::kRecheckAction);
+    QCOMPARE(rechecked.role, QStringLiteral("zhang"));
+    QCOMPARE(rechecked.newValues, QStringLiteral("核验状态：红冲"));
 
     // Nobody but the owner writes the log or the originals, or changes more
     // of a claim than the program does.
