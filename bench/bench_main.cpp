@@ -5,6 +5,7 @@
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
 #include "capture/qr_payload.h"
+#include "capture/recheck_run.h"
 #include "capture/scan_window.h"
 #include "einvoice/invoice_file.h"
 #include "support/check_service_double.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -37,8 +39,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -538,6 +542,64 @@ void responsiveness(const QString& folder)
 
 // The register on a throw-away PostgreSQL cluster at 1M claims: look-ups on
 // the kept connection, contains-search with and without the trigram indexes.
+// The re-check of 1,000 claims against a check service answering in 50 ms,
+// three at a time, beside the UI thread: how long, and the UI thread's
+// longest stall meanwhile (a 10 ms timer's longest gap).
+void recheckFigures(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/recheck.db");
+    const Ledger ledger(path);
+    ledger.create();
+    std::vector<Ledger::NewClaim> claims;
+    for (int n = 0; n < 1000; ++n)
+        claims.push_back({{"033001", QString::number(10000000 + n), "100.00", "20261101",
+                           "12345678901234567890", "张伟", "20261110", "王芳", "", ""},
+                          std::nullopt});
+    ledger.insertClaimsOnce(claims);
+    httplib::Server service;
+    service.Get("/check", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        res.set_content(R"({"message":"查验成功","data":{"fpztDm":"0"}})", "application/json");
+    });
+    const int port = service.bind_to_any_port("127.0.0.1");
+    std::thread listening([&service] { service.listen_after_bind(); });
+    while (!service.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const RecheckRun run(OnlineCheck(QStringLiteral("127.0.0.1"), quint16(port)),
+                         QStringLiteral("91330106MA2H8K3L7X"), ledger);
+    const auto targets = ledger.recheckTargets({{}, {}, {}, {}, "0", "9", "0", "9"});
+    std::atomic<bool> done{false};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread worker([&] {
+        run.run(targets);
+        done = true;
+    });
+    qint64 last = clock.elapsed();
+    qint64 stall = 0;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        stall = std::max(stall, now - last);
+        last = now;
+        if (done)
+            loop.quit();
+    });
+    tick.start(10);
+    loop.exec();
+    worker.join();
+    const double ms = double(clock.elapsed());
+    service.stop();
+    listening.join();
+    figure(QStringLiteral("recheck_1000_claims"), ms, "ms");
+    figure(QStringLiteral("recheck_longest_ui_stall"), double(stall), "ms");
+    goal(QStringLiteral("re-check of 1,000 claims (50 ms each) <= 25 s"), ms <= 25000);
+    goal(QStringLiteral("UI stall during a re-check <= 100 ms"), stall <= 100);
+    QFile::remove(path);
+}
+
 // Backup of a 2 GB register (20,000 claims, each with a 100 KB original)
 // against cp of the same file, both from a warm cache; then the check a
 // restore makes of that backup.
@@ -706,6 +768,12 @@ int main(int argc, char** argv)
             std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
         return 0;
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--recheck") { // only the re-check figures
+        recheckFigures(folder.path());
+        for (const Goal& g : goals)
+            std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--backup") { // only the backup figures
         backupFigures(folder.path());
         for (const Goal& g : goals)
@@ -726,6 +794,7 @@ int main(int argc, char** argv)
         einvoice(folder.path());
         startup(folder.path());
         backupFigures(folder.path());
+        recheckFigures(folder.path());
     }
     if (!serverOnly)
         responsiveness(folder.path());

@@ -314,7 +314,8 @@ void InfoSqlWindow::init_ui()
     connect(logButton, &QPushButton::clicked, this, &InfoSqlWindow::showLog);
     connect(revokeButton, &QPushButton::clicked, this, &InfoSqlWindow::revokeSelected);
     connect(correctButton, &QPushButton::clicked, this, &InfoSqlWindow::correctSelected);
-    recheckButton = lower("recheck", QStringLiteral("重新核验"), 340, 90);
+    // After the buttons shown: 撤销报销 and 修改报销信息 only where enabled.
+    recheckButton = lower("recheck", QStringLiteral("重新核验"), m_corrections ? 340 : 120, 90);
     recheckButton->setToolTip(QStringLiteral("向核验服务重新查询符合条件的报销记录的发票状态"));
     recheckButton->setEnabled(m_recheckService.has_value());
     connect(recheckButton, &QPushButton::clicked, this, &InfoSqlWindow::recheck);

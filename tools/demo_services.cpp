@@ -50,7 +50,9 @@ std::string checkAnswer(const std::string& number, int asked)
         data["je_dzfp"] = "180.00";
     else if (number == "10000004")
         data["message"] = "该发票已被红冲";
-    else if (number == "10000006" && asked > 0) { // the seller reversed it after the claim
+    else if (number == "10000006" && asked == 0)
+        data["je_dzfp"] = "90.00";
+    else if (number == "10000006") { // the seller reversed it after the claim
         data["fpztDm"] = "3";
         data["message"] = "该发票已被红冲";
     } else if (number == "26612000001370829031")
