@@ -6,6 +6,7 @@
 #include "ledger/ledger_error.h"
 #include "platform/console.h"
 #include "platform/paths.h"
+#include "platform/progress_box.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -169,13 +170,9 @@ void MainWindow::bakupdata()
     pushButton[3]->setEnabled(false);
     m_backupDone->store(0);
     // Shown only when the backup takes longer than half a second.
-    m_backupProgress = std::make_unique<QProgressDialog>(
-        QStringLiteral("正在备份至 %1").arg(*target), QStringLiteral("取消"), 0, 1000, this);
-    m_backupProgress->setWindowTitle(QStringLiteral("数据备份"));
-    m_backupProgress->setMinimumDuration(500);
-    m_backupProgress->setAutoClose(false);
-    m_backupProgress->setAutoReset(false);
-    m_backupProgress->setValue(0);
+    m_backupProgress = progress_box::make(this, QStringLiteral("数据备份"),
+                                          QStringLiteral("正在备份至 %1").arg(*target),
+                                          QStringLiteral("取消"), 1000);
     connect(m_backupProgress.get(), &QProgressDialog::canceled, this,
             [this] { m_backupWork->stopAll(); });
     m_backupTimer->start();

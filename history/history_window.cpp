@@ -13,6 +13,7 @@
 #include "platform/file_write.h"
 #include "platform/on_screen.h"
 #include "platform/paths.h"
+#include "platform/progress_box.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -485,14 +486,9 @@ void InfoSqlWindow::recheck()
         return;
     }
     const int total = static_cast<int>(targets.size());
-    m_recheckProgress =
-        std::make_unique<QProgressDialog>(QStringLiteral("正在重新核验 %1 张发票").arg(total),
-                                          QStringLiteral("停止"), 0, total, this);
-    m_recheckProgress->setWindowTitle(QStringLiteral("重新核验"));
-    m_recheckProgress->setMinimumDuration(500);
-    m_recheckProgress->setAutoClose(false);
-    m_recheckProgress->setAutoReset(false);
-    m_recheckProgress->setValue(0);
+    m_recheckProgress = progress_box::make(this, QStringLiteral("重新核验"),
+                                           QStringLiteral("正在重新核验 %1 张发票").arg(total),
+                                           QStringLiteral("停止"), total);
     connect(m_recheckProgress.get(), &QProgressDialog::canceled, this,
             [this] { m_recheck->stopAll(); });
     recheckButton->setEnabled(false);
