@@ -3,6 +3,7 @@
 #include "capture/recheck_run.h"
 #include "einvoice/invoice_file.h"
 #include "history/amount_range.h"
+#include "history/archive_package.h"
 #include "history/print_preview.h"
 #include "history/print_sheet.h"
 #include "history/result_model.h"
@@ -12,6 +13,7 @@
 #include "ledger/ledger_error.h"
 #include "platform/file_write.h"
 #include "platform/on_screen.h"
+#include "platform/operator_identity.h"
 #include "platform/paths.h"
 #include "platform/progress_box.h"
 
@@ -80,6 +82,7 @@ InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QSt
     init_ui();
     m_search = std::make_unique<BackgroundWork>(this);
     m_recheck = std::make_unique<BackgroundWork>(this);
+    m_archive = std::make_unique<BackgroundWork>(this);
     removeLeftOriginals(); // by a copy that crashed
 }
 
@@ -108,7 +111,7 @@ void InfoSqlWindow::resizeEvent(QResizeEvent* event)
     const int dx = std::max(0, width() - kDesigned.width());
     const int dy = std::max(0, height() - kDesigned.height());
     tableWidget->setGeometry(20, 130, 1060 + dx, 330 + dy);
-    for (QPushButton* b : {logButton, revokeButton, correctButton, recheckButton})
+    for (QPushButton* b : {logButton, revokeButton, correctButton, recheckButton, archiveButton})
         b->move(b->x(), 465 + dy);
     labelTotals->move(20, 495 + dy);
     labelStatus->setGeometry(420, 495 + dy, 660 + dx, 25);
@@ -320,6 +323,9 @@ void InfoSqlWindow::init_ui()
     recheckButton->setToolTip(QStringLiteral("向核验服务重新查询符合条件的报销记录的发票状态"));
     recheckButton->setEnabled(m_recheckService.has_value());
     connect(recheckButton, &QPushButton::clicked, this, &InfoSqlWindow::recheck);
+    archiveButton = lower("archive", QStringLiteral("归档导出"), recheckButton->x() + 100, 90);
+    archiveButton->setToolTip(QStringLiteral("符合条件的报销记录连同原件导出为一个可校验的归档包"));
+    connect(archiveButton, &QPushButton::clicked, this, &InfoSqlWindow::exportArchive);
 
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
     labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
@@ -507,6 +513,68 @@ void InfoSqlWindow::recheck()
         const QStringList lines = RecheckRun::lines(report);
         job.deliver([this, lines] { recheckEnded(lines); });
     });
+}
+
+void InfoSqlWindow::exportArchive()
+{
+    if (m_archiveProgress)
+        return; // one at a time
+    const auto c = criteria();
+    if (!c)
+        return;
+    const auto path = m_seams.askSavePath(
+        this, {QStringLiteral("归档导出"),
+               paths::inWorkingFolder(QStringLiteral("归档-") + compact_date::of(m_seams.today())),
+               QStringLiteral("归档包 (*.zip)")});
+    if (!path)
+        return;
+    if (m_ledger.occupies(*path)) {
+        m_seams.notice(QStringLiteral("归档导出"),
+                       QStringLiteral("归档导出失败：") + Ledger::overwriteRefusal(*path));
+        return;
+    }
+    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
+    const ArchivePackage::Made made{
+        QStringLiteral(KOVIRA_VERSION),
+        m_ledger.path().isEmpty() ? QStringLiteral("server register")
+                                  : QFileInfo(m_ledger.path()).fileName(),
+        criteriaText(*c).mid(QStringLiteral("查询条件：").size()),
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        who.user + QLatin1Char('@') + who.computer};
+    m_archiveProgress = progress_box::make(this, QStringLiteral("归档导出"),
+                                           QStringLiteral("正在导出归档包 %1").arg(*path),
+                                           QStringLiteral("取消"), 1000);
+    connect(m_archiveProgress.get(), &QProgressDialog::canceled, this,
+            [this] { m_archive->stopAll(); });
+    archiveButton->setEnabled(false);
+    const Ledger ledger = m_ledger;
+    QPointer<QProgressDialog> progress = m_archiveProgress.get();
+    m_archive->start([this, ledger, criteria = *c, target = *path, made,
+                      progress](const BackgroundWork::Job& job) {
+        const Result<int> written = ArchivePackage::write(ledger, criteria, made, target,
+                                                          {[&job, progress](int permille) {
+                                                               job.deliver([progress, permille] {
+                                                                   if (progress)
+                                                                       progress->setValue(permille);
+                                                               });
+                                                           },
+                                                           job.stopFlag()});
+        job.deliver([this, target, written] { archiveEnded(target, written); });
+    });
+}
+
+void InfoSqlWindow::archiveEnded(const QString& path, const Result<int>& done)
+{
+    m_archiveProgress.reset();
+    archiveButton->setEnabled(true);
+    const QString title = QStringLiteral("归档导出");
+    if (done)
+        m_seams.notice(title,
+                       QStringLiteral("已导出归档包 %1：%2 张报销记录").arg(path).arg(*done));
+    else if (done.error() == Ledger::kCopyCancelled)
+        m_seams.notice(title, QStringLiteral("归档导出已取消，未写入任何文件"));
+    else
+        m_seams.notice(title, QStringLiteral("归档导出失败：") + done.error());
 }
 
 void InfoSqlWindow::recheckEnded(const QStringList& lines)

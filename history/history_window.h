@@ -120,6 +120,10 @@ public slots:
     // three at a time beside the UI thread, with progress and 停止; then a
     // notice lists the claims whose state changed, and the search runs again.
     void recheck();
+    // 归档导出: the claims the criteria match with their originals as one
+    // package (ArchivePackage), written beside the UI thread with progress
+    // and 取消; the notice names the file and how many claims it holds.
+    void exportArchive();
 
 public:
     // The rows printed at most; a larger result is printed in part and says so.
@@ -140,6 +144,7 @@ private:
     // A block of rows the running search has read.
     void showRows(ResultModel::Builder&& block);
     void recheckEnded(const QStringList& lines);
+    void archiveEnded(const QString& path, const Result<int>& done);
     // The end of a search: `failure` is the notice's text when it failed.
     void searchEnded(const QString& failure, bool stopped);
     // The selected row's code and number; the status text asks for a row when none is.
@@ -187,6 +192,7 @@ private:
     QPushButton* correctButton = nullptr;      // object name "correct"
     QPushButton* logButton = nullptr;          // object name "log"
     QPushButton* recheckButton = nullptr;      // object name "recheck"
+    QPushButton* archiveButton = nullptr;      // object name "archive"
     QCheckBox* showRevoked = nullptr;
     QPushButton* summaryButton = nullptr; // object name "summary"
     QPushButton* thisMonth = nullptr;
@@ -212,6 +218,8 @@ private:
     std::optional<RecheckService> m_recheckService;
     std::unique_ptr<BackgroundWork> m_recheck;
     std::unique_ptr<QProgressDialog> m_recheckProgress;
+    std::unique_ptr<BackgroundWork> m_archive;
+    std::unique_ptr<QProgressDialog> m_archiveProgress;
     std::unique_ptr<SummaryWindow> m_summary;   // made when first asked for
     std::unique_ptr<QTemporaryDir> m_originals; // opened originals, removed with the window
     int m_openedOriginals = 0;

@@ -266,6 +266,12 @@ std::vector<StoredValue> Ledger::findClaimDate(const QString& code, const QStrin
     return m_store->findClaimDate(code, number);
 }
 
+void Ledger::archiveRows(const SearchCriteria& criteria,
+                         const std::function<void(const ArchiveRow&)>& visit) const
+{
+    m_store->archiveRows(criteria, visit);
+}
+
 std::vector<Ledger::RecheckTarget> Ledger::recheckTargets(const SearchCriteria& criteria) const
 {
     return m_store->recheckTargets(criteria);

@@ -321,6 +321,16 @@ public:
     // The revoked claims the criteria match, as the search shows claims.
     void searchRevoked(const SearchCriteria& criteria,
                        const std::function<void(const SearchRow&)>& visit) const;
+    // A claim as an archive's index lists it: the register's id and the
+    // claim's own fields as stored (the amount as the register shows it).
+    struct ArchiveRow
+    {
+        QString id, type, code, number, amount, issueDate, claimant, checker, remark, claimDate,
+            claimNo, unchecked;
+    };
+    // The claims the criteria match, in the order they were stored.
+    void archiveRows(const SearchCriteria& criteria,
+                     const std::function<void(const ArchiveRow&)>& visit) const;
     // What asking the check service again about a claim needs.
     struct RecheckTarget
     {

@@ -61,6 +61,8 @@ public:
     virtual void
     searchRevoked(const Ledger::SearchCriteria& criteria,
                   const std::function<void(const Ledger::SearchRow&)>& visit) const = 0;
+    virtual void archiveRows(const Ledger::SearchCriteria& criteria,
+                             const std::function<void(const Ledger::ArchiveRow&)>& visit) const = 0;
     virtual std::vector<Ledger::RecheckTarget>
     recheckTargets(const Ledger::SearchCriteria& criteria) const = 0;
     virtual QString recordRecheck(const QString& code, const QString& number, const QString& state,

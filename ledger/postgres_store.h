@@ -66,6 +66,8 @@ public:
                                               Ledger::Grouping grouping) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
+    void archiveRows(const Ledger::SearchCriteria& criteria,
+                     const std::function<void(const Ledger::ArchiveRow&)>& visit) const override;
     std::vector<Ledger::RecheckTarget>
     recheckTargets(const Ledger::SearchCriteria& criteria) const override;
     QString recordRecheck(const QString& code, const QString& number, const QString& state,

@@ -764,6 +764,28 @@ std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& cod
     return file;
 }
 
+void SqliteStore::archiveRows(const Ledger::SearchCriteria& c,
+                              const std::function<void(const Ledger::ArchiveRow&)>& visit) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    const Where where = criteriaWhere(c);
+    const QByteArray statement =
+        QStringLiteral("select m.id, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, "
+                       "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, i.unchecked from "
+                       "FpMain m %1 where %2 order by m.id")
+            .arg(claimInfoJoin(db, false), where.clause)
+            .toUtf8();
+    SqliteStatement st(db, statement.constData());
+    bindCriteria(st, where);
+    while (st.step()) {
+        const auto text = [&st](int i) {
+            return display::text(st.column(i), display::NullAs::Empty);
+        };
+        visit({text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8),
+               text(9), text(10), text(11)});
+    }
+}
+
 std::vector<Ledger::RecheckTarget>
 SqliteStore::recheckTargets(const Ledger::SearchCriteria& c) const
 {

@@ -1,4 +1,5 @@
 #include "history/amount_range.h"
+#include "history/archive_package.h"
 #include "history/history_window.h"
 #include "history/print_sheet.h"
 #include "history/result_model.h"
@@ -80,6 +81,7 @@ private slots:
     void clearResetsCriteria();
     void searchFailureKeepsTable();
     void recheckListsChangedStates();
+    void archiveExportOfTheClaimsShown();
     void exportWritesTable();
     void exportXlsxByExtension();
     void rowsAppearAsTheyAreRead();
@@ -512,6 +514,18 @@ void TestHistoryWindow::recheckListsChangedStates()
     search();
     QCOMPARE(model()->rowCount(), 1);
     QCOMPARE(cell(0, 1), QStringLiteral("12_45"));
+}
+
+// 归档导出 writes the claims shown as a package that verifies.
+void TestHistoryWindow::archiveExportOfTheClaimsShown()
+{
+    const QString path = m_folder->file(QStringLiteral("归档.zip"));
+    m_ui->dialogs.answer = path;
+    QTest::mouseClick(ui<QPushButton>("archive"), Qt::LeftButton);
+    auto& notices = m_ui->notices;
+    QTRY_COMPARE(notices.notices.size(), size_t(1));
+    QCOMPARE(notices.lastText(), QStringLiteral("已导出归档包 %1：2 张报销记录").arg(path));
+    QCOMPARE(ArchivePackage::verify(path), QStringList());
 }
 
 void TestHistoryWindow::searchFailureKeepsTable()

@@ -16,6 +16,7 @@ desktop-file-validate "$source/resources/desktop/kovira.desktop" || fail "deskto
 deb=$(ls "$work"/out/kovira_*_amd64.deb)
 listing=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/kovira ./usr/bin/kovira-ledger-import ./usr/bin/kovira-recheck \
+         ./usr/bin/kovira-archive ./usr/share/man/man1/kovira-archive.1.gz \
          ./usr/lib/kovira/kovira ./usr/share/man/man1/kovira-recheck.1.gz \
          ./usr/share/applications/kovira.desktop \
          ./usr/share/icons/hicolor/64x64/apps/kovira.png ./usr/share/kovira/config/user.ini \

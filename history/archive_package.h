@@ -1,0 +1,46 @@
+#pragma once
+
+#include "capture/invoice_types.h"
+#include "ledger/ledger.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+
+// A period's claims with their originals as one ZIP package that can be
+// checked without the register: each claim's kept file under
+// <claim date>/<code or ->_<number>.<extension of its content>, the index of
+// the claims (index.csv, UTF-8), the log of those claims (log.csv) and the
+// revoked claims the criteria match (revoked.csv), and manifest.json naming
+// the program, the register, the criteria, when and by whom it was made,
+// the count, the total and every member's size and SHA-256, whose own
+// SHA-256 is in manifest.sha256. Members are stored uncompressed, with a
+// fixed time, so the same register and criteria give the same members (the
+// manifest's time and maker aside).
+class ArchivePackage
+{
+public:
+    struct Made
+    {
+        QString version;      // the program's
+        QString registerName; // a file's name or host/database, never a secret
+        QString criteria;     // as the history names them
+        QString madeAt;       // yyyy-MM-dd HH:mm:ss
+        QString madeBy;       // the account and computer
+    };
+    static const QStringList kIndexColumns;
+    static const QString kNoOriginal; // "无原件"
+
+    // Writes the package of the claims `criteria` match to `path`; returns
+    // how many claims it holds. Written beside `path` and renamed into place:
+    // a failure or a stop (Ledger::kCopyCancelled) leaves nothing there.
+    static Result<int> write(const Ledger& ledger, const Ledger::SearchCriteria& criteria,
+                             const Made& made, const QString& path,
+                             const Ledger::CopyControl& control = Ledger::CopyControl());
+
+    // What does not hold in the package at `path`, one line per item
+    // ("<member>：<what>"); empty when every digest, size, name and count
+    // agrees and every original is a readable invoice of the number its
+    // index row names.
+    static QStringList verify(const QString& path, const InvoiceTypes& types = InvoiceTypes());
+};

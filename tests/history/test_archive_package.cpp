@@ -1,0 +1,232 @@
+// The archive package: what an export holds, its verification, and the
+// tampering the verifier names.
+#include "history/archive_package.h"
+#include "ledger/ledger_error.h"
+#include "support/einvoice_files.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+#include <zip.h>
+
+#include <atomic>
+
+namespace {
+
+const QString kFirst = QStringLiteral("24322000000489101796");
+const QString kSecond = QStringLiteral("24322000000489101797");
+
+InvoiceTypes types()
+{
+    return InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("user.ini"));
+}
+
+Ledger::Claim claim(const QString& code, const QString& number)
+{
+    return {code,
+            number,
+            QStringLiteral("100.00"),
+            QStringLiteral("20261105"),
+            QString(),
+            "张三",
+            "20261110",
+            "李四",
+            QString(),
+            QString()};
+}
+
+// The names of the package's members, in the ZIP's order.
+QStringList members(const QString& path)
+{
+    int error = 0;
+    zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
+    QStringList names;
+    for (zip_int64_t i = 0; z && i < zip_get_num_entries(z, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    if (z)
+        zip_discard(z);
+    return names;
+}
+
+QByteArray member(const QString& path, const QString& name)
+{
+    int error = 0;
+    zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
+    zip_stat_t st;
+    QByteArray bytes;
+    if (z && zip_stat(z, name.toUtf8().constData(), 0, &st) == 0) {
+        bytes.resize(static_cast<int>(st.size));
+        zip_file_t* f = zip_fopen(z, name.toUtf8().constData(), 0);
+        zip_fread(f, bytes.data(), st.size);
+        zip_fclose(f);
+    }
+    if (z)
+        zip_discard(z);
+    return bytes;
+}
+
+// Replaces (or adds) a member, removes one where `bytes` is null.
+void tamper(const QString& path, const QString& name, const QByteArray& bytes)
+{
+    int error = 0;
+    zip_t* z = zip_open(path.toUtf8().constData(), 0, &error);
+    QVERIFY(z);
+    const zip_int64_t at = zip_name_locate(z, name.toUtf8().constData(), 0);
+    if (bytes.isNull()) {
+        QVERIFY(at >= 0);
+        zip_delete(z, zip_uint64_t(at));
+    } else {
+        auto* copy = static_cast<char*>(malloc(static_cast<size_t>(bytes.size())));
+        memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
+        zip_source_t* s = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), 1);
+        QVERIFY(zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_OVERWRITE) >= 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+}
+
+} // namespace
+
+class TestArchivePackage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void exportHoldsTheClaimsAndVerifies();
+    void tamperingIsNamed_data();
+    void tamperingIsNamed();
+    void changedIndexRowIsNamed();
+    void stoppedExportLeavesNothing();
+    void sameRegisterSameMembers();
+
+private:
+    QString exported(const QString& name);
+
+    std::unique_ptr<testing_support::TempFolder> m_folder;
+    std::unique_ptr<Ledger> m_ledger;
+    QByteArray m_firstXml;
+};
+
+void TestArchivePackage::init()
+{
+    m_folder = std::make_unique<testing_support::TempFolder>();
+    m_ledger = std::make_unique<Ledger>(m_folder->file(QStringLiteral("DB/m.db")));
+    m_ledger->create();
+    testing_support::XmlSample first;
+    m_firstXml = first.bytes();
+    testing_support::XmlSample second;
+    second.number = kSecond;
+    const Ledger::OriginalFile a{QStringLiteral("发票.pdf.bat"), m_firstXml};
+    const Ledger::OriginalFile b{QStringLiteral("b.xml"), second.bytes()};
+    QVERIFY(m_ledger->insertClaimOnce(claim("", kFirst), &a).empty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("", kSecond), &b).empty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "00000001")).empty()); // a scan, no file
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "00000002")).empty());
+    QCOMPARE(m_ledger->revokeClaim("033001", "00000002", QStringLiteral("重复")), 1);
+    QCOMPARE(m_ledger->correctClaim("033001", "00000001", {"张三", "李四", "已改"}), 1);
+}
+
+QString TestArchivePackage::exported(const QString& name)
+{
+    const QString path = m_folder->file(name);
+    const Ledger::SearchCriteria month{{}, {}, {}, {}, "0", "9", "20261101", "20261130"};
+    const Result<int> done = ArchivePackage::write(
+        *m_ledger, month,
+        {"1.0.0", "m.db", "报销日期 2026-11-01 至 2026-11-30", "2026-12-17 10:00:00", "root@vm"},
+        path);
+    if (!done)
+        qWarning("%s", qPrintable(done.error()));
+    return done ? path : QString();
+}
+
+void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
+{
+    const QString path = exported(QStringLiteral("2026-11.zip"));
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(
+        members(path),
+        (QStringList{"20261110/-_24322000000489101796.xml", "20261110/-_24322000000489101797.xml",
+                     "index.csv", "log.csv", "revoked.csv", "manifest.json", "manifest.sha256"}));
+    QVERIFY(member(path, "index.csv").startsWith("\xEF\xBB\xBF")); // UTF-8, as a spreadsheet sees
+    const QString index = QString::fromUtf8(member(path, "index.csv"));
+    QVERIFY2(index.contains(QStringLiteral("\"033001\",\"00000001\"")), qPrintable(index));
+    QVERIFY(index.contains(QStringLiteral("\"无原件\"")));
+    QVERIFY(index.contains(Ledger::OriginalFile{{}, m_firstXml}.sha256()));
+    const QString log = QString::fromUtf8(member(path, "log.csv"));
+    QVERIFY(log.contains(QStringLiteral("修改报销信息")));
+    QVERIFY(QString::fromUtf8(member(path, "revoked.csv")).contains(QStringLiteral("00000002")));
+    const QByteArray manifest = member(path, "manifest.json");
+    QVERIFY(manifest.contains("\"claims\": 3"));
+    QVERIFY(manifest.contains("\"total\": \"300.00\""));
+    QVERIFY(!manifest.contains("postgresql"));
+    QCOMPARE(ArchivePackage::verify(path, types()), QStringList());
+}
+
+// A row of the index that no longer says what the original is.
+void TestArchivePackage::changedIndexRowIsNamed()
+{
+    const QString path = exported(QStringLiteral("2026-11.zip"));
+    QByteArray index = member(path, "index.csv");
+    index.replace("\"" + kSecond.toLatin1() + "\"",
+                  "\"24322000000489101798\""); // its number column
+    tamper(path, "index.csv", index);
+    const QStringList problems = ArchivePackage::verify(path, types());
+    QVERIFY2(problems.contains(QStringLiteral("index.csv：SHA-256 不符")),
+             qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY2(problems.contains(QStringLiteral("20261110/-_24322000000489101797.xml：发票号码 "
+                                              "24322000000489101797，索引写 24322000000489101798")),
+             qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestArchivePackage::tamperingIsNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // null: the member removed
+    QTest::addColumn<QString>("named");
+    const QString original = QStringLiteral("20261110/-_24322000000489101796.xml");
+    QByteArray changed = testing_support::XmlSample().bytes();
+    changed[changed.size() - 3] = 'X';
+    QTest::newRow("one byte changed") << original << changed << original + "：SHA-256 不符";
+    QTest::newRow("an original missing") << original << QByteArray() << original + "：缺失";
+    QTest::newRow("an extra file")
+        << "20261110/extra.pdf" << QByteArray("%PDF-1.7") << "20261110/extra.pdf：清单中没有此文件";
+    QTest::newRow("the manifest changed")
+        << "manifest.json" << QByteArray("{}") << "manifest.json：SHA-256 与 manifest.sha256 不符";
+}
+
+void TestArchivePackage::tamperingIsNamed()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, named);
+    const QString path = exported(QStringLiteral("2026-11.zip"));
+    tamper(path, name, bytes);
+    const QStringList problems = ArchivePackage::verify(path, types());
+    QVERIFY2(problems.contains(named), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestArchivePackage::stoppedExportLeavesNothing()
+{
+    const QString path = m_folder->file(QStringLiteral("stopped.zip"));
+    std::atomic<bool> stop{true};
+    const Result<int> done = ArchivePackage::write(*m_ledger, {{}, {}, {}, {}, "0", "9", "0", "9"},
+                                                   {}, path, {nullptr, &stop});
+    QVERIFY(!done);
+    QCOMPARE(done.error(), Ledger::kCopyCancelled);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(
+        QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"DB"});
+}
+
+// The same register and criteria give the same members, the manifest's time aside.
+void TestArchivePackage::sameRegisterSameMembers()
+{
+    const QString one = exported(QStringLiteral("one.zip"));
+    const QString two = exported(QStringLiteral("two.zip"));
+    for (const QString& name : members(one))
+        QCOMPARE(member(one, name), member(two, name));
+}
+
+QTEST_GUILESS_MAIN(TestArchivePackage)
+#include "test_archive_package.moc"
