@@ -13,6 +13,7 @@
 #include "support/invoice_pdf.h"
 #include "support/jbig2_writer.h"
 
+#include "history/archive_package.h"
 #include "history/history_window.h"
 #include "history/result_model.h"
 #include "history/text_table.h"
@@ -542,6 +543,69 @@ void responsiveness(const QString& folder)
 
 // The register on a throw-away PostgreSQL cluster at 1M claims: look-ups on
 // the kept connection, contains-search with and without the trigram indexes.
+// An archive package of 10,000 claims with 1 GB of originals (e-invoice XML
+// files of 100 KB) against `zip -0 -r` of the same files, and its
+// verification against `sha256sum` of them, in the same run.
+void archiveFigures(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/archive.db");
+    const Ledger ledger(path);
+    ledger.create();
+    const QString files = folder + QStringLiteral("/archive-files");
+    QDir().mkpath(files);
+    for (int batch = 0; batch < 20; ++batch) {
+        std::vector<Ledger::NewClaim> claims;
+        for (int i = 0; i < 500; ++i) {
+            testing_support::XmlSample sample;
+            sample.number =
+                QStringLiteral("2432200000048%1").arg(batch * 500 + i, 7, 10, QLatin1Char('0'));
+            QByteArray bytes = sample.bytes();
+            bytes += "<!--" + QByteArray(100 * 1024 - bytes.size() - 8, 'x') + "-->\n";
+            testing_support::writeBytes(files + QLatin1Char('/') + sample.number + ".xml", bytes);
+            claims.push_back({{QString(), sample.number, "100.00", "20241205", "", "张伟",
+                               "20261110", "王芳", "", ""},
+                              Ledger::OriginalFile{QStringLiteral("f.xml"), bytes}});
+        }
+        ledger.insertClaimsOnce(claims);
+    }
+    const QString package = folder + QStringLiteral("/archive.zip");
+    const QString zipped = folder + QStringLiteral("/archive-zip.zip");
+    const double zipMs = timeMs(1, [&] {
+        QFile::remove(zipped);
+        QProcess zip;
+        zip.setWorkingDirectory(files);
+        zip.start(QStringLiteral("zip"), {"-0", "-r", "-q", zipped, "."});
+        zip.waitForFinished(-1);
+    });
+    const double exportMs = timeMs(1, [&] {
+        QFile::remove(package);
+        ArchivePackage::write(ledger, {{}, {}, {}, {}, "0", "9", "0", "9"}, {}, package);
+    });
+    const double sumMs = timeMs(1, [&] {
+        QProcess sum;
+        sum.setWorkingDirectory(files);
+        sum.start(QStringLiteral("sh"), {"-c", "sha256sum *.xml > /dev/null"});
+        sum.waitForFinished(-1);
+    });
+    int problems = -1;
+    const double verifyMs = timeMs(1, [&] {
+        problems = static_cast<int>(
+            ArchivePackage::verify(package, InvoiceTypes::fromSetting("31,32", "bench")).size());
+    });
+    figure(QStringLiteral("archive_export_10000"), exportMs, "ms");
+    figure(QStringLiteral("zip_0_r_10000"), zipMs, "ms");
+    figure(QStringLiteral("archive_export_vs_zip"), exportMs / zipMs, "x");
+    figure(QStringLiteral("archive_verify_10000"), verifyMs, "ms");
+    figure(QStringLiteral("sha256sum_10000"), sumMs, "ms");
+    figure(QStringLiteral("archive_verify_vs_sha256sum"), verifyMs / sumMs, "x");
+    figure(QStringLiteral("archive_verify_problems"), problems, "");
+    goal(QStringLiteral("archive export <= 1.5x zip -0 -r"), exportMs <= 1.5 * zipMs);
+    goal(QStringLiteral("archive verification <= 1.5x sha256sum"), verifyMs <= 1.5 * sumMs);
+    QDir(files).removeRecursively();
+    for (const QString& f : {path, package, zipped})
+        QFile::remove(f);
+}
+
 // The re-check of 1,000 claims against a check service answering in 50 ms,
 // three at a time, beside the UI thread: how long, and the UI thread's
 // longest stall meanwhile (a 10 ms timer's longest gap).
@@ -768,6 +832,12 @@ int main(int argc, char** argv)
             std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
         return 0;
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--archive") { // only the archive figures
+        archiveFigures(folder.path());
+        for (const Goal& g : goals)
+            std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--recheck") { // only the re-check figures
         recheckFigures(folder.path());
         for (const Goal& g : goals)
@@ -795,6 +865,7 @@ int main(int argc, char** argv)
         startup(folder.path());
         backupFigures(folder.path());
         recheckFigures(folder.path());
+        archiveFigures(folder.path());
     }
     if (!serverOnly)
         responsiveness(folder.path());

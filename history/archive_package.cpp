@@ -335,6 +335,76 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
     return Result<int>::success(claims);
 }
 
+namespace {
+
+// The index's records, caption row removed; empty where it cannot be read.
+std::vector<QStringList> indexRecords(zip_t* z)
+{
+    const zip_int64_t at = zip_name_locate(z, kIndex, 0);
+    const auto bytes = at < 0 ? std::nullopt : memberBytes(z, zip_uint64_t(at), 512 << 20);
+    if (!bytes)
+        return {};
+    QString text = QString::fromUtf8(*bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    std::vector<QStringList> records = csvRecords(text);
+    if (records.empty() || records.front() != ArchivePackage::kIndexColumns)
+        return {};
+    records.erase(records.begin());
+    return records;
+}
+
+} // namespace
+
+QStringList ArchivePackage::compare(const QString& path, const Ledger& ledger)
+{
+    int error = 0;
+    Archive z(zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error));
+    if (!z)
+        return {QStringLiteral("%1：不是可读的 ZIP 文件").arg(path)};
+    const std::vector<QStringList> records = indexRecords(z.get());
+    if (records.empty())
+        return {QStringLiteral("index.csv：缺失或无法读取")};
+    QStringList differences;
+    for (const QStringList& r : records) {
+        if (r.size() != kIndexColumns.size())
+            continue; // verify() names it
+        const QString& code = r[2];
+        const QString& number = r[kNumberColumn];
+        const QString invoice =
+            (code.isEmpty() ? QStringLiteral("-") : code) + QLatin1Char('/') + number;
+        const auto claims = ledger.findClaimByInvoice(code, number);
+        if (claims.empty()) {
+            differences << invoice + QStringLiteral("：登记库中已无此报销（已撤销）");
+            continue;
+        }
+        const auto text = [](const StoredValue& v) {
+            return display::text(v, display::NullAs::Empty);
+        };
+        const Ledger::ClaimRecord& now = claims.front();
+        if (text(now.claimant) != r[6] || text(now.chker) != r[7] || text(now.remark) != r[8])
+            differences << invoice +
+                               QStringLiteral("：报销信息已修改（现为 报销人 %1，核验人 %2，"
+                                              "备注 %3）")
+                                   .arg(text(now.claimant), text(now.chker), text(now.remark));
+        std::optional<Ledger::OriginalFile> original;
+        try {
+            original = ledger.findOriginal(code, number);
+        } catch (const LedgerError& e) {
+            differences << invoice + QStringLiteral("：") + e.message();
+            continue;
+        }
+        const bool packed = r[kFileColumn] != kNoOriginal;
+        if (original && !packed)
+            differences << invoice + QStringLiteral("：登记库保存了原件，归档包没有");
+        else if (!original && packed)
+            differences << invoice + QStringLiteral("：归档包有原件，登记库没有");
+        else if (original && original->sha256() != r[kDigestColumn])
+            differences << invoice + QStringLiteral("：原件与登记库保存的不同");
+    }
+    return differences;
+}
+
 QStringList ArchivePackage::verify(const QString& path, const InvoiceTypes& types)
 {
     int error = 0;

@@ -43,4 +43,9 @@ public:
     // agrees and every original is a readable invoice of the number its
     // index row names.
     static QStringList verify(const QString& path, const InvoiceTypes& types = InvoiceTypes());
+
+    // How the package's claims differ from the register now, one line per
+    // claim ("code/number：<what>"): revoked since, their own fields
+    // corrected since, an original on one side only or not the same.
+    static QStringList compare(const QString& path, const Ledger& ledger);
 };

@@ -83,6 +83,7 @@ InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QSt
     m_search = std::make_unique<BackgroundWork>(this);
     m_recheck = std::make_unique<BackgroundWork>(this);
     m_archive = std::make_unique<BackgroundWork>(this);
+    m_verify = std::make_unique<BackgroundWork>(this);
     removeLeftOriginals(); // by a copy that crashed
 }
 
@@ -111,7 +112,8 @@ void InfoSqlWindow::resizeEvent(QResizeEvent* event)
     const int dx = std::max(0, width() - kDesigned.width());
     const int dy = std::max(0, height() - kDesigned.height());
     tableWidget->setGeometry(20, 130, 1060 + dx, 330 + dy);
-    for (QPushButton* b : {logButton, revokeButton, correctButton, recheckButton, archiveButton})
+    for (QPushButton* b :
+         {logButton, revokeButton, correctButton, recheckButton, archiveButton, verifyButton})
         b->move(b->x(), 465 + dy);
     labelTotals->move(20, 495 + dy);
     labelStatus->setGeometry(420, 495 + dy, 660 + dx, 25);
@@ -326,6 +328,9 @@ void InfoSqlWindow::init_ui()
     archiveButton = lower("archive", QStringLiteral("归档导出"), recheckButton->x() + 100, 90);
     archiveButton->setToolTip(QStringLiteral("符合条件的报销记录连同原件导出为一个可校验的归档包"));
     connect(archiveButton, &QPushButton::clicked, this, &InfoSqlWindow::exportArchive);
+    verifyButton = lower("verifyArchive", QStringLiteral("归档校验"), archiveButton->x() + 100, 90);
+    verifyButton->setToolTip(QStringLiteral("重新计算归档包中每个文件的摘要并核对索引与原件"));
+    connect(verifyButton, &QPushButton::clicked, this, &InfoSqlWindow::verifyArchive);
 
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
     labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
@@ -575,6 +580,36 @@ void InfoSqlWindow::archiveEnded(const QString& path, const Result<int>& done)
         m_seams.notice(title, QStringLiteral("归档导出已取消，未写入任何文件"));
     else
         m_seams.notice(title, QStringLiteral("归档导出失败：") + done.error());
+}
+
+void InfoSqlWindow::verifyArchive()
+{
+    const QString title = QStringLiteral("归档校验");
+    const QStringList chosen = m_seams.askOpenPaths(
+        this, {title, paths::inWorkingFolder(QString()), QStringLiteral("归档包 (*.zip)")});
+    if (chosen.isEmpty())
+        return;
+    const QString& path = chosen.first();
+    verifyButton->setEnabled(false);
+    labelStatus->setText(QStringLiteral("正在校验归档包 %1").arg(path));
+    m_verify->run<QStringList>(
+        [path](const BackgroundWork::Job&) { return ArchivePackage::verify(path); },
+        [this, path, title](const QStringList& problems) {
+            verifyButton->setEnabled(true);
+            labelStatus->clear();
+            if (problems.isEmpty()) {
+                m_seams.notice(title, QStringLiteral("归档包 %1 校验通过：每个文件的摘要、索引与"
+                                                     "原件均相符")
+                                          .arg(path));
+                return;
+            }
+            // At most 40 lines in the notice; kovira-archive verify lists them all.
+            QStringList shown = problems.mid(0, 40);
+            if (problems.size() > shown.size())
+                shown << QStringLiteral("……共 %1 项").arg(problems.size());
+            m_seams.notice(title, QStringLiteral("归档包 %1 校验未通过：\n").arg(path) +
+                                      shown.join(QLatin1Char('\n')));
+        });
 }
 
 void InfoSqlWindow::recheckEnded(const QStringList& lines)

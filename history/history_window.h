@@ -124,6 +124,10 @@ public slots:
     // package (ArchivePackage), written beside the UI thread with progress
     // and 取消; the notice names the file and how many claims it holds.
     void exportArchive();
+    // 归档校验: checks a package chosen in the open dialog (ArchivePackage::
+    // verify) beside the UI thread; the notice says it holds, or lists what
+    // does not.
+    void verifyArchive();
 
 public:
     // The rows printed at most; a larger result is printed in part and says so.
@@ -193,6 +197,7 @@ private:
     QPushButton* logButton = nullptr;          // object name "log"
     QPushButton* recheckButton = nullptr;      // object name "recheck"
     QPushButton* archiveButton = nullptr;      // object name "archive"
+    QPushButton* verifyButton = nullptr;       // object name "verifyArchive"
     QCheckBox* showRevoked = nullptr;
     QPushButton* summaryButton = nullptr; // object name "summary"
     QPushButton* thisMonth = nullptr;
@@ -220,6 +225,7 @@ private:
     std::unique_ptr<QProgressDialog> m_recheckProgress;
     std::unique_ptr<BackgroundWork> m_archive;
     std::unique_ptr<QProgressDialog> m_archiveProgress;
+    std::unique_ptr<BackgroundWork> m_verify;
     std::unique_ptr<SummaryWindow> m_summary;   // made when first asked for
     std::unique_ptr<QTemporaryDir> m_originals; // opened originals, removed with the window
     int m_openedOriginals = 0;

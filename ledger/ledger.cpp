@@ -82,6 +82,9 @@ const char* const Ledger::kRecheckLastViewStatement =
     "FpRecheck r where r.id = (select max(q.id) from FpRecheck q where q.fpcode = r.fpcode and "
     "q.fpnum = r.fpnum and q.state <> '未应答')";
 
+const char* const Ledger::kLogIndexStatement =
+    "create index if not exists FpLog_invoice on FpLog(fpcode, fpnum)";
+
 const char* const Ledger::kLogRoleColumnStatement = "alter table FpLog add column dbuser varchar";
 
 const QString Ledger::kUncheckedPrefix = QStringLiteral("未核验：");

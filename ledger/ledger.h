@@ -59,6 +59,8 @@ public:
     static const char* const kRecheckTableStatement;
     static const char* const kRecheckIndexStatement;
     static const char* const kRecheckLastViewStatement;
+    // Step 6: the log found by invoice (a package of a month reads each claim's).
+    static const char* const kLogIndexStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {

@@ -152,6 +152,9 @@ begin
 end
 $body$)sql";
 
+// Step 6. The log found by invoice.
+const char* const kLogIndex = "create index if not exists fplog_invoice on FpLog(fpcode, fpnum)";
+
 // Step 5. Every answer of a re-check, and each invoice's last known state.
 const char* const kCreateRecheckTable =
     "create table if not exists FpRecheck(id bigserial primary key, fpcode varchar not null, "
@@ -486,6 +489,7 @@ const std::vector<ServerStep>& serverSteps()
            "select exists(select 1 from pg_trigger where tgname = 'fprecheck_log' and tgrelid = "
            "to_regclass('fprecheck'))",
            {kRecheckLogTrigger}}}},
+        {6, {{"fplog_invoice", nullptr, {kLogIndex}}}},
     };
     return steps;
 }

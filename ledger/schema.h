@@ -20,12 +20,13 @@
 //   5  FpRecheck (every answer of a re-check of a claimed invoice) and the
 //      view FpRecheckLast (each invoice's last known state); on a server, its
 //      trigger logs a changed state
+//   6  the log's index by invoice
 //
 // Registers made before the ladder record no step; their FpMain counts as
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 5;
+constexpr int kLatest = 6;
 
 struct Step
 {

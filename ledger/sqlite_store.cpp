@@ -427,6 +427,7 @@ const std::vector<schema::Step>& fileSteps()
         {5,
          {Ledger::kRecheckTableStatement, Ledger::kRecheckIndexStatement,
           Ledger::kRecheckLastViewStatement}},
+        {6, {Ledger::kLogIndexStatement}},
     };
     return steps;
 }

@@ -28,7 +28,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: kovira-archive export DB/m.db|postgresql://user@host/db FROM TO "
                          "FILE.zip   (claim dates, yyyyMMdd)\n"
-                         "       kovira-archive verify FILE.zip\n");
+                         "       kovira-archive verify FILE.zip [--against REGISTER]\n");
     return 2;
 }
 
@@ -39,9 +39,32 @@ InvoiceTypes acceptedTypes()
                                                : InvoiceTypes();
 }
 
-int verify(const QString& path)
+// The register named on the command line: a file or a server URL; throws
+// LedgerError when it cannot be opened.
+Ledger openRegister(const QString& where)
 {
-    const QStringList problems = ArchivePackage::verify(path, acceptedTypes());
+    const bool onServer = where.startsWith(QLatin1String("postgresql:")) ||
+                          where.startsWith(QLatin1String("postgres:"));
+    if (!onServer && !QFileInfo(where).isFile())
+        throw LedgerError(QStringLiteral("no register file ") + where);
+    const ConnectSettings settings = ConnectSettings::load(paths::connectIni());
+    Ledger ledger =
+        onServer ? Ledger::onServer(where, 5, settings.ledgerTimeoutSeconds) : Ledger(where);
+    ledger.upgrade();
+    return ledger;
+}
+
+int verify(const QString& path, const QString& against)
+{
+    QStringList problems = ArchivePackage::verify(path, acceptedTypes());
+    if (!against.isEmpty()) {
+        try {
+            problems << ArchivePackage::compare(path, openRegister(against));
+        } catch (const LedgerError& e) {
+            std::fprintf(stderr, "kovira-archive: %s\n", qPrintable(e.noticeText()));
+            return 2;
+        }
+    }
     for (const QString& p : problems)
         std::printf("%s\n", qPrintable(p));
     if (problems.isEmpty())
@@ -55,22 +78,13 @@ int exportPackage(const QStringList& args)
     if (!day.match(args[3]).hasMatch() || !day.match(args[4]).hasMatch())
         return usage();
     const QString& where = args[2];
-    const bool onServer = where.startsWith(QLatin1String("postgresql:")) ||
-                          where.startsWith(QLatin1String("postgres:"));
-    if (!onServer && !QFileInfo(where).isFile()) {
-        std::fprintf(stderr, "kovira-archive: no register file %s\n", qPrintable(where));
-        return 2;
-    }
     // The register as the manifest names it: never a password or a query.
     QUrl url(where);
     url.setPassword(QString());
     url.setQuery(QString());
-    const QString name = onServer ? url.toString() : QFileInfo(where).fileName();
     try {
-        const ConnectSettings settings = ConnectSettings::load(paths::connectIni());
-        const Ledger ledger =
-            onServer ? Ledger::onServer(where, 5, settings.ledgerTimeoutSeconds) : Ledger(where);
-        ledger.upgrade();
+        const Ledger ledger = openRegister(where);
+        const QString name = ledger.path().isEmpty() ? url.toString() : QFileInfo(where).fileName();
         const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
         const Ledger::SearchCriteria criteria{{}, {}, {}, {}, "0", "9", args[3], args[4]};
         const Result<int> done = ArchivePackage::write(
@@ -99,7 +113,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("verify"))
-        return verify(args[2]);
+        return verify(args[2], QString());
+    if (args.size() == 5 && args[1] == QLatin1String("verify") &&
+        args[3] == QLatin1String("--against"))
+        return verify(args[2], args[4]);
     if (args.size() == 6 && args[1] == QLatin1String("export"))
         return exportPackage(args);
     return usage();

@@ -98,6 +98,7 @@ private slots:
     void changedIndexRowIsNamed();
     void stoppedExportLeavesNothing();
     void sameRegisterSameMembers();
+    void comparedWithTheRegister();
 
 private:
     QString exported(const QString& name);
@@ -226,6 +227,19 @@ void TestArchivePackage::sameRegisterSameMembers()
     const QString two = exported(QStringLiteral("two.zip"));
     for (const QString& name : members(one))
         QCOMPARE(member(one, name), member(two, name));
+}
+
+// Against the register, later: a revocation and a correction since the export.
+void TestArchivePackage::comparedWithTheRegister()
+{
+    const QString path = exported(QStringLiteral("2026-11.zip"));
+    QCOMPARE(ArchivePackage::compare(path, *m_ledger), QStringList());
+    QCOMPARE(m_ledger->revokeClaim("", kSecond, QStringLiteral("作废")), 1);
+    QCOMPARE(m_ledger->correctClaim("033001", "00000001", {"王五", "李四", "已改"}), 1);
+    QCOMPARE(ArchivePackage::compare(path, *m_ledger),
+             (QStringList{
+                 "-/24322000000489101797：登记库中已无此报销（已撤销）",
+                 "033001/00000001：报销信息已修改（现为 报销人 王五，核验人 李四，备注 已改）"}));
 }
 
 QTEST_GUILESS_MAIN(TestArchivePackage)

@@ -526,6 +526,20 @@ void TestHistoryWindow::archiveExportOfTheClaimsShown()
     QTRY_COMPARE(notices.notices.size(), size_t(1));
     QCOMPARE(notices.lastText(), QStringLiteral("已导出归档包 %1：2 张报销记录").arg(path));
     QCOMPARE(ArchivePackage::verify(path), QStringList());
+
+    // 归档校验 of it, then of a file that is no package.
+    m_ui->openDialogs.answer = QStringList{path};
+    QTest::mouseClick(ui<QPushButton>("verifyArchive"), Qt::LeftButton);
+    QTRY_COMPARE(notices.notices.size(), size_t(2));
+    QVERIFY2(notices.lastText().contains(QStringLiteral("校验通过")),
+             qPrintable(notices.lastText()));
+    const QString other = m_folder->file(QStringLiteral("other.zip"));
+    testing_support::writeFile(other, "PK not a package");
+    m_ui->openDialogs.answer = QStringList{other};
+    QTest::mouseClick(ui<QPushButton>("verifyArchive"), Qt::LeftButton);
+    QTRY_COMPARE(notices.notices.size(), size_t(3));
+    QVERIFY2(notices.lastText().contains(QStringLiteral("校验未通过")),
+             qPrintable(notices.lastText()));
 }
 
 void TestHistoryWindow::searchFailureKeepsTable()

@@ -1,6 +1,7 @@
 // The register on a PostgreSQL server: what the file cannot do (a unique
 // invoice under racing clerks), its backup as a file, the import, failures.
 #include "capture/invoice_form.h"
+#include "history/archive_package.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
@@ -10,6 +11,7 @@
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
 #include "support/capture_harness.h"
+#include "support/einvoice_files.h"
 #include "support/postgres_cluster.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
@@ -87,6 +89,7 @@ private slots:
     void backupIsAFileLedger();
     void backupCopiesEveryColumn();
     void backupIsOneSnapshot();
+    void archiveOfAServerRegister();
     void importCopiesAndReportsDuplicates();
     void originalsGoWithBackupAndImport();
     void rolesDecideWhoMayRevoke();
@@ -261,6 +264,22 @@ void TestPostgresStore::backupIsOneSnapshot()
     QVERIFY(file.logOf("3", "1").empty());
     QCOMPARE(Ledger::figuresOf(target).originals, qint64(3));
     QCOMPARE(ledger().findClaimByInvoice("3", "1").size(), size_t(1)); // the server has it
+}
+
+// The archive package of a server register holds what a file's holds, and verifies.
+void TestPostgresStore::archiveOfAServerRegister()
+{
+    testing_support::XmlSample sample;
+    const Ledger::OriginalFile original{QStringLiteral("a.xml"), sample.bytes()};
+    QVERIFY(ledger().insertClaimOnce(claim("", sample.number), &original).empty());
+    QVERIFY(ledger().insertClaimOnce(claim("033001", "1")).empty());
+    const QString path = m_folder.file(QStringLiteral("server.zip"));
+    const Result<int> done = ArchivePackage::write(ledger(), kEverything, {}, path);
+    QVERIFY2(done.ok(), qPrintable(done.ok() ? QString() : done.error()));
+    QCOMPARE(*done, 2);
+    QCOMPARE(ArchivePackage::verify(
+                 path, InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("test"))),
+             QStringList());
 }
 
 // Claims that differ in every column, one with every optional column NULL:

@@ -1,0 +1,23 @@
+// An archive package as kovira-archive verify reads it: read without harm,
+// every problem named with its item.
+#include "capture/invoice_types.h"
+#include "fuzz_support.h"
+#include "history/archive_package.h"
+
+#include <QFile>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input = fuzzing::bytes(data, size);
+    const QString path = fuzzing::scratchFile(QStringLiteral("package.zip"));
+    QFile file(path);
+    fuzzing::require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(input) == input.size(),
+                     "the input is written");
+    file.close();
+    static const InvoiceTypes types =
+        InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("fuzz"));
+    for (const QString& problem : ArchivePackage::verify(path, types))
+        fuzzing::require(problem.contains(QStringLiteral("：")), "a problem names its item");
+    return 0;
+}
