@@ -2,6 +2,8 @@
 
 #include "capture/qr_payload.h"
 #include "einvoice/invoice_file.h"
+#include "history/text_table.h"
+#include "history/xlsx_writer.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 
@@ -33,6 +35,20 @@ const QStringList ArchivePackage::kIndexColumns = {
 const QString ArchivePackage::kNoOriginal = QStringLiteral("无原件");
 
 namespace {
+
+// The index's rows as a table for the workbook; the amounts as numbers.
+class IndexTable final : public TextTable
+{
+public:
+    std::vector<QStringList> lines;
+    int rows() const override { return static_cast<int>(lines.size()); }
+    int columns() const override { return static_cast<int>(ArchivePackage::kIndexColumns.size()); }
+    QString text(int row, int column) const override
+    {
+        return lines[static_cast<size_t>(row)].value(column);
+    }
+    bool amountColumn(int column) const override { return column == 4; }
+};
 
 const char* const kManifest = "manifest.json";
 const char* const kManifestDigest = "manifest.sha256";
@@ -211,6 +227,7 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                      QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("原值"),
                      QStringLiteral("新值"), QStringLiteral("原因")});
         std::set<QString> names;
+        IndexTable table; // the same rows as a workbook, every code and number a text cell
         for (size_t i = 0; i < rows.size(); ++i) {
             if (control.stopped())
                 throw LedgerError(Ledger::kCopyCancelled);
@@ -230,9 +247,11 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                 size = QString::number(original->bytes.size());
                 digest = members.back().sha256;
             }
-            index += csvLine({r.id, r.type, r.code, r.number, r.amount, r.issueDate, r.claimant,
-                              r.checker, r.remark, r.claimDate, r.claimNo, r.unchecked, file, size,
-                              digest});
+            const QStringList line{r.id,        r.type,      r.code,    r.number, r.amount,
+                                   r.issueDate, r.claimant,  r.checker, r.remark, r.claimDate,
+                                   r.claimNo,   r.unchecked, file,      size,     digest};
+            index += csvLine(line);
+            table.lines.push_back(line);
             for (const Ledger::LogEntry& e : ledger.logOf(r.code, r.number))
                 log += csvLine({e.at, e.role, e.user, e.computer, e.action, e.fpcode, e.fpnum,
                                 e.oldValues, e.newValues, e.reason});
@@ -257,6 +276,15 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
             revoked += csvLine(fields);
         });
         keep(QLatin1String(kIndex), index);
+        const QString workbook = scratch.filePath(QStringLiteral("index.xlsx"));
+        const Result<void> written =
+            XlsxWriter::save(workbook, kIndexColumns, table, XlsxWriter::kSheetRows, kMemberTime);
+        if (!written)
+            throw LedgerError(written.error());
+        QFile sheet(workbook);
+        if (!sheet.open(QIODevice::ReadOnly))
+            throw LedgerError(workbook + QStringLiteral(": ") + sheet.errorString());
+        keep(QStringLiteral("index.xlsx"), sheet.readAll());
         keep(QStringLiteral("log.csv"), log);
         keep(QStringLiteral("revoked.csv"), revoked);
     } catch (const LedgerError& e) {

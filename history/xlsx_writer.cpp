@@ -81,7 +81,7 @@ bool writeRow(lxw_worksheet* sheet, lxw_row_t row, const QStringList& texts,
 } // namespace
 
 Result<void> XlsxWriter::save(const QString& path, const QStringList& captions,
-                              const TextTable& table, int sheetRows)
+                              const TextTable& table, int sheetRows, time_t created)
 {
     const auto failed = [&path](const QString& why) {
         return Result<void>::failure(path + QStringLiteral(": ") + why);
@@ -94,6 +94,11 @@ Result<void> XlsxWriter::save(const QString& path, const QStringList& captions,
         Workbook workbook(QFile::encodeName(written), QFile::encodeName(scratch.path()));
         if (!workbook.get())
             return failed(QStringLiteral("cannot start the workbook"));
+        if (created != 0) {
+            lxw_doc_properties properties{};
+            properties.created = created;
+            workbook_set_properties(workbook.get(), &properties);
+        }
         lxw_format* money = workbook_add_format(workbook.get());
         format_set_num_format(money, "0.00");
         const int perSheet = std::max(1, sheetRows - 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 #include "platform/result.h"
 
 #include <QString>
@@ -21,6 +23,9 @@ public:
 
     // Writes the workbook to `path` so that a failure never replaces an
     // earlier file there. `sheetRows` is a sheet's rows, caption included.
+    // `created`, where not 0, is the workbook's creation time (and its
+    // parts'), so that the same rows give the same bytes.
     static Result<void> save(const QString& path, const QStringList& captions,
-                             const TextTable& table, int sheetRows = kSheetRows);
+                             const TextTable& table, int sheetRows = kSheetRows,
+                             time_t created = 0);
 };

@@ -144,10 +144,10 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
 {
     const QString path = exported(QStringLiteral("2026-11.zip"));
     QVERIFY(!path.isEmpty());
-    QCOMPARE(
-        members(path),
-        (QStringList{"20261110/-_24322000000489101796.xml", "20261110/-_24322000000489101797.xml",
-                     "index.csv", "log.csv", "revoked.csv", "manifest.json", "manifest.sha256"}));
+    QCOMPARE(members(path),
+             (QStringList{"20261110/-_24322000000489101796.xml",
+                          "20261110/-_24322000000489101797.xml", "index.csv", "index.xlsx",
+                          "log.csv", "revoked.csv", "manifest.json", "manifest.sha256"}));
     QVERIFY(member(path, "index.csv").startsWith("\xEF\xBB\xBF")); // UTF-8, as a spreadsheet sees
     const QString index = QString::fromUtf8(member(path, "index.csv"));
     QVERIFY2(index.contains(QStringLiteral("\"033001\",\"00000001\"")), qPrintable(index));
