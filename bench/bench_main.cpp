@@ -826,26 +826,16 @@ int main(int argc, char** argv)
         responsiveness(folder.path());
         return 0;
     }
-    if (argc > 1 && QByteArray(argv[1]) == "--einvoice") { // only the e-invoice reads
-        einvoice(folder.path());
-        for (const Goal& g : goals)
-            std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
-        return 0;
-    }
-    if (argc > 1 && QByteArray(argv[1]) == "--archive") { // only the archive figures
-        archiveFigures(folder.path());
-        for (const Goal& g : goals)
-            std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
-        return 0;
-    }
-    if (argc > 1 && QByteArray(argv[1]) == "--recheck") { // only the re-check figures
-        recheckFigures(folder.path());
-        for (const Goal& g : goals)
-            std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
-        return 0;
-    }
-    if (argc > 1 && QByteArray(argv[1]) == "--backup") { // only the backup figures
-        backupFigures(folder.path());
+    // One part alone, with its goals.
+    const std::pair<const char*, std::function<void(const QString&)>> parts[] = {
+        {"--einvoice", einvoice},
+        {"--archive", archiveFigures},
+        {"--recheck", recheckFigures},
+        {"--backup", backupFigures}};
+    for (const auto& [option, part] : parts) {
+        if (argc <= 1 || QByteArray(argv[1]) != option)
+            continue;
+        part(folder.path());
         for (const Goal& g : goals)
             std::printf("goal %s: %s\n", g.name.toUtf8().constData(), g.met ? "met" : "missed");
         return 0;

@@ -4,17 +4,10 @@
 #include "fuzz_support.h"
 #include "history/archive_package.h"
 
-#include <QFile>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = fuzzing::bytes(data, size);
-    const QString path = fuzzing::scratchFile(QStringLiteral("package.zip"));
-    QFile file(path);
-    fuzzing::require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         file.write(input) == input.size(),
-                     "the input is written");
-    file.close();
+    const QString path = fuzzing::inputFile(input, QStringLiteral("package.zip"));
     static const InvoiceTypes types =
         InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("fuzz"));
     for (const QString& problem : ArchivePackage::verify(path, types))

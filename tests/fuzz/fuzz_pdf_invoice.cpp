@@ -5,17 +5,10 @@
 #include "einvoice/invoice_file.h"
 #include "fuzz_support.h"
 
-#include <QFile>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = fuzzing::bytes(data, size);
-    const QString path = fuzzing::scratchFile(QStringLiteral("invoice.pdf"));
-    QFile file(path);
-    fuzzing::require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         file.write(input) == input.size(),
-                     "the input is written");
-    file.close();
+    const QString path = fuzzing::inputFile(input, QStringLiteral("invoice.pdf"));
 
     static const InvoiceTypes types =
         InvoiceTypes::fromSetting(QStringLiteral("08,31,32"), QStringLiteral("fuzz"));

@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 // libFuzzer calls this once before the first input: a Qt application object
 // for the readers that look up codecs and image formats. The readers'
@@ -13,4 +14,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (!std::freopen("/dev/null", "w", stdout))
         std::perror("stdout");
     return 0;
+}
+
+QString fuzzing::inputFile(const QByteArray& input, const QString& name)
+{
+    const QString path = scratchFile(name);
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                file.write(input) == input.size(),
+            "the input is written");
+    return path;
 }

@@ -33,6 +33,10 @@ inline QString scratchFile(const QString& name)
     return dir.filePath(name);
 }
 
+// Writes the input to the scratch file `name` (for a reader that takes a
+// path) and returns its path.
+QString inputFile(const QByteArray& input, const QString& name);
+
 // A property of the reader that the input broke: reported as a crash, so
 // that libFuzzer keeps the input.
 inline void require(bool holds, const char* what)
