@@ -11,7 +11,7 @@
 #include "ledger/ledger_error.h"
 #include "platform/operator_identity.h"
 #include "platform/paths.h"
-#include "service/connect_settings.h"
+#include "tools/register_argument.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,27 +39,12 @@ InvoiceTypes acceptedTypes()
                                                : InvoiceTypes();
 }
 
-// The register named on the command line: a file or a server URL; throws
-// LedgerError when it cannot be opened.
-Ledger openRegister(const QString& where)
-{
-    const bool onServer = where.startsWith(QLatin1String("postgresql:")) ||
-                          where.startsWith(QLatin1String("postgres:"));
-    if (!onServer && !QFileInfo(where).isFile())
-        throw LedgerError(QStringLiteral("no register file ") + where);
-    const ConnectSettings settings = ConnectSettings::load(paths::connectIni());
-    Ledger ledger =
-        onServer ? Ledger::onServer(where, 5, settings.ledgerTimeoutSeconds) : Ledger(where);
-    ledger.upgrade();
-    return ledger;
-}
-
 int verify(const QString& path, const QString& against)
 {
     QStringList problems = ArchivePackage::verify(path, acceptedTypes());
     if (!against.isEmpty()) {
         try {
-            problems << ArchivePackage::compare(path, openRegister(against));
+            problems << ArchivePackage::compare(path, register_argument::open(against));
         } catch (const LedgerError& e) {
             std::fprintf(stderr, "kovira-archive: %s\n", qPrintable(e.noticeText()));
             return 2;
@@ -83,7 +68,7 @@ int exportPackage(const QStringList& args)
     url.setPassword(QString());
     url.setQuery(QString());
     try {
-        const Ledger ledger = openRegister(where);
+        const Ledger ledger = register_argument::open(where);
         const QString name = ledger.path().isEmpty() ? url.toString() : QFileInfo(where).fileName();
         const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
         const Ledger::SearchCriteria criteria{{}, {}, {}, {}, "0", "9", args[3], args[4]};

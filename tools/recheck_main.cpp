@@ -11,9 +11,9 @@
 #include "ledger/ledger_error.h"
 #include "platform/paths.h"
 #include "service/connect_settings.h"
+#include "tools/register_argument.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -29,19 +29,10 @@ int main(int argc, char** argv)
                              "FROM TO   (claim dates, yyyyMMdd)\n");
         return 2;
     }
-    const QString& where = args[1];
-    const bool onServer = where.startsWith(QLatin1String("postgresql:")) ||
-                          where.startsWith(QLatin1String("postgres:"));
-    if (!onServer && !QFileInfo(where).isFile()) {
-        std::fprintf(stderr, "kovira-recheck: no register file %s\n", qPrintable(where));
-        return 2;
-    }
     const ConnectSettings settings = ConnectSettings::load(paths::connectIni());
     const CompanyProfile company = CompanyProfile::load(paths::userIni());
     try {
-        const Ledger ledger =
-            onServer ? Ledger::onServer(where, 5, settings.ledgerTimeoutSeconds) : Ledger(where);
-        ledger.upgrade();
+        const Ledger ledger = register_argument::open(args[1]);
         Ledger::SearchCriteria criteria{{}, {}, {}, {}, "0", "9", args[2], args[3]};
         const RecheckRun recheck(OnlineCheck(settings.checkHost, settings.checkPort),
                                  company.taxnum, ledger);
