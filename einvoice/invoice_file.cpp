@@ -41,14 +41,20 @@ InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Read::failure(QStringLiteral("文件无法打开：") + file.errorString());
-    Found found;
-    found.fileName = info.fileName();
-    found.bytes = file.read(kMaxBytes + 1);
-    if (found.bytes.size() > kMaxBytes) // grown since it was looked at
+    QByteArray bytes = file.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes) // grown since it was looked at
         return Read::failure(QStringLiteral("文件超过 20 MB"));
+    return readBytes(info.fileName(), std::move(bytes), control);
+}
 
+InvoiceFile::Read InvoiceFile::readBytes(const QString& fileName, QByteArray bytes,
+                                         const Control& control) const
+{
+    Found found;
+    found.fileName = fileName;
+    found.bytes = std::move(bytes);
     Result<QString> payload;
-    switch (formOf(path, found.bytes.left(1024))) {
+    switch (formOf(fileName, found.bytes.left(1024))) {
     case Form::Pdf:
         payload = readPdf(found.bytes, control, found);
         break;

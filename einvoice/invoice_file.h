@@ -78,6 +78,9 @@ public:
 
     Read read(const QString& path) const;
     Read read(const QString& path, const Control& control) const;
+    // The same for a file's bytes already read (at most kMaxBytes); `fileName`
+    // tells the form where the content does not.
+    Read readBytes(const QString& fileName, QByteArray bytes, const Control& control) const;
     // The resolution a page of this size (in points) is rendered at, with
     // `pixels` left to render.
     static double renderDpi(const QSizeF& pagePoints, double pixels = kMaxPixels);

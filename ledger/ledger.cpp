@@ -1,12 +1,13 @@
 #include "ledger/ledger.h"
 
+#include "ledger/archive_reader.h"
 #include "ledger/ledger_error.h"
 #include "ledger/postgres_store.h"
+#include "ledger/sha256.h"
 #include "ledger/sqlite_store.h"
 
 #include "platform/operator_identity.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QStringList>
 
@@ -243,7 +244,7 @@ const QString Ledger::kServerRestore =
 
 QString Ledger::OriginalFile::sha256() const
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return Sha256::of(bytes);
 }
 
 void Ledger::checkDigest(const OriginalFile& file, const QString& stored)
@@ -354,6 +355,11 @@ std::optional<Ledger::OriginalFile> Ledger::findOriginal(const QString& code,
                                                          const QString& number) const
 {
     return m_store->findOriginal(code, number);
+}
+
+std::unique_ptr<ArchiveReader> Ledger::archiveReader() const
+{
+    return m_store->archiveReader();
 }
 
 std::vector<Ledger::SearchRow> Ledger::search(const SearchCriteria& criteria) const

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class ArchiveReader;
 class LedgerStore;
 
 // The claim register: one SQLite file holding the table FpMain, or the same
@@ -349,6 +350,8 @@ public:
                           const QString& message) const;
     // The file kept with the invoice's claim; nullopt where none was kept.
     std::optional<OriginalFile> findOriginal(const QString& code, const QString& number) const;
+    // Many claims' originals and logs on one connection, the originals in pieces.
+    std::unique_ptr<ArchiveReader> archiveReader() const;
     std::vector<SearchRow> search(const SearchCriteria& criteria) const;
     // The same search, handing each row to `visit` as it is read.
     void search(const SearchCriteria& criteria,

@@ -70,6 +70,7 @@ public:
                                   const Ledger::AuditStamp& stamp) const = 0;
     virtual std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                              const QString& number) const = 0;
+    virtual std::unique_ptr<ArchiveReader> archiveReader() const = 0;
     virtual void search(const Ledger::SearchCriteria& criteria,
                         const std::function<void(const Ledger::SearchRow&)>& visit) const = 0;
 

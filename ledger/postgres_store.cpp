@@ -1,5 +1,6 @@
 #include "ledger/postgres_store.h"
 
+#include "ledger/archive_reader.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
@@ -10,7 +11,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 const char* const PostgresStore::kDuplicatesQuery =
     "select fpcode, fpnum, count(*) from FpMain group by fpcode, fpnum having count(*) > 1";
@@ -864,6 +867,70 @@ std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& c
         Ledger::checkDigest(file, rows[0][2]);
         return file;
     });
+}
+
+// Reads through the store's kept connection; an original comes in one answer
+// (at most Ledger::kMaxOriginalBytes), the rest of the server's work is the
+// server's.
+class PostgresArchiveReader final : public ArchiveReader
+{
+public:
+    explicit PostgresArchiveReader(const PostgresStore& store) : m_store(store) {}
+
+    std::optional<Original> original(const QString& code, const QString& number) override
+    {
+        return m_store.onConnection([&](PgConnection& db) -> std::optional<Original> {
+            const auto rows =
+                db.exec("select f.id, octet_length(f.content), coalesce(f.sha256, ''), "
+                        "substring(f.content from 1 for $3) from FpFile f join FpMain m on m.id = "
+                        "f.claimid where m.fpcode = $1 and m.fpnum = $2 order by f.id limit 1",
+                        {code, number, QString::number(kHeadBytes)});
+            if (rows.empty())
+                return std::nullopt;
+            return Original{rows[0][0].toLongLong(), rows[0][1].toLongLong(), rows[0][2].toLower(),
+                            PgConnection::fromByteaText(rows[0][3])};
+        });
+    }
+
+    std::vector<Ledger::LogEntry> logOf(const QString& code, const QString& number) override
+    {
+        return m_store.logOf(code, number);
+    }
+
+    qint64 open(qint64 fileId) override
+    {
+        m_offset = 0;
+        m_whole = m_store.onConnection([fileId](PgConnection& db) {
+            const auto rows =
+                db.exec("select content from FpFile where id = $1", {QString::number(fileId)});
+            if (rows.empty())
+                throw LedgerError(QStringLiteral("FpFile %1: gone while being read").arg(fileId));
+            return PgConnection::fromByteaText(rows[0][0]);
+        });
+        return m_whole.size();
+    }
+
+    qint64 read(char* into, qint64 size) override
+    {
+        const qint64 n = std::min(size, m_whole.size() - m_offset);
+        if (n <= 0)
+            return 0;
+        std::memcpy(into, m_whole.constData() + m_offset, static_cast<size_t>(n));
+        m_offset += n;
+        return n;
+    }
+
+    void close() override { m_whole = QByteArray(); }
+
+private:
+    const PostgresStore& m_store;
+    QByteArray m_whole;
+    qint64 m_offset = 0;
+};
+
+std::unique_ptr<ArchiveReader> PostgresStore::archiveReader() const
+{
+    return std::make_unique<PostgresArchiveReader>(*this);
 }
 
 void PostgresStore::search(const Ledger::SearchCriteria& c,

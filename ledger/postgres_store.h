@@ -66,6 +66,7 @@ public:
                                               Ledger::Grouping grouping) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
+    std::unique_ptr<ArchiveReader> archiveReader() const override;
     void archiveRows(const Ledger::SearchCriteria& criteria,
                      const std::function<void(const Ledger::ArchiveRow&)>& visit) const override;
     std::vector<Ledger::RecheckTarget>
@@ -86,6 +87,7 @@ public:
     static const char* const kDuplicatesQuery;
 
 private:
+    friend class PostgresArchiveReader;
     // Runs `work` on the kept connection, made anew when missing or broken.
     template <typename Work> auto onConnection(const Work& work) const;
     std::unique_ptr<PgConnection> connect() const;

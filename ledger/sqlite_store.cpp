@@ -1,5 +1,6 @@
 #include "ledger/sqlite_store.h"
 
+#include "ledger/archive_reader.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/schema.h"
@@ -24,7 +25,9 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -96,6 +99,124 @@ bool hasTable(SqliteConnection& db, const char* name)
     st.bindText(1, QString::fromLatin1(name));
     return st.step();
 }
+
+// One invoice's log, oldest first.
+const char* const kLogOf = "select at, osuser, computer, action, fpcode, fpnum, oldvalues, "
+                           "newvalues, reason, dbuser from FpLog where fpcode=? and fpnum=? "
+                           "order by id";
+
+std::vector<Ledger::LogEntry> logEntries(SqliteStatement& st, const QString& code,
+                                         const QString& number)
+{
+    st.bindText(1, code);
+    st.bindText(2, number);
+    std::vector<Ledger::LogEntry> entries;
+    while (st.step()) {
+        const auto text = [&st](int i) {
+            return display::text(st.column(i), display::NullAs::Empty);
+        };
+        entries.push_back({text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
+                           text(8), text(9)});
+    }
+    st.reset();
+    return entries;
+}
+
+// The file written with the invoice's standing claim: a row added beside it
+// from outside names no claim, or another.
+const char* const kStandingFile = "from FpFile f join FpMain m on m.id = f.claimid where "
+                                  "m.fpcode=? and m.fpnum=? order by f.id limit 1";
+
+// Reads originals with SQLite's incremental blob I/O: only the pages asked
+// for are read, and a read transaction is open only while an original is.
+class SqliteArchiveReader final : public ArchiveReader
+{
+public:
+    explicit SqliteArchiveReader(const QString& path)
+        : m_db(path, SqliteConnection::Mode::OpenExisting)
+    {
+        if (hasTable(m_db, "FpFile"))
+            m_file.emplace(m_db,
+                           (QByteArray("select f.id, f.sha256 ") + kStandingFile).constData());
+        if (hasTable(m_db, "FpLog"))
+            m_log.emplace(m_db, kLogOf);
+    }
+    ~SqliteArchiveReader() override { close(); }
+    SqliteArchiveReader(const SqliteArchiveReader&) = delete;
+    SqliteArchiveReader& operator=(const SqliteArchiveReader&) = delete;
+
+    std::optional<Original> original(const QString& code, const QString& number) override
+    {
+        if (!m_file)
+            return std::nullopt;
+        m_file->bindText(1, code);
+        m_file->bindText(2, number);
+        if (!m_file->step()) {
+            m_file->reset();
+            return std::nullopt;
+        }
+        Original found{m_file->column(0).integer, 0, m_file->column(1).text.toLower(), {}};
+        m_file->reset();
+        found.size = open(found.fileId);
+        found.head.resize(static_cast<int>(std::min<qint64>(found.size, kHeadBytes)));
+        read(found.head.data(), found.head.size());
+        close();
+        return found;
+    }
+
+    std::vector<Ledger::LogEntry> logOf(const QString& code, const QString& number) override
+    {
+        return m_log ? logEntries(*m_log, code, number) : std::vector<Ledger::LogEntry>();
+    }
+
+    qint64 open(qint64 fileId) override
+    {
+        close();
+        m_offset = 0;
+        if (sqlite3_blob_open(m_db.handle(), "main", "FpFile", "content", fileId, 0, &m_blob) ==
+            SQLITE_OK)
+            return m_size = sqlite3_blob_bytes(m_blob);
+        // No blob to open (a NULL or a number, kept by something else): whole.
+        sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+        SqliteStatement st(m_db, "select content from FpFile where id=?");
+        st.bindInt64(1, fileId);
+        if (!st.step())
+            throw LedgerError(QStringLiteral("FpFile %1: gone while being read").arg(fileId));
+        m_whole = st.columnBytes(0);
+        return m_size = m_whole.size();
+    }
+
+    qint64 read(char* into, qint64 size) override
+    {
+        const qint64 n = std::min(size, m_size - m_offset);
+        if (n <= 0)
+            return 0;
+        if (!m_blob)
+            std::memcpy(into, m_whole.constData() + m_offset, static_cast<size_t>(n));
+        else if (sqlite3_blob_read(m_blob, into, static_cast<int>(n), static_cast<int>(m_offset)) !=
+                 SQLITE_OK)
+            m_db.fail();
+        m_offset += n;
+        return n;
+    }
+
+    void close() override
+    {
+        sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+        m_whole = QByteArray();
+    }
+
+private:
+    SqliteConnection m_db;
+    std::optional<SqliteStatement> m_file;
+    std::optional<SqliteStatement> m_log;
+    sqlite3_blob* m_blob = nullptr;
+    QByteArray m_whole;
+    qint64 m_size = 0;
+    qint64 m_offset = 0;
+};
 
 // Runs SQLite's quick_check or integrity_check: "ok", or the problems
 // found, the first a heading such as "*** in database main ***"; throws
@@ -696,19 +817,8 @@ std::vector<Ledger::LogEntry> SqliteStore::logOf(const QString& code, const QStr
     std::vector<Ledger::LogEntry> entries;
     if (!hasTable(db, "FpLog"))
         return entries;
-    SqliteStatement st(db, "select at, osuser, computer, action, fpcode, fpnum, oldvalues, "
-                           "newvalues, reason, dbuser from FpLog where fpcode=? and fpnum=? "
-                           "order by id");
-    st.bindText(1, code);
-    st.bindText(2, number);
-    while (st.step()) {
-        const auto text = [&st](int i) {
-            return display::text(st.column(i), display::NullAs::Empty);
-        };
-        entries.push_back({text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
-                           text(8), text(9)});
-    }
-    return entries;
+    SqliteStatement st(db, kLogOf);
+    return logEntries(st, code, number);
 }
 
 QStringList SqliteStore::knownNames(int limit) const
@@ -751,11 +861,8 @@ std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& cod
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     if (!hasTable(db, "FpFile"))
         return std::nullopt; // a ledger from before files were kept
-    // Only the file written with the claim that stands: a row added beside it
-    // from outside names no claim, or another.
-    SqliteStatement st(db, "select f.filename, f.content, f.sha256 from FpFile f join FpMain m "
-                           "on m.id = f.claimid where m.fpcode=? and m.fpnum=? order by f.id "
-                           "limit 1");
+    SqliteStatement st(
+        db, (QByteArray("select f.filename, f.content, f.sha256 ") + kStandingFile).constData());
     st.bindText(1, code);
     st.bindText(2, number);
     if (!st.step())
@@ -763,6 +870,11 @@ std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& cod
     Ledger::OriginalFile file{st.column(0).text, st.columnBytes(1)};
     Ledger::checkDigest(file, st.column(2).text);
     return file;
+}
+
+std::unique_ptr<ArchiveReader> SqliteStore::archiveReader() const
+{
+    return std::make_unique<SqliteArchiveReader>(m_path);
 }
 
 void SqliteStore::archiveRows(const Ledger::SearchCriteria& c,

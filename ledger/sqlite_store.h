@@ -56,6 +56,7 @@ public:
                                               Ledger::Grouping grouping) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
+    std::unique_ptr<ArchiveReader> archiveReader() const override;
     void archiveRows(const Ledger::SearchCriteria& criteria,
                      const std::function<void(const Ledger::ArchiveRow&)>& visit) const override;
     std::vector<Ledger::RecheckTarget>
