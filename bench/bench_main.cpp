@@ -95,6 +95,15 @@ double peakResidentMb()
     return 0;
 }
 
+// Starts the peak anew (Linux: writing 5 to clear_refs resets VmHWM), so
+// that peakResidentMb() tells what one step needed.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 Ledger::SearchCriteria defaultCriteria()
 {
     return {{},
@@ -577,10 +586,12 @@ void archiveFigures(const QString& folder)
         zip.start(QStringLiteral("zip"), {"-0", "-r", "-q", zipped, "."});
         zip.waitForFinished(-1);
     });
+    resetPeak();
     const double exportMs = timeMs(1, [&] {
         QFile::remove(package);
         ArchivePackage::write(ledger, {{}, {}, {}, {}, "0", "9", "0", "9"}, {}, package);
     });
+    const double exportPeak = peakResidentMb();
     const double sumMs = timeMs(1, [&] {
         QProcess sum;
         sum.setWorkingDirectory(files);
@@ -588,10 +599,12 @@ void archiveFigures(const QString& folder)
         sum.waitForFinished(-1);
     });
     int problems = -1;
+    resetPeak();
     const double verifyMs = timeMs(1, [&] {
         problems = static_cast<int>(
             ArchivePackage::verify(package, InvoiceTypes::fromSetting("31,32", "bench")).size());
     });
+    const double verifyPeak = peakResidentMb();
     figure(QStringLiteral("archive_export_10000"), exportMs, "ms");
     figure(QStringLiteral("zip_0_r_10000"), zipMs, "ms");
     figure(QStringLiteral("archive_export_vs_zip"), exportMs / zipMs, "x");
@@ -599,8 +612,12 @@ void archiveFigures(const QString& folder)
     figure(QStringLiteral("sha256sum_10000"), sumMs, "ms");
     figure(QStringLiteral("archive_verify_vs_sha256sum"), verifyMs / sumMs, "x");
     figure(QStringLiteral("archive_verify_problems"), problems, "");
+    figure(QStringLiteral("archive_export_peak"), exportPeak, "MB");
+    figure(QStringLiteral("archive_verify_peak"), verifyPeak, "MB");
     goal(QStringLiteral("archive export <= 1.5x zip -0 -r"), exportMs <= 1.5 * zipMs);
     goal(QStringLiteral("archive verification <= 1.5x sha256sum"), verifyMs <= 1.5 * sumMs);
+    goal(QStringLiteral("archive export and verification peak <= 200 MB"),
+         std::max(exportPeak, verifyPeak) <= 200);
     QDir(files).removeRecursively();
     for (const QString& f : {path, package, zipped})
         QFile::remove(f);

@@ -4,10 +4,11 @@
 #include "einvoice/invoice_file.h"
 #include "history/text_table.h"
 #include "history/xlsx_writer.h"
+#include "ledger/archive_reader.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
+#include "ledger/sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +21,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 const QStringList ArchivePackage::kIndexColumns = {
@@ -47,7 +52,7 @@ public:
     {
         return lines[static_cast<size_t>(row)].value(column);
     }
-    bool amountColumn(int column) const override { return column == 4; }
+    bool amountColumn(int column) const override;
 };
 
 const char* const kManifest = "manifest.json";
@@ -56,15 +61,22 @@ const char* const kIndex = "index.csv";
 // Every member's time: the package's bytes depend on the register alone.
 const time_t kMemberTime = 946684800; // 2000-01-01
 
-// Index columns the verifier reads.
+// Index columns the verifier and the spreadsheets read.
+constexpr int kIdColumn = 0;
 constexpr int kNumberColumn = 3;
+constexpr int kAmountColumn = 4;
 constexpr int kFileColumn = 12;
 constexpr int kSizeColumn = 13;
 constexpr int kDigestColumn = 14;
 
+bool IndexTable::amountColumn(int column) const
+{
+    return column == kAmountColumn;
+}
+
 QString hex(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return Sha256::of(bytes);
 }
 
 // A part of a member's name as the register holds it, kept to letters,
@@ -84,12 +96,21 @@ QString csvField(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray csvLine(const QStringList& fields)
+// A CSV record, every field quoted but a plain number in one of
+// `numberColumns`: a spreadsheet told to take quoted fields as text
+// (LibreOffice's "Format quoted field as text") keeps every code and number
+// with its leading zeros and all twenty digits, and the amounts as numbers.
+QByteArray csvLine(const QStringList& fields, std::initializer_list<int> numberColumns = {})
 {
-    QStringList quoted;
-    for (const QString& f : fields)
-        quoted << csvField(f);
-    return quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
+    static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    QStringList written;
+    for (int i = 0; i < fields.size(); ++i)
+        written << (std::find(numberColumns.begin(), numberColumns.end(), i) !=
+                                numberColumns.end() &&
+                            plainNumber.match(fields[i]).hasMatch()
+                        ? fields[i]
+                        : csvField(fields[i]));
+    return written.join(QLatin1Char(',')).toUtf8() + "\r\n";
 }
 
 // The records of a CSV text (RFC 4180: quoted fields, doubled quotes).
@@ -167,7 +188,7 @@ std::optional<std::pair<qint64, QString>> memberDigest(zip_t* z, zip_uint64_t in
     zip_file_t* f = zip_fopen_index(z, index, 0);
     if (!f)
         return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     QByteArray piece(1 << 20, Qt::Uninitialized);
     qint64 size = 0;
     for (;;) {
@@ -178,11 +199,101 @@ std::optional<std::pair<qint64, QString>> memberDigest(zip_t* z, zip_uint64_t in
         }
         if (n == 0)
             break;
-        hash.addData(piece.constData(), static_cast<int>(n));
+        hash.add(piece.constData(), n);
         size += n;
     }
     zip_fclose(f);
-    return std::make_pair(size, QString::fromLatin1(hash.result().toHex()));
+    return std::make_pair(size, hash.hex());
+}
+
+// The share of the progress given to listing the claims; the rest is the ZIP's.
+constexpr int kListedPermille = 200;
+
+const QString kChangedMeanwhile = QStringLiteral("：原件与登记的 SHA-256 不符，未写出归档包");
+
+// An original served to libzip from the register while the ZIP is written,
+// in pieces, so that none waits whole in memory or on disk. It must be the
+// file the index lists: one changed since, or whose bytes no longer match
+// the digest kept with it, fails the export instead of contradicting it.
+struct OriginalSource
+{
+    ArchiveReader* reader;
+    QString* failure;
+    QString name;
+    qint64 fileId;
+    qint64 size;
+    QString sha256;
+    std::unique_ptr<Sha256> hash{};
+    qint64 offset = 0;
+    zip_error_t error{};
+
+    zip_int64_t fail(const QString& why)
+    {
+        *failure = why;
+        zip_error_set(&error, ZIP_ER_READ, 0);
+        return -1;
+    }
+};
+
+zip_int64_t serveOriginal(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* s = static_cast<OriginalSource*>(state);
+    try {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            if (s->reader->open(s->fileId) != s->size)
+                return s->fail(s->name + kChangedMeanwhile);
+            s->hash = std::make_unique<Sha256>();
+            s->offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 n = s->reader->read(static_cast<char*>(data), static_cast<qint64>(length));
+            s->hash->add(static_cast<const char*>(data), n);
+            s->offset += n;
+            if ((n == 0 && s->offset < s->size) ||
+                (s->offset == s->size && n > 0 && s->hash->hex() != s->sha256))
+                return s->fail(s->name + kChangedMeanwhile);
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            s->reader->close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->size = static_cast<zip_uint64_t>(s->size);
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&s->error, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0; // the state belongs to the export
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&s->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+    } catch (const LedgerError& e) {
+        return s->fail(e.noticeText());
+    }
+}
+
+// The digest of an original kept before digests were, read through once.
+QString readDigest(ArchiveReader& reader, qint64 fileId)
+{
+    reader.open(fileId);
+    Sha256 hash;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    while (const qint64 n = reader.read(piece.data(), piece.size()))
+        hash.add(piece.constData(), n);
+    reader.close();
+    return hash.hex();
 }
 
 } // namespace
@@ -194,31 +305,24 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
     const QFileInfo target(path);
     if (!target.absoluteDir().exists())
         return Result<int>::failure(path + QStringLiteral(": the folder does not exist"));
-    // The originals wait in a folder beside the package until the ZIP is
-    // written: one at a time in memory, however many there are.
+    // The package is written beside the target and renamed into place once whole.
     QTemporaryDir scratch(target.absolutePath() + QStringLiteral("/.kovira-archive-XXXXXX"));
     if (!scratch.isValid())
         return Result<int>::failure(path + QStringLiteral(": ") + scratch.errorString());
-    struct Member
-    {
-        QString name;
-        QString file; // in the scratch folder
-        qint64 size = 0;
-        QString sha256;
-    };
-    std::vector<Member> members;
-    const auto keep = [&](const QString& name, const QByteArray& bytes) {
-        const QString file = scratch.filePath(QString::number(members.size()));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
-            throw LedgerError(path + QStringLiteral(": ") + out.errorString());
-        members.push_back({name, file, bytes.size(), hex(bytes)});
-    };
+    // The index is made from what the register lists of each original (its
+    // first bytes, size and digest); the originals themselves are read as the
+    // ZIP is written (OriginalSource). The lists are small and wait in memory.
+    std::unique_ptr<ArchiveReader> reader;
+    std::vector<std::unique_ptr<OriginalSource>> originals;
+    QString failure;
+    std::list<std::pair<QString, QByteArray>> listsBytes;
     int claims = 0;
     double total = 0;
+    std::map<QString, std::pair<qint64, QString>> listed; // name -> size, SHA-256
     try {
         std::vector<Ledger::ArchiveRow> rows;
         ledger.archiveRows(criteria, [&rows](const Ledger::ArchiveRow& r) { rows.push_back(r); });
+        reader = ledger.archiveReader();
         QByteArray index = "\xEF\xBB\xBF" + csvLine(kIndexColumns);
         QByteArray log =
             "\xEF\xBB\xBF" +
@@ -226,7 +330,6 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                      QStringLiteral("系统账户"), QStringLiteral("计算机"), QStringLiteral("操作"),
                      QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("原值"),
                      QStringLiteral("新值"), QStringLiteral("原因")});
-        std::set<QString> names;
         IndexTable table; // the same rows as a workbook, every code and number a text cell
         for (size_t i = 0; i < rows.size(); ++i) {
             if (control.stopped())
@@ -235,24 +338,27 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
             QString file = kNoOriginal;
             QString size;
             QString digest;
-            if (const auto original = ledger.findOriginal(r.code, r.number)) {
-                QString extension = InvoiceFile::contentExtension(original->bytes);
+            if (const auto original = reader->original(r.code, r.number)) {
+                QString extension = InvoiceFile::contentExtension(original->head);
                 if (extension.isEmpty())
                     extension = QStringLiteral(".bin");
                 file = namePart(r.claimDate) + QLatin1Char('/') + namePart(r.code) +
                        QLatin1Char('_') + namePart(r.number) + extension;
-                if (!names.insert(file).second) // names made alike from unlike values
+                if (listed.count(file) != 0) // names made alike from unlike values
                     file.insert(file.size() - extension.size(), QLatin1Char('~') + r.id);
-                keep(file, original->bytes);
-                size = QString::number(original->bytes.size());
-                digest = members.back().sha256;
+                digest = original->sha256.isEmpty() ? readDigest(*reader, original->fileId)
+                                                    : original->sha256;
+                size = QString::number(original->size);
+                listed[file] = {original->size, digest};
+                originals.push_back(std::make_unique<OriginalSource>(OriginalSource{
+                    reader.get(), &failure, file, original->fileId, original->size, digest}));
             }
             const QStringList line{r.id,        r.type,      r.code,    r.number, r.amount,
                                    r.issueDate, r.claimant,  r.checker, r.remark, r.claimDate,
                                    r.claimNo,   r.unchecked, file,      size,     digest};
-            index += csvLine(line);
+            index += csvLine(line, {kIdColumn, kAmountColumn, kSizeColumn});
             table.lines.push_back(line);
-            for (const Ledger::LogEntry& e : ledger.logOf(r.code, r.number))
+            for (const Ledger::LogEntry& e : reader->logOf(r.code, r.number))
                 log += csvLine({e.at, e.role, e.user, e.computer, e.action, e.fpcode, e.fpnum,
                                 e.oldValues, e.newValues, e.reason});
             ++claims;
@@ -261,7 +367,7 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
             if (number)
                 total += amount;
             if (control.progress)
-                control.progress(static_cast<int>(900 * (i + 1) / rows.size()));
+                control.progress(static_cast<int>(kListedPermille * (i + 1) / rows.size()));
         }
         QByteArray revoked =
             "\xEF\xBB\xBF" +
@@ -273,9 +379,8 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
             QStringList fields;
             for (int c = 0; c < 8; ++c)
                 fields << display::text(r[static_cast<size_t>(c)], display::NullAs::Empty);
-            revoked += csvLine(fields);
+            revoked += csvLine(fields, {2});
         });
-        keep(QLatin1String(kIndex), index);
         const QString workbook = scratch.filePath(QStringLiteral("index.xlsx"));
         const Result<void> written =
             XlsxWriter::save(workbook, kIndexColumns, table, XlsxWriter::kSheetRows, kMemberTime);
@@ -284,25 +389,22 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
         QFile sheet(workbook);
         if (!sheet.open(QIODevice::ReadOnly))
             throw LedgerError(workbook + QStringLiteral(": ") + sheet.errorString());
-        keep(QStringLiteral("index.xlsx"), sheet.readAll());
-        keep(QStringLiteral("log.csv"), log);
-        keep(QStringLiteral("revoked.csv"), revoked);
+        listsBytes = {{QLatin1String(kIndex), index},
+                      {QStringLiteral("index.xlsx"), sheet.readAll()},
+                      {QStringLiteral("log.csv"), log},
+                      {QStringLiteral("revoked.csv"), revoked}};
     } catch (const LedgerError& e) {
         return Result<int>::failure(e.message() == Ledger::kCopyCancelled ? e.message()
                                                                           : e.noticeText());
     }
+    for (const auto& [name, bytes] : listsBytes)
+        listed[name] = {bytes.size(), hex(bytes)};
 
-    QJsonArray listed;
-    std::vector<const Member*> sorted;
-    sorted.reserve(members.size());
-    for (const Member& m : members)
-        sorted.push_back(&m);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Member* a, const Member* b) { return a->name < b->name; });
-    for (const Member* m : sorted)
-        listed.append(QJsonObject{{QStringLiteral("name"), m->name},
-                                  {QStringLiteral("size"), m->size},
-                                  {QStringLiteral("sha256"), m->sha256}});
+    QJsonArray members;
+    for (const auto& [name, sized] : listed) // in name order
+        members.append(QJsonObject{{QStringLiteral("name"), name},
+                                   {QStringLiteral("size"), sized.first},
+                                   {QStringLiteral("sha256"), sized.second}});
     const QJsonObject manifest{{QStringLiteral("program"), QStringLiteral("kovira")},
                                {QStringLiteral("version"), made.version},
                                {QStringLiteral("register"), made.registerName},
@@ -311,17 +413,17 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                                {QStringLiteral("made_by"), made.madeBy},
                                {QStringLiteral("claims"), claims},
                                {QStringLiteral("total"), QString::number(total, 'f', 2)},
-                               {QStringLiteral("members"), listed}};
+                               {QStringLiteral("members"), members}};
     const QByteArray manifestBytes = QJsonDocument(manifest).toJson(QJsonDocument::Indented);
-    const QByteArray digestLine = hex(manifestBytes).toLatin1() + "  " + kManifest + "\n";
+    listsBytes.emplace_back(QLatin1String(kManifest), manifestBytes);
+    listsBytes.emplace_back(QLatin1String(kManifestDigest),
+                            hex(manifestBytes).toLatin1() + "  " + kManifest + "\n");
 
-    // Written beside the target, renamed into place once whole.
     const QString part = scratch.filePath(QStringLiteral("package.zip"));
     int error = 0;
     zip_t* z = zip_open(part.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!z)
         return Result<int>::failure(path + QStringLiteral(": cannot be written"));
-    std::list<QByteArray> kept{manifestBytes, digestLine};
     const auto add = [z](const QString& name, zip_source_t* source) {
         const zip_int64_t i = source ? zip_file_add(z, name.toUtf8().constData(), source,
                                                     ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
@@ -335,18 +437,29 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
         return true;
     };
     bool added = true;
-    for (const Member& m : members)
-        added = added && add(m.name, zip_source_file(z, m.file.toLocal8Bit().constData(), 0, -1));
-    added = added &&
-            add(QLatin1String(kManifest),
-                zip_source_buffer(z, kept.front().constData(),
-                                  static_cast<zip_uint64_t>(kept.front().size()), 0)) &&
-            add(QLatin1String(kManifestDigest),
-                zip_source_buffer(z, kept.back().constData(),
-                                  static_cast<zip_uint64_t>(kept.back().size()), 0));
-    if (!added || control.stopped() || zip_close(z) != 0) {
-        const QString why = control.stopped()
-                                ? Ledger::kCopyCancelled
+    for (const auto& source : originals)
+        added = added && add(source->name, zip_source_function(z, serveOriginal, source.get()));
+    for (const auto& [name, bytes] : listsBytes)
+        added = added && add(name, zip_source_buffer(z, bytes.constData(),
+                                                     static_cast<zip_uint64_t>(bytes.size()), 0));
+    zip_register_progress_callback_with_state(
+        z, 0.001,
+        [](zip_t*, double done, void* state) {
+            const auto* c = static_cast<const Ledger::CopyControl*>(state);
+            if (c->progress)
+                c->progress(kListedPermille + static_cast<int>((1000 - kListedPermille) * done));
+        },
+        nullptr, const_cast<Ledger::CopyControl*>(&control));
+    zip_register_cancel_callback_with_state(
+        z,
+        [](zip_t*, void* state) {
+            return static_cast<const Ledger::CopyControl*>(state)->stopped() ? 1 : 0;
+        },
+        nullptr, const_cast<Ledger::CopyControl*>(&control));
+    if (!added || zip_close(z) != 0) {
+        const QString why = control.stopped() ? Ledger::kCopyCancelled
+                            : !failure.isEmpty()
+                                ? failure
                                 : path + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(z));
         zip_discard(z);
         return Result<int>::failure(why);
@@ -466,14 +579,53 @@ QStringList ArchivePackage::verify(const QString& path, const InvoiceTypes& type
     if (listed.empty())
         problems << QStringLiteral("manifest.json：没有列出任何文件");
 
+    // The index first: each original is read once, for its digest and as the
+    // invoice its row names.
+    const zip_int64_t indexAt = find(QLatin1String(kIndex));
+    const auto indexBytes =
+        indexAt < 0 ? std::nullopt : memberBytes(z.get(), zip_uint64_t(indexAt), 512 << 20);
+    std::vector<QStringList> records;
+    if (indexBytes) {
+        QString indexText = QString::fromUtf8(*indexBytes);
+        if (indexText.startsWith(QChar(0xFEFF)))
+            indexText.remove(0, 1);
+        records = csvRecords(indexText);
+    }
+    const bool indexReadable = !records.empty() && records.front() == kIndexColumns;
+    if (indexReadable)
+        records.erase(records.begin());
+    std::map<QString, size_t> rowOf; // original -> its index row
+    for (size_t row = 0; indexReadable && row < records.size(); ++row)
+        if (records[row].size() == kIndexColumns.size() && records[row][kFileColumn] != kNoOriginal)
+            rowOf.emplace(records[row][kFileColumn], row);
+
     // Every member the manifest lists, as it says; nothing it does not list.
+    const InvoiceFile reader(QrPayload::rule(types));
+    std::map<size_t, QString> invoiceProblems; // by index row
     for (const auto& [name, expected] : listed) {
         const zip_int64_t at = find(name);
         if (at < 0) {
             problems << QStringLiteral("%1：缺失").arg(name);
             continue;
         }
-        const auto found = memberDigest(z.get(), zip_uint64_t(at));
+        const auto row = rowOf.find(name);
+        std::optional<std::pair<qint64, QString>> found;
+        if (row != rowOf.end() && expected.first <= InvoiceFile::kMaxBytes) {
+            if (auto bytes = memberBytes(z.get(), zip_uint64_t(at), InvoiceFile::kMaxBytes)) {
+                found = std::make_pair(static_cast<qint64>(bytes->size()), hex(*bytes));
+                const InvoiceFile::Read read =
+                    reader.readBytes(name, std::move(*bytes), InvoiceFile::Control());
+                const auto payload = read ? QrPayload::parse(read->payload, types) : std::nullopt;
+                const QString& number = records[row->second][kNumberColumn];
+                if (!payload)
+                    invoiceProblems[row->second] = QStringLiteral("%1：不是可读的发票").arg(name);
+                else if (payload->number != number)
+                    invoiceProblems[row->second] = QStringLiteral("%1：发票号码 %2，索引写 %3")
+                                                       .arg(name, payload->number, number);
+            }
+        } else {
+            found = memberDigest(z.get(), zip_uint64_t(at));
+        }
         if (!found)
             problems << QStringLiteral("%1：无法读取").arg(name);
         else if (found->first != expected.first)
@@ -493,23 +645,14 @@ QStringList ArchivePackage::verify(const QString& path, const InvoiceTypes& type
     }
 
     // The index and the originals agree, and each original is the invoice its row names.
-    const zip_int64_t indexAt = find(QLatin1String(kIndex));
-    const auto indexBytes =
-        indexAt < 0 ? std::nullopt : memberBytes(z.get(), zip_uint64_t(indexAt), 512 << 20);
     if (!indexBytes)
         return problems << QStringLiteral("index.csv：缺失或无法读取");
-    QString indexText = QString::fromUtf8(*indexBytes);
-    if (indexText.startsWith(QChar(0xFEFF)))
-        indexText.remove(0, 1);
-    std::vector<QStringList> records = csvRecords(indexText);
-    if (records.empty() || records.front() != kIndexColumns)
+    if (!indexReadable)
         return problems << QStringLiteral("index.csv：标题行不符");
-    records.erase(records.begin());
     if (static_cast<int>(records.size()) != manifest.value(QStringLiteral("claims")).toInt())
         problems << QStringLiteral("index.csv：%1 行，清单写 %2 张")
                         .arg(records.size())
                         .arg(manifest.value(QStringLiteral("claims")).toInt());
-    const InvoiceFile reader(QrPayload::rule(types));
     for (size_t row = 0; row < records.size(); ++row) {
         const QStringList& r = records[row];
         const QString where = QStringLiteral("index.csv 第 %1 行").arg(row + 2);
@@ -530,25 +673,8 @@ QStringList ArchivePackage::verify(const QString& path, const InvoiceTypes& type
             problems << QStringLiteral("%1：%2 的大小或 SHA-256 与清单不符").arg(where, file);
             continue;
         }
-        const zip_int64_t at = find(file);
-        const auto bytes =
-            at < 0 ? std::nullopt : memberBytes(z.get(), zip_uint64_t(at), InvoiceFile::kMaxBytes);
-        if (!bytes)
-            continue; // named above
-        // Read with the program's own readers, from a file of its own.
-        QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kovira-verify-XXXXXX") +
-                            QFileInfo(file).suffix().prepend(QLatin1Char('.')));
-        if (!copy.open() || copy.write(*bytes) != bytes->size() || !copy.flush()) {
-            problems << QStringLiteral("%1：无法写出临时文件").arg(file);
-            continue;
-        }
-        const InvoiceFile::Read read = reader.read(copy.fileName());
-        const auto payload = read ? QrPayload::parse(read->payload, types) : std::nullopt;
-        if (!payload)
-            problems << QStringLiteral("%1：不是可读的发票").arg(file);
-        else if (payload->number != r[kNumberColumn])
-            problems << QStringLiteral("%1：发票号码 %2，索引写 %3")
-                            .arg(file, payload->number, r[kNumberColumn]);
+        if (const auto problem = invoiceProblems.find(row); problem != invoiceProblems.end())
+            problems << problem->second;
     }
     return problems;
 }

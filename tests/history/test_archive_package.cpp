@@ -3,9 +3,12 @@
 #include "history/archive_package.h"
 #include "ledger/ledger_error.h"
 #include "support/einvoice_files.h"
+#include "support/invoice_pdf.h"
 #include "support/test_support.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <zip.h>
 
@@ -18,7 +21,25 @@ const QString kSecond = QStringLiteral("24322000000489101797");
 
 InvoiceTypes types()
 {
-    return InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("user.ini"));
+    return InvoiceTypes::fromSetting(QStringLiteral("10,31,32"), QStringLiteral("user.ini"));
+}
+
+// A scanned invoice's code text with its number.
+QString payload(const QString& number)
+{
+    return QStringLiteral("01,10,033001900211,%1,100.00,20261105,12345678901234567890,ABCD,")
+        .arg(number);
+}
+
+// Runs one statement on the register file, as a program other than kovira would.
+void alter(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    QVERIFY2(rc == SQLITE_OK, error);
+    sqlite3_close(db);
 }
 
 Ledger::Claim claim(const QString& code, const QString& number)
@@ -96,8 +117,12 @@ private slots:
     void tamperingIsNamed_data();
     void tamperingIsNamed();
     void changedIndexRowIsNamed();
+    void stoppedExportLeavesNothing_data();
     void stoppedExportLeavesNothing();
+    void alteredOriginalFailsTheExport();
+    void originalWithoutDigest();
     void sameRegisterSameMembers();
+    void indexOpensInLibreOffice();
     void comparedWithTheRegister();
 
 private:
@@ -121,6 +146,24 @@ void TestArchivePackage::init()
     const Ledger::OriginalFile b{QStringLiteral("b.xml"), second.bytes()};
     QVERIFY(m_ledger->insertClaimOnce(claim("", kFirst), &a).empty());
     QVERIFY(m_ledger->insertClaimOnce(claim("", kSecond), &b).empty());
+    // The other forms an original comes in: a PDF, an OFD and a picture of the code.
+    const QString pdfPath = m_folder->file(QStringLiteral("p.pdf"));
+    testing_support::writeInvoicePdf(pdfPath, {payload("12345671")});
+    QFile pdfFile(pdfPath);
+    QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+    const Ledger::OriginalFile pdf{QStringLiteral("p.pdf"), pdfFile.readAll()};
+    const Ledger::OriginalFile ofd{
+        QStringLiteral("o.ofd"),
+        testing_support::zipArchive(
+            {{"OFD.xml", testing_support::ofdRoot({})},
+             {"Doc_0/Res/image_80.png",
+              testing_support::png(testing_support::qrImage(payload("12345672"), 3))}})};
+    const Ledger::OriginalFile picture{
+        QStringLiteral("photo.png"),
+        testing_support::png(testing_support::qrImage(payload("12345673"), 4))};
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001900211", "12345671"), &pdf).empty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001900211", "12345672"), &ofd).empty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001900211", "12345673"), &picture).empty());
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "00000001")).empty()); // a scan, no file
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "00000002")).empty());
     QCOMPARE(m_ledger->revokeClaim("033001", "00000002", QStringLiteral("重复")), 1);
@@ -144,10 +187,12 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
 {
     const QString path = exported(QStringLiteral("2026-11.zip"));
     QVERIFY(!path.isEmpty());
-    QCOMPARE(members(path),
-             (QStringList{"20261110/-_24322000000489101796.xml",
-                          "20261110/-_24322000000489101797.xml", "index.csv", "index.xlsx",
-                          "log.csv", "revoked.csv", "manifest.json", "manifest.sha256"}));
+    QCOMPARE(
+        members(path),
+        (QStringList{"20261110/-_24322000000489101796.xml", "20261110/-_24322000000489101797.xml",
+                     "20261110/033001900211_12345671.pdf", "20261110/033001900211_12345672.ofd",
+                     "20261110/033001900211_12345673.png", "index.csv", "index.xlsx", "log.csv",
+                     "revoked.csv", "manifest.json", "manifest.sha256"}));
     QVERIFY(member(path, "index.csv").startsWith("\xEF\xBB\xBF")); // UTF-8, as a spreadsheet sees
     const QString index = QString::fromUtf8(member(path, "index.csv"));
     QVERIFY2(index.contains(QStringLiteral("\"033001\",\"00000001\"")), qPrintable(index));
@@ -157,8 +202,8 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
     QVERIFY(log.contains(QStringLiteral("修改报销信息")));
     QVERIFY(QString::fromUtf8(member(path, "revoked.csv")).contains(QStringLiteral("00000002")));
     const QByteArray manifest = member(path, "manifest.json");
-    QVERIFY(manifest.contains("\"claims\": 3"));
-    QVERIFY(manifest.contains("\"total\": \"300.00\""));
+    QVERIFY(manifest.contains("\"claims\": 6"));
+    QVERIFY(manifest.contains("\"total\": \"600.00\""));
     QVERIFY(!manifest.contains("postgresql"));
     QCOMPARE(ArchivePackage::verify(path, types()), QStringList());
 }
@@ -206,18 +251,61 @@ void TestArchivePackage::tamperingIsNamed()
     QVERIFY2(problems.contains(named), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
+void TestArchivePackage::stoppedExportLeavesNothing_data()
+{
+    QTest::addColumn<int>("at"); // the progress (permille) at which 取消 comes
+    QTest::newRow("before it starts") << 0;
+    QTest::newRow("while the ZIP is written") << 500;
+}
+
 void TestArchivePackage::stoppedExportLeavesNothing()
 {
+    QFETCH(int, at);
     const QString path = m_folder->file(QStringLiteral("stopped.zip"));
-    std::atomic<bool> stop{true};
+    std::atomic<bool> stop{at == 0};
+    const auto progress = [&stop, at](int permille) {
+        if (permille >= at)
+            stop = true;
+    };
     const Result<int> done = ArchivePackage::write(*m_ledger, {{}, {}, {}, {}, "0", "9", "0", "9"},
-                                                   {}, path, {nullptr, &stop});
+                                                   {}, path, {progress, &stop});
     QVERIFY(!done);
     QCOMPARE(done.error(), Ledger::kCopyCancelled);
     QVERIFY(!QFileInfo::exists(path));
-    QCOMPARE(
-        QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList{"DB"});
+    QCOMPARE(QDir(m_folder->path())
+                 .entryList({"*.zip", ".kovira-archive-*"},
+                            QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+// An original changed in the register file behind the program's back, its
+// digest left as it was: the export names it and writes nothing.
+void TestArchivePackage::alteredOriginalFailsTheExport()
+{
+    alter(m_folder->file(QStringLiteral("DB/m.db")),
+          "update FpFile set content = cast('<x/>' as blob) where filename = 'b.xml'");
+    const QString path = m_folder->file(QStringLiteral("2026-11.zip"));
+    const Result<int> done = ArchivePackage::write(
+        *m_ledger, {{}, {}, {}, {}, "0", "9", "20261101", "20261130"}, {}, path);
+    QVERIFY(!done);
+    QVERIFY2(done.error().contains(QStringLiteral("20261110/-_24322000000489101797.xml")) &&
+                 done.error().contains(QStringLiteral("SHA-256")),
+             qPrintable(done.error()));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+// A file kept before digests were: the package lists the digest of its bytes.
+void TestArchivePackage::originalWithoutDigest()
+{
+    alter(m_folder->file(QStringLiteral("DB/m.db")),
+          "update FpFile set sha256 = null where filename = 'b.xml'");
+    const QString path = exported(QStringLiteral("2026-11.zip"));
+    QVERIFY(!path.isEmpty());
+    testing_support::XmlSample second;
+    second.number = kSecond;
+    QVERIFY(member(path, "index.csv")
+                .contains(Ledger::OriginalFile{{}, second.bytes()}.sha256().toLatin1()));
+    QCOMPARE(ArchivePackage::verify(path, types()), QStringList());
 }
 
 // The same register and criteria give the same members, the manifest's time aside.
@@ -227,6 +315,35 @@ void TestArchivePackage::sameRegisterSameMembers()
     const QString two = exported(QStringLiteral("two.zip"));
     for (const QString& name : members(one))
         QCOMPARE(member(one, name), member(two, name));
+}
+
+// LibreOffice's CSV import told to take quoted fields as text, as the README
+// says: every code, number and digest comes back as the register holds it,
+// the amounts as numbers.
+void TestArchivePackage::indexOpensInLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QFAIL("LibreOffice (soffice) is missing: run scripts/install-deps");
+    const QString path = exported(QStringLiteral("2026-11.zip"));
+    const QString csv = m_folder->file(QStringLiteral("index.csv"));
+    testing_support::writeBytes(csv, member(path, "index.csv"));
+    QProcess office;
+    office.start(soffice, {"-env:UserInstallation=" +
+                               QUrl::fromLocalFile(m_folder->file("profile")).toString(),
+                           "--headless", "--infilter=CSV:44,34,76,1,,0,true", "--convert-to",
+                           "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", "--outdir",
+                           m_folder->file(QStringLiteral("out")), csv});
+    QVERIFY(office.waitForFinished(180000));
+    QFile back(m_folder->file(QStringLiteral("out/index.csv")));
+    QVERIFY2(back.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
+    const QString text = QString::fromUtf8(back.readAll());
+    for (const QString& kept :
+         {QStringLiteral("\"033001900211\",\"12345671\""),
+          QStringLiteral("\"033001\",\"00000001\""), QStringLiteral("\"24322000000489101796\""),
+          QStringLiteral("\"%1\"").arg(Ledger::OriginalFile{{}, m_firstXml}.sha256())})
+        QVERIFY2(text.contains(kept), qPrintable(kept + QStringLiteral(" is not in\n") + text));
+    QVERIFY2(text.contains(QStringLiteral(",100,")), qPrintable(text)); // an amount, a number
 }
 
 // Against the register, later: a revocation and a correction since the export.
@@ -242,5 +359,5 @@ void TestArchivePackage::comparedWithTheRegister()
                  "033001/00000001：报销信息已修改（现为 报销人 王五，核验人 李四，备注 已改）"}));
 }
 
-QTEST_GUILESS_MAIN(TestArchivePackage)
+QTEST_MAIN(TestArchivePackage)
 #include "test_archive_package.moc"
