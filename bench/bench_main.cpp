@@ -600,10 +600,8 @@ void archiveFigures(const QString& folder)
     });
     int problems = -1;
     resetPeak();
-    const double verifyMs = timeMs(1, [&] {
-        problems = static_cast<int>(
-            ArchivePackage::verify(package, InvoiceTypes::fromSetting("31,32", "bench")).size());
-    });
+    const double verifyMs =
+        timeMs(1, [&] { problems = static_cast<int>(ArchivePackage::verify(package).size()); });
     const double verifyPeak = peakResidentMb();
     figure(QStringLiteral("archive_export_10000"), exportMs, "ms");
     figure(QStringLiteral("zip_0_r_10000"), zipMs, "ms");

@@ -42,6 +42,15 @@ const KnownType* known(const QString& code)
 
 } // namespace
 
+InvoiceTypes InvoiceTypes::all()
+{
+    InvoiceTypes types;
+    for (const KnownType& t : kKnown)
+        if (!t.always)
+            types.m_extra.insert(QLatin1String(t.code));
+    return types;
+}
+
 InvoiceTypes InvoiceTypes::fromSetting(const QString& setting, const QString& source)
 {
     InvoiceTypes types;

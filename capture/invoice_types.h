@@ -21,6 +21,8 @@ public:
     static InvoiceTypes fromSetting(const QString& setting, const QString& source);
     // [Claims] types from the INI file at `path` (the system's code page).
     static InvoiceTypes load(const QString& path);
+    // Every type the program knows, whatever a working folder accepts.
+    static InvoiceTypes all();
 
     // The type name for an accepted type code, by exact text.
     std::optional<QString> name(const QString& code) const;

@@ -1,5 +1,6 @@
 #include "history/archive_package.h"
 
+#include "capture/invoice_types.h"
 #include "capture/qr_payload.h"
 #include "einvoice/invoice_file.h"
 #include "history/text_table.h"
@@ -546,8 +547,9 @@ QStringList ArchivePackage::compare(const QString& path, const Ledger& ledger)
     return differences;
 }
 
-QStringList ArchivePackage::verify(const QString& path, const InvoiceTypes& types)
+QStringList ArchivePackage::verify(const QString& path)
 {
+    const InvoiceTypes types = InvoiceTypes::all();
     int error = 0;
     Archive z(zip_open(path.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!z)

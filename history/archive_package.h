@@ -1,6 +1,5 @@
 #pragma once
 
-#include "capture/invoice_types.h"
 #include "ledger/ledger.h"
 #include "platform/result.h"
 
@@ -41,8 +40,10 @@ public:
     // What does not hold in the package at `path`, one line per item
     // ("<member>：<what>"); empty when every digest, size, name and count
     // agrees and every original is a readable invoice of the number its
-    // index row names.
-    static QStringList verify(const QString& path, const InvoiceTypes& types = InvoiceTypes());
+    // index row names. Any invoice type the program knows is read: which
+    // types a working folder accepts for new claims says nothing of a
+    // package made years before.
+    static QStringList verify(const QString& path);
 
     // How the package's claims differ from the register now, one line per
     // claim ("code/number：<what>"): revoked since, their own fields

@@ -6,11 +6,9 @@
 // with the program's own readers; it prints what does not hold, one line per
 // item. Exit status: 0 when all holds, 1 when something does not, 2 when the
 // arguments are wrong or the register cannot be read.
-#include "capture/invoice_types.h"
 #include "history/archive_package.h"
 #include "ledger/ledger_error.h"
 #include "platform/operator_identity.h"
-#include "platform/paths.h"
 #include "tools/register_argument.h"
 
 #include <QCoreApplication>
@@ -32,16 +30,9 @@ int usage()
     return 2;
 }
 
-// The types the program accepts, from config/user.ini where there is one.
-InvoiceTypes acceptedTypes()
-{
-    return QFileInfo::exists(paths::userIni()) ? InvoiceTypes::load(paths::userIni())
-                                               : InvoiceTypes();
-}
-
 int verify(const QString& path, const QString& against)
 {
-    QStringList problems = ArchivePackage::verify(path, acceptedTypes());
+    QStringList problems = ArchivePackage::verify(path);
     if (!against.isEmpty()) {
         try {
             problems << ArchivePackage::compare(path, register_argument::open(against));

@@ -1,6 +1,5 @@
 // An archive package as kovira-archive verify reads it: read without harm,
 // every problem named with its item.
-#include "capture/invoice_types.h"
 #include "fuzz_support.h"
 #include "history/archive_package.h"
 
@@ -8,9 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = fuzzing::bytes(data, size);
     const QString path = fuzzing::inputFile(input, QStringLiteral("package.zip"));
-    static const InvoiceTypes types =
-        InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("fuzz"));
-    for (const QString& problem : ArchivePackage::verify(path, types))
+    for (const QString& problem : ArchivePackage::verify(path))
         fuzzing::require(problem.contains(QStringLiteral("：")), "a problem names its item");
     return 0;
 }

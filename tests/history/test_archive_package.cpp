@@ -19,11 +19,6 @@ namespace {
 const QString kFirst = QStringLiteral("24322000000489101796");
 const QString kSecond = QStringLiteral("24322000000489101797");
 
-InvoiceTypes types()
-{
-    return InvoiceTypes::fromSetting(QStringLiteral("10,31,32"), QStringLiteral("user.ini"));
-}
-
 // A scanned invoice's code text with its number.
 QString payload(const QString& number)
 {
@@ -205,7 +200,7 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
     QVERIFY(manifest.contains("\"claims\": 6"));
     QVERIFY(manifest.contains("\"total\": \"600.00\""));
     QVERIFY(!manifest.contains("postgresql"));
-    QCOMPARE(ArchivePackage::verify(path, types()), QStringList());
+    QCOMPARE(ArchivePackage::verify(path), QStringList());
 }
 
 // A row of the index that no longer says what the original is.
@@ -216,7 +211,7 @@ void TestArchivePackage::changedIndexRowIsNamed()
     index.replace("\"" + kSecond.toLatin1() + "\"",
                   "\"24322000000489101798\""); // its number column
     tamper(path, "index.csv", index);
-    const QStringList problems = ArchivePackage::verify(path, types());
+    const QStringList problems = ArchivePackage::verify(path);
     QVERIFY2(problems.contains(QStringLiteral("index.csv：SHA-256 不符")),
              qPrintable(problems.join(QLatin1Char('\n'))));
     QVERIFY2(problems.contains(QStringLiteral("20261110/-_24322000000489101797.xml：发票号码 "
@@ -247,7 +242,7 @@ void TestArchivePackage::tamperingIsNamed()
     QFETCH(QString, named);
     const QString path = exported(QStringLiteral("2026-11.zip"));
     tamper(path, name, bytes);
-    const QStringList problems = ArchivePackage::verify(path, types());
+    const QStringList problems = ArchivePackage::verify(path);
     QVERIFY2(problems.contains(named), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
@@ -305,7 +300,7 @@ void TestArchivePackage::originalWithoutDigest()
     second.number = kSecond;
     QVERIFY(member(path, "index.csv")
                 .contains(Ledger::OriginalFile{{}, second.bytes()}.sha256().toLatin1()));
-    QCOMPARE(ArchivePackage::verify(path, types()), QStringList());
+    QCOMPARE(ArchivePackage::verify(path), QStringList());
 }
 
 // The same register and criteria give the same members, the manifest's time aside.

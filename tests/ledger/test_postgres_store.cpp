@@ -277,9 +277,7 @@ void TestPostgresStore::archiveOfAServerRegister()
     const Result<int> done = ArchivePackage::write(ledger(), kEverything, {}, path);
     QVERIFY2(done.ok(), qPrintable(done.ok() ? QString() : done.error()));
     QCOMPARE(*done, 2);
-    QCOMPARE(ArchivePackage::verify(
-                 path, InvoiceTypes::fromSetting(QStringLiteral("31,32"), QStringLiteral("test"))),
-             QStringList());
+    QCOMPARE(ArchivePackage::verify(path), QStringList());
 }
 
 // Claims that differ in every column, one with every optional column NULL:
