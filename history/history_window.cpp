@@ -71,7 +71,8 @@ const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("未税金额"),
     QStringLiteral("开票日期"), QStringLiteral("报销人"),   QStringLiteral("报销日期"),
     QStringLiteral("核验人"),   QStringLiteral("备注"),     QStringLiteral("报销单号"),
-    QStringLiteral("核验状态"), QStringLiteral("最新核验")};
+    QStringLiteral("核验状态"), QStringLiteral("最新核验"), Ledger::kDepartmentCaption,
+    Ledger::kCategoryCaption};
 
 InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QString company,
                              std::optional<RecheckService> recheck)

@@ -26,6 +26,12 @@ QString SummaryModel::groupCaption(Ledger::Grouping grouping)
         return QStringLiteral("报销月份");
     case Ledger::Grouping::Type:
         return QStringLiteral("发票类型");
+    case Ledger::Grouping::Department:
+        return Ledger::kDepartmentCaption;
+    case Ledger::Grouping::Category:
+        return Ledger::kCategoryCaption;
+    case Ledger::Grouping::DepartmentCategory:
+        return Ledger::kDepartmentCaption + Ledger::kCrossing + Ledger::kCategoryCaption;
     }
     return QString();
 }

@@ -24,8 +24,9 @@ using namespace QtCharts;
 
 namespace {
 
-const Ledger::Grouping kGroupings[] = {Ledger::Grouping::Claimant, Ledger::Grouping::Month,
-                                       Ledger::Grouping::Type};
+const Ledger::Grouping kGroupings[] = {
+    Ledger::Grouping::Claimant,   Ledger::Grouping::Month,    Ledger::Grouping::Type,
+    Ledger::Grouping::Department, Ledger::Grouping::Category, Ledger::Grouping::DepartmentCategory};
 
 } // namespace
 

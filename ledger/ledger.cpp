@@ -88,6 +88,11 @@ const char* const Ledger::kLogIndexStatement =
 
 const char* const Ledger::kLogRoleColumnStatement = "alter table FpLog add column dbuser varchar";
 
+const char* const Ledger::kClaimDepartmentColumnStatement =
+    "alter table FpClaimInfo add column department varchar";
+const char* const Ledger::kClaimCategoryColumnStatement =
+    "alter table FpClaimInfo add column category varchar";
+
 const QString Ledger::kUncheckedPrefix = QStringLiteral("未核验：");
 const QString Ledger::kStateNormal = QStringLiteral("正常");
 const QString Ledger::kStateReversed = QStringLiteral("红冲");
@@ -114,6 +119,8 @@ const QString Ledger::kAmountMeaning =
 const QString Ledger::kClaimAction = QStringLiteral("报销");
 const QString Ledger::kRevokeAction = QStringLiteral("撤销报销");
 const QString Ledger::kCorrectAction = QStringLiteral("修改报销信息");
+const QString Ledger::kUnassignedGroup = QStringLiteral("未填");
+const QString Ledger::kCrossing = QStringLiteral(" × ");
 
 Ledger::Clock Ledger::systemClock()
 {
@@ -142,6 +149,22 @@ std::pair<QString, QString> Ledger::changes(const std::optional<ClaimFields>& be
             old << caption + QStringLiteral("：") + (*before).*member;
         if (after)
             now << caption + QStringLiteral("：") + (*after).*member;
+    }
+    return {old.join(QStringLiteral("；")), now.join(QStringLiteral("；"))};
+}
+
+std::pair<QString, QString> Ledger::costChanges(const ClaimFields& before, const ClaimFields& after)
+{
+    const std::pair<const QString*, QString ClaimFields::*> fields[] = {
+        {&kDepartmentCaption, &ClaimFields::department},
+        {&kCategoryCaption, &ClaimFields::category}};
+    QStringList old;
+    QStringList now;
+    for (const auto& [caption, member] : fields) {
+        if (before.*member == after.*member)
+            continue;
+        old << *caption + QStringLiteral("：") + before.*member;
+        now << *caption + QStringLiteral("：") + after.*member;
     }
     return {old.join(QStringLiteral("；")), now.join(QStringLiteral("；"))};
 }

@@ -62,6 +62,9 @@ public:
     static const char* const kRecheckLastViewStatement;
     // Step 6: the log found by invoice (a package of a month reads each claim's).
     static const char* const kLogIndexStatement;
+    // Step 7: a claim's department and expense category, beside its number.
+    static const char* const kClaimDepartmentColumnStatement;
+    static const char* const kClaimCategoryColumnStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {
@@ -72,6 +75,9 @@ public:
         QString unchecked{};
         // The claim number it joins; empty for none (a batch gets a new one).
         QString claimNo{};
+        // The department and expense category it is booked to; empty for none.
+        QString department{};
+        QString category{};
     };
 
     struct ClaimRecord // fpcode, fpnum, claimant, claimdate, chker, remark
@@ -112,10 +118,13 @@ public:
         bool stored() const { return !duplicate; }
     };
 
-    // A claim's own fields: the only ones a correction may change.
+    // A claim's own fields: the only ones a correction may change. The
+    // department and category live beside FpMain (FpClaimInfo).
     struct ClaimFields
     {
         QString claimant, chker, remark;
+        QString department{};
+        QString category{};
     };
 
     // When and by whom a change is made, as the log records it.
@@ -148,6 +157,14 @@ public:
     // for a claim or a revocation one side is empty and names them all.
     static std::pair<QString, QString> changes(const std::optional<ClaimFields>& before,
                                                const std::optional<ClaimFields>& after);
+    // "部门：销售部；费用类别：差旅费" of the department and category where they
+    // differ; a correction logs them in a row of their own, as a server's
+    // trigger on FpClaimInfo does.
+    static std::pair<QString, QString> costChanges(const ClaimFields& before,
+                                                   const ClaimFields& after);
+    // Inline, so that captions elsewhere made at start may use them.
+    static inline const QString kDepartmentCaption = QStringLiteral("部门");
+    static inline const QString kCategoryCaption = QStringLiteral("费用类别");
 
     struct SearchCriteria
     {
@@ -161,6 +178,8 @@ public:
         QString claimNo{};          // contained in the claim number; empty: with or without one
         bool uncheckedOnly = false; // only claims stored as not checked online
         bool flaggedOnly = false;   // only claims whose last re-check found them not 正常
+        QString department{};       // exactly this department; empty: any, also none
+        QString category{};         // exactly this expense category; empty: any, also none
     };
 
     // What a summary groups the claims by.
@@ -169,7 +188,18 @@ public:
         Claimant,
         Month, // of the claim date, yyyy-MM
         Type,  // the invoice type's name as stored; older claims by their code
+        Department,
+        Category,
+        DepartmentCategory, // "销售部 × 差旅费"
     };
+    // The group of claims booked to no department or category: "未填".
+    static const QString kUnassignedGroup;
+    // A department or category as a summary names it: kUnassignedGroup for none.
+    static QString costGroup(const QString& stored)
+    {
+        return stored.isEmpty() ? kUnassignedGroup : stored;
+    }
+    static const QString kCrossing; // " × ", between a department and a category
     // One group: its claims, their amounts that read as numbers added up, and
     // how many amounts do not read as one.
     struct SummaryRow
@@ -186,11 +216,14 @@ public:
 
     // fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, remark,
     // then the claim number and the check state (FpClaimInfo; NULL for none)
-    // and the state the last re-check found (FpRecheck; NULL for none)
-    static constexpr int kSearchColumns = 11;
+    // and the state the last re-check found (FpRecheck; NULL for none), the
+    // department and the expense category (FpClaimInfo; NULL for none)
+    static constexpr int kSearchColumns = 13;
     static constexpr int kClaimNoColumn = 8;
     static constexpr int kUncheckedColumn = 9;
     static constexpr int kStateColumn = 10;
+    static constexpr int kDepartmentColumn = 11;
+    static constexpr int kCategoryColumn = 12;
     // The prefix of a stored check state: "未核验："
     static const QString kUncheckedPrefix;
     // What a re-check found of a claimed invoice, as FpRecheck keeps it.

@@ -201,15 +201,57 @@ const char* const kRecheckLogTrigger =
     "create trigger fprecheck_log after insert on @schema.FpRecheck for each row execute "
     "function @schema.kovira_log_recheck()";
 
-// The claim's number and check state, where it has either. (A clerk's role
-// may insert here, not update or delete.)
+// Step 7. A claim's department and expense category; a correction of them
+// is logged by the server, as one of the claim's own fields is.
+const char* const kClaimDepartmentColumn = "alter table FpClaimInfo add column department varchar";
+const char* const kClaimCategoryColumn = "alter table FpClaimInfo add column category varchar";
+const char* const kCostLogFunction = R"sql(
+create or replace function @schema.kovira_log_cost() returns trigger
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+declare
+  was varchar;
+  now_ varchar;
+begin
+  was := concat_ws('；',
+    case when coalesce(old.department, '') <> coalesce(new.department, '')
+      then '部门：' || coalesce(old.department, '') end,
+    case when coalesce(old.category, '') <> coalesce(new.category, '')
+      then '费用类别：' || coalesce(old.category, '') end);
+  now_ := concat_ws('；',
+    case when coalesce(old.department, '') <> coalesce(new.department, '')
+      then '部门：' || coalesce(new.department, '') end,
+    case when coalesce(old.category, '') <> coalesce(new.category, '')
+      then '费用类别：' || coalesce(new.category, '') end);
+  if was = '' then
+    return null;
+  end if;
+  insert into FpLog(at, dbuser, osuser, computer, action, fpcode, fpnum, oldvalues, newvalues,
+                    reason)
+  values (to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), session_user,
+          coalesce(current_setting('kovira.osuser', true), ''),
+          coalesce(current_setting('kovira.computer', true), ''), '修改报销信息', new.fpcode,
+          new.fpnum, was, now_, '');
+  return null;
+end
+$body$)sql";
+const char* const kCostLogTrigger =
+    "create trigger fpclaiminfo_log after update of department, category on @schema.FpClaimInfo "
+    "for each row execute function @schema.kovira_log_cost()";
+
+// The claim's number, check state, department and category, where it has
+// any. (A clerk's role may insert here; a supervisor's may correct the
+// department and category.)
 void insertClaimInfo(PgConnection& db, const Ledger::Claim& c, const QString& claimNo)
 {
-    if (claimNo.isEmpty() && c.unchecked.isEmpty())
+    if (claimNo.isEmpty() && c.unchecked.isEmpty() && c.department.isEmpty() &&
+        c.category.isEmpty())
         return;
     const auto orNull = [](const QString& v) { return v.isEmpty() ? QString() : v; };
-    db.exec("insert into FpClaimInfo(fpcode, fpnum, claimno, unchecked) values($1, $2, $3, $4)",
-            {c.fpcode, c.fpnum, orNull(claimNo), orNull(c.unchecked)}, PgConnection::Nulls::Null);
+    db.exec("insert into FpClaimInfo(fpcode, fpnum, claimno, unchecked, department, category) "
+            "values($1, $2, $3, $4, $5, $6)",
+            {c.fpcode, c.fpnum, orNull(claimNo), orNull(c.unchecked), orNull(c.department),
+             orNull(c.category)},
+            PgConnection::Nulls::Null);
 }
 
 // The next claim number of `day` (yyyyMMdd): the row's lock holds it for
@@ -341,6 +383,10 @@ Where criteriaWhere(const Ledger::SearchCriteria& c)
         parts << sqliteLike(QStringLiteral("i.claimno"), w.bind(pattern(c.claimNo)));
     if (c.uncheckedOnly)
         parts << QStringLiteral("i.unchecked is not null");
+    if (!c.department.isEmpty())
+        parts << QStringLiteral("i.department = %1").arg(w.bind(c.department));
+    if (!c.category.isEmpty())
+        parts << QStringLiteral("i.category = %1").arg(w.bind(c.category));
     if (c.flaggedOnly)
         parts << QStringLiteral("s.state is not null and s.state <> %1")
                      .arg(w.bind(Ledger::kStateNormal));
@@ -366,7 +412,8 @@ Where criteriaWhere(const Ledger::SearchCriteria& c)
 QString claimInfoJoin(bool revoked)
 {
     return revoked ? QStringLiteral("left join (select null::varchar as claimno, null::varchar "
-                                    "as unchecked) i on false left join (select null::varchar "
+                                    "as unchecked, null::varchar as department, null::varchar "
+                                    "as category) i on false left join (select null::varchar "
                                     "as state) s on false")
                    : QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
                                     "i.fpnum = m.fpnum left join FpRecheckLast s on "
@@ -493,6 +540,16 @@ const std::vector<ServerStep>& serverSteps()
            "to_regclass('fprecheck'))",
            {kRecheckLogTrigger}}}},
         {6, {{"fplog_invoice", nullptr, {kLogIndex}}}},
+        {7,
+         {{nullptr,
+           "select exists(select 1 from pg_attribute where attrelid = to_regclass('fpclaiminfo') "
+           "and attname = 'department' and not attisdropped)",
+           {kClaimDepartmentColumn, kClaimCategoryColumn}},
+          {nullptr, "select to_regprocedure('kovira_log_cost()') is not null", {kCostLogFunction}},
+          {nullptr,
+           "select exists(select 1 from pg_trigger where tgname = 'fpclaiminfo_log' and tgrelid = "
+           "to_regclass('fpclaiminfo'))",
+           {kCostLogTrigger}}}},
     };
     return steps;
 }
@@ -738,11 +795,30 @@ int PostgresStore::correctClaim(const QString& code, const QString& number,
         stampTransaction(db, stamp);
         const auto [rows, before] = claimFields(db, code, number);
         const auto changed = Ledger::changes(before, fields);
-        if (rows == 0 || changed.first.isEmpty())
+        Ledger::ClaimFields cost;
+        if (rows != 0)
+            for (const auto& r : db.exec("select coalesce(department, ''), coalesce(category, '') "
+                                         "from FpClaimInfo where fpcode = $1 and fpnum = $2",
+                                         {code, number}))
+                cost = {{}, {}, {}, r[0], r[1]};
+        const bool costChanged = !Ledger::costChanges(cost, fields).first.isEmpty();
+        if (rows == 0 || (changed.first.isEmpty() && !costChanged))
             return 0; // nothing claimed, or nothing to change: nothing logged either
-        db.exec("update FpMain set claimant = $1, chker = $2, remark = $3 where fpcode = $4 and "
-                "fpnum = $5",
-                {fields.claimant, fields.chker, fields.remark, code, number});
+        // The server's triggers log each change.
+        if (!changed.first.isEmpty())
+            db.exec("update FpMain set claimant = $1, chker = $2, remark = $3 where fpcode = $4 "
+                    "and fpnum = $5",
+                    {fields.claimant, fields.chker, fields.remark, code, number});
+        if (costChanged) {
+            db.exec("insert into FpClaimInfo(fpcode, fpnum) values($1, $2) on conflict (fpcode, "
+                    "fpnum) do nothing",
+                    {code, number});
+            const auto orNull = [](const QString& v) { return v.isEmpty() ? QString() : v; };
+            db.exec("update FpClaimInfo set department = $1, category = $2 where fpcode = $3 and "
+                    "fpnum = $4",
+                    {orNull(fields.department), orNull(fields.category), code, number},
+                    PgConnection::Nulls::Null);
+        }
         transaction.commit();
         return rows;
     });
@@ -778,14 +854,16 @@ std::optional<Ledger::ClaimFields> PostgresStore::lastNames(const QString& user,
                                                             const QString& computer) const
 {
     return onConnection([&](PgConnection& db) -> std::optional<Ledger::ClaimFields> {
-        const auto rows = db.exec("select m.claimant, m.chker from FpLog l join FpMain m on "
-                                  "m.fpcode = l.fpcode and m.fpnum = l.fpnum where l.action = $1 "
-                                  "and l.osuser = $2 and l.computer = $3 order by l.id desc "
-                                  "limit 1",
+        const auto rows = db.exec("select m.claimant, m.chker, coalesce(i.department, ''), "
+                                  "coalesce(i.category, '') from FpLog l join FpMain m on "
+                                  "m.fpcode = l.fpcode and m.fpnum = l.fpnum left join "
+                                  "FpClaimInfo i on i.fpcode = m.fpcode and i.fpnum = m.fpnum "
+                                  "where l.action = $1 and l.osuser = $2 and l.computer = $3 "
+                                  "order by l.id desc limit 1",
                                   {Ledger::kClaimAction, user, computer});
         if (rows.empty())
             return std::nullopt;
-        return Ledger::ClaimFields{rows[0][0], rows[0][1], QString()};
+        return Ledger::ClaimFields{rows[0][0], rows[0][1], QString(), rows[0][2], rows[0][3]};
     });
 }
 
@@ -957,6 +1035,20 @@ std::vector<Ledger::SummaryRow> PostgresStore::summarize(const Ledger::SearchCri
                              "'' then %1 else %2 end)")
                   .arg(where.bind(Ledger::kDigitalTypeGroup), where.bind(Ledger::kOtherTypeGroup));
         break;
+    case Ledger::Grouping::Department:
+    case Ledger::Grouping::Category:
+    case Ledger::Grouping::DepartmentCategory: {
+        const QString none = where.bind(Ledger::kUnassignedGroup);
+        const QString department =
+            QStringLiteral("coalesce(nullif(i.department, ''), %1)").arg(none);
+        const QString category = QStringLiteral("coalesce(nullif(i.category, ''), %1)").arg(none);
+        key = grouping == Ledger::Grouping::Department ? department
+              : grouping == Ledger::Grouping::Category
+                  ? category
+                  : QStringLiteral("%1 || %2 || %3")
+                        .arg(department, where.bind(Ledger::kCrossing), category);
+        break;
+    }
     }
     const QString number = where.bind(QLatin1String(kNumberPattern));
     const QByteArray statement =
@@ -990,8 +1082,8 @@ void PostgresStore::searchTable(const char* table, const Ledger::SearchCriteria&
     const bool revoked = QLatin1String(table) != QLatin1String("FpMain");
     const QByteArray statement =
         sql(QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, "
-                           "m.claimdate, m.chker, m.remark, i.claimno, i.unchecked, s.state "
-                           "from %1 m %2 "
+                           "m.claimdate, m.chker, m.remark, i.claimno, i.unchecked, s.state, "
+                           "i.department, i.category from %1 m %2 "
                            "where %3 order by m.id")
                 .arg(QLatin1String(table), claimInfoJoin(revoked), where.clause));
     onConnection([&](PgConnection& db) {

@@ -54,7 +54,9 @@ const std::vector<SideTable>& sideTables()
          {"at", "osuser", "computer", "action", "fpcode", "fpnum", "oldvalues", "newvalues",
           "reason", "dbuser"},
          nullptr},
-        {"FpClaimInfo", {"fpcode", "fpnum", "claimno", "unchecked"}, nullptr},
+        {"FpClaimInfo",
+         {"fpcode", "fpnum", "claimno", "unchecked", "department", "category"},
+         nullptr},
         {"FpClaimNo", {"day", "last"}, nullptr, "day"},
         {"FpRecheck", {"fpcode", "fpnum", "at", "state", "message"}, nullptr},
     };

@@ -21,12 +21,14 @@
 //      view FpRecheckLast (each invoice's last known state); on a server, its
 //      trigger logs a changed state
 //   6  the log's index by invoice
+//   7  FpClaimInfo.department and .category (what a claim is booked to);
+//      on a server, a trigger logs their correction
 //
 // Registers made before the ladder record no step; their FpMain counts as
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 6;
+constexpr int kLatest = 7;
 
 struct Step
 {

@@ -236,17 +236,34 @@ void checkSound(SqliteConnection& db, const char* pragma)
 // a claim that is no longer in FpMain (removed from outside) gives way.
 void insertClaimInfo(SqliteConnection& db, const Ledger::Claim& c, const QString& claimNo)
 {
-    const bool none = claimNo.isEmpty() && c.unchecked.isEmpty();
+    const bool none = claimNo.isEmpty() && c.unchecked.isEmpty() && c.department.isEmpty() &&
+                      c.category.isEmpty();
     SqliteStatement st(db, none ? "delete from FpClaimInfo where fpcode = ? and fpnum = ?"
                                 : "insert or replace into FpClaimInfo(fpcode, fpnum, claimno, "
-                                  "unchecked) values(?, ?, ?, ?)");
+                                  "unchecked, department, category) values(?, ?, ?, ?, ?, ?)");
     st.bindText(1, c.fpcode);
     st.bindText(2, c.fpnum);
     if (!none) {
-        st.bindTextOrNull(3, claimNo.isEmpty() ? QString() : claimNo);
-        st.bindTextOrNull(4, c.unchecked.isEmpty() ? QString() : c.unchecked);
+        const QString values[] = {claimNo, c.unchecked, c.department, c.category};
+        for (int i = 0; i < 4; ++i)
+            st.bindTextOrNull(i + 3, values[i].isEmpty() ? QString() : values[i]);
     }
     st.step();
+}
+
+// The department and category of the invoice's claim; empty where none.
+Ledger::ClaimFields claimCost(SqliteConnection& db, const QString& code, const QString& number)
+{
+    SqliteStatement st(db, "select department, category from FpClaimInfo where fpcode=? and "
+                           "fpnum=?");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    Ledger::ClaimFields cost;
+    if (st.step()) {
+        cost.department = display::text(st.column(0), display::NullAs::Empty);
+        cost.category = display::text(st.column(1), display::NullAs::Empty);
+    }
+    return cost;
 }
 
 // The next claim number of `day` (yyyyMMdd), counted in the write that uses it.
@@ -347,6 +364,10 @@ Where criteriaWhere(const Ledger::SearchCriteria& c)
         parts << QStringLiteral("i.claimno like %1").arg(text(pattern(c.claimNo)));
     if (c.uncheckedOnly)
         parts << QStringLiteral("i.unchecked is not null");
+    if (!c.department.isEmpty())
+        parts << QStringLiteral("i.department = %1").arg(text(c.department));
+    if (!c.category.isEmpty())
+        parts << QStringLiteral("i.category = %1").arg(text(c.category));
     if (c.flaggedOnly)
         parts << QStringLiteral("s.state is not null and s.state <> %1")
                      .arg(text(Ledger::kStateNormal));
@@ -384,7 +405,8 @@ QString claimInfoJoin(SqliteConnection& db, bool revoked)
                              ? QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
                                               "i.fpnum = m.fpnum")
                              : QStringLiteral("left join (select null as claimno, null as "
-                                              "unchecked) i on 0");
+                                              "unchecked, null as department, null as category) "
+                                              "i on 0");
     // The last re-check's state as `s`.
     SqliteStatement view(db, "select 1 from sqlite_master where type='view' and name=?");
     view.bindText(1, QStringLiteral("FpRecheckLast"));
@@ -416,6 +438,11 @@ QString groupName(Ledger::Grouping grouping, const SqliteStatement& st)
         if (!st.columnView(0).empty())
             return text(0);
         return st.columnView(1).empty() ? Ledger::kDigitalTypeGroup : Ledger::kOtherTypeGroup;
+    case Ledger::Grouping::Department:
+    case Ledger::Grouping::Category:
+        return Ledger::costGroup(text(0));
+    case Ledger::Grouping::DepartmentCategory:
+        return Ledger::costGroup(text(0)) + Ledger::kCrossing + Ledger::costGroup(text(1));
     }
     return QString();
 }
@@ -424,7 +451,8 @@ QString groupName(Ledger::Grouping grouping, const SqliteStatement& st)
 // Whether the criteria ask something of FpClaimInfo.
 bool asksClaimInfo(const Ledger::SearchCriteria& c)
 {
-    return !c.claimNo.isEmpty() || c.uncheckedOnly || c.flaggedOnly;
+    return !c.claimNo.isEmpty() || c.uncheckedOnly || c.flaggedOnly || !c.department.isEmpty() ||
+           !c.category.isEmpty();
 }
 
 // The claim number and check state of each invoice that has one, by its
@@ -436,6 +464,8 @@ struct InfoColumns
     StoredValue claimNo = StoredValue::null();
     StoredValue unchecked = StoredValue::null();
     StoredValue state = StoredValue::null();
+    StoredValue department = StoredValue::null();
+    StoredValue category = StoredValue::null();
 };
 using ClaimInfo = std::unordered_map<std::string, InfoColumns>;
 
@@ -451,11 +481,14 @@ ClaimInfo claimInfo(SqliteConnection& db)
 {
     ClaimInfo info;
     if (hasTable(db, "FpClaimInfo")) {
-        SqliteStatement st(db, "select fpcode, fpnum, claimno, unchecked from FpClaimInfo");
+        SqliteStatement st(db, "select fpcode, fpnum, claimno, unchecked, department, category "
+                               "from FpClaimInfo");
         while (st.step()) {
             InfoColumns& i = info[infoKey(st.columnView(0), st.columnView(1))];
             i.claimNo = st.column(2);
             i.unchecked = st.column(3);
+            i.department = st.column(4);
+            i.category = st.column(5);
         }
     }
     if (hasTable(db, "FpRecheck")) {
@@ -476,7 +509,9 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
     const QByteArray statement =
         QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, m.claimdate, "
                        "m.chker, m.remark%1 from %2 m %3 where %4 order by m.id")
-            .arg(joined ? QStringLiteral(", i.claimno, i.unchecked, s.state") : QString(),
+            .arg(joined ? QStringLiteral(", i.claimno, i.unchecked, s.state, i.department, "
+                                         "i.category")
+                        : QString(),
                  QLatin1String(table), joined ? claimInfoJoin(db, revoked) : QString(),
                  where.clause)
             .toUtf8();
@@ -498,6 +533,8 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
             row[Ledger::kClaimNoColumn] = i.claimNo;
             row[Ledger::kUncheckedColumn] = i.unchecked;
             row[Ledger::kStateColumn] = i.state;
+            row[Ledger::kDepartmentColumn] = i.department;
+            row[Ledger::kCategoryColumn] = i.category;
         }
         visit(row);
     }
@@ -549,6 +586,7 @@ const std::vector<schema::Step>& fileSteps()
          {Ledger::kRecheckTableStatement, Ledger::kRecheckIndexStatement,
           Ledger::kRecheckLastViewStatement}},
         {6, {Ledger::kLogIndexStatement}},
+        {7, {Ledger::kClaimDepartmentColumnStatement, Ledger::kClaimCategoryColumnStatement}},
     };
     return steps;
 }
@@ -798,15 +836,35 @@ int SqliteStore::correctClaim(const QString& code, const QString& number,
     WriteTransaction transaction(db);
     const auto [rows, before] = claimFields(db, code, number);
     const auto changed = Ledger::changes(before, fields);
-    if (rows == 0 || changed.first.isEmpty())
+    const Ledger::ClaimFields cost =
+        rows == 0 ? Ledger::ClaimFields() : claimCost(db, code, number);
+    const auto costChanged = Ledger::costChanges(cost, fields);
+    if (rows == 0 || (changed.first.isEmpty() && costChanged.first.isEmpty()))
         return 0; // nothing claimed, or nothing to change: nothing logged either
-    SqliteStatement update(db, "update FpMain set claimant=?, chker=?, remark=? "
-                               "where fpcode=? and fpnum=?");
-    const QString values[] = {fields.claimant, fields.chker, fields.remark, code, number};
-    for (int i = 0; i < 5; ++i)
-        update.bindText(i + 1, values[i]);
-    update.step();
-    insertLog(db, stamp, Ledger::kCorrectAction, code, number, changed, QString());
+    if (!changed.first.isEmpty()) {
+        SqliteStatement update(db, "update FpMain set claimant=?, chker=?, remark=? "
+                                   "where fpcode=? and fpnum=?");
+        const QString values[] = {fields.claimant, fields.chker, fields.remark, code, number};
+        for (int i = 0; i < 5; ++i)
+            update.bindText(i + 1, values[i]);
+        update.step();
+        insertLog(db, stamp, Ledger::kCorrectAction, code, number, changed, QString());
+    }
+    if (!costChanged.first.isEmpty()) {
+        SqliteStatement keep(db, "insert into FpClaimInfo(fpcode, fpnum) values(?, ?) "
+                                 "on conflict(fpcode, fpnum) do nothing");
+        keep.bindText(1, code);
+        keep.bindText(2, number);
+        keep.step();
+        SqliteStatement update(db, "update FpClaimInfo set department=?, category=? "
+                                   "where fpcode=? and fpnum=?");
+        update.bindTextOrNull(1, fields.department.isEmpty() ? QString() : fields.department);
+        update.bindTextOrNull(2, fields.category.isEmpty() ? QString() : fields.category);
+        update.bindText(3, code);
+        update.bindText(4, number);
+        update.step();
+        insertLog(db, stamp, Ledger::kCorrectAction, code, number, costChanged, QString());
+    }
     transaction.commit();
     return rows;
 }
@@ -843,16 +901,18 @@ std::optional<Ledger::ClaimFields> SqliteStore::lastNames(const QString& user,
     if (!hasTable(db, "FpLog"))
         return std::nullopt;
     // The log is read from its newest row: the first claim that still stands ends it.
-    SqliteStatement st(db, "select m.claimant, m.chker from FpLog l join FpMain m on "
-                           "m.fpcode = l.fpcode and m.fpnum = l.fpnum where l.action = ? and "
-                           "l.osuser = ? and l.computer = ? order by l.id desc limit 1");
+    SqliteStatement st(db, "select m.claimant, m.chker, i.department, i.category from FpLog l "
+                           "join FpMain m on m.fpcode = l.fpcode and m.fpnum = l.fpnum left join "
+                           "FpClaimInfo i on i.fpcode = m.fpcode and i.fpnum = m.fpnum where "
+                           "l.action = ? and l.osuser = ? and l.computer = ? order by l.id desc "
+                           "limit 1");
     st.bindText(1, Ledger::kClaimAction);
     st.bindText(2, user);
     st.bindText(3, computer);
     if (!st.step())
         return std::nullopt;
-    return Ledger::ClaimFields{display::text(st.column(0), display::NullAs::Empty),
-                               display::text(st.column(1), display::NullAs::Empty), QString()};
+    const auto text = [&st](int i) { return display::text(st.column(i), display::NullAs::Empty); };
+    return Ledger::ClaimFields{text(0), text(1), QString(), text(2), text(3)};
 }
 
 std::optional<Ledger::OriginalFile> SqliteStore::findOriginal(const QString& code,
@@ -983,15 +1043,35 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
     // One scan adds the groups up here: SQLite's GROUP BY would sort every
     // row first, which at a million claims takes longer than the scan. The
     // groups are those of the server's GROUP BY, key for key.
-    const char* columns = grouping == Ledger::Grouping::Claimant ? "m.claimant, null"
-                          : grouping == Ledger::Grouping::Month  ? "m.claimdate, null"
-                                                                 : "m.fptype, m.fpcode";
+    const char* columns = "m.fptype, m.fpcode";
+    switch (grouping) {
+    case Ledger::Grouping::Claimant:
+        columns = "m.claimant, null";
+        break;
+    case Ledger::Grouping::Month:
+        columns = "m.claimdate, null";
+        break;
+    case Ledger::Grouping::Department:
+        columns = "i.department, null";
+        break;
+    case Ledger::Grouping::Category:
+        columns = "i.category, null";
+        break;
+    case Ledger::Grouping::DepartmentCategory:
+        columns = "i.department, i.category";
+        break;
+    case Ledger::Grouping::Type:
+        break;
+    }
+    const bool byCost = grouping == Ledger::Grouping::Department ||
+                        grouping == Ledger::Grouping::Category ||
+                        grouping == Ledger::Grouping::DepartmentCategory;
     const Where where = criteriaWhere(c);
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     const QByteArray statement =
         QStringLiteral("select %1, m.ttamount, m.fpcode, m.fpnum from FpMain m %2 where %3")
-            .arg(QLatin1String(columns), asksClaimInfo(c) ? claimInfoJoin(db, false) : QString(),
-                 where.clause)
+            .arg(QLatin1String(columns),
+                 asksClaimInfo(c) || byCost ? claimInfoJoin(db, false) : QString(), where.clause)
             .toUtf8();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
@@ -1013,6 +1093,8 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
         raw.assign(st.columnView(0));
         if (grouping == Ledger::Grouping::Type && raw.empty())
             raw = st.columnView(1).empty() ? "\x01d" : "\x01o"; // no type name stored
+        else if (grouping == Ledger::Grouping::DepartmentCategory)
+            raw.append(1, '\x1f').append(st.columnView(1));
         else if (st.columnIsNull(0))
             raw = "\x02"; // NULL: apart from an empty text, which it groups with
         auto found = groupOf.find(raw);

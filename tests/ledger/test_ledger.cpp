@@ -117,6 +117,8 @@ private slots:
     void knownNamesEachOnce();
     void summaryGroups_data();
     void summaryGroups();
+    void costBookedSearchedAndSummed();
+    void costCorrectionLogged();
     void claimNumbersAndCheckStates();
     void recheckKeepsAnswersAndLogsChanges();
     void backupStoppedLeavesNothing();
@@ -620,6 +622,10 @@ void TestLedger::keptFilesBoundToTheirClaims()
         execute("drop index FpFile_claim");
     execute("alter table FpFile drop column claimid");
     execute("alter table FpLog drop column dbuser");
+    if (onServer())
+        execute("drop trigger fpclaiminfo_log on FpClaimInfo");
+    execute("alter table FpClaimInfo drop column department");
+    execute("alter table FpClaimInfo drop column category");
     m_ledger->open();
     const auto kept = m_ledger->findOriginal("033001", "3");
     QVERIFY(kept);
@@ -889,6 +895,80 @@ void TestLedger::summaryGroups()
                    .arg(r.amount)
                    .arg(r.unreadable);
     QCOMPARE(got, expected);
+}
+
+// A batch booked to one department and category and two single claims to
+// another: kept beside the claims, found by them, added up by them.
+void TestLedger::costBookedSearchedAndSummed()
+{
+    std::vector<Ledger::NewClaim> batch;
+    for (const char* number : {"1", "2"}) {
+        Ledger::Claim c = claim("033001", number);
+        c.department = QStringLiteral("销售部");
+        c.category = QStringLiteral("差旅费");
+        batch.push_back({c, std::nullopt});
+    }
+    QVERIFY(m_ledger->insertClaimsOnce(batch, true).stored());
+    for (const char* number : {"3", "4"}) {
+        Ledger::Claim c = claim("033001", number);
+        c.ttamount = QStringLiteral("25.50");
+        c.department = QStringLiteral("行政部");
+        c.category = QStringLiteral("办公费");
+        QVERIFY(m_ledger->insertClaimOnce(c).empty());
+    }
+    // Remembered with the names.
+    const auto last = m_ledger->lastNames();
+    QVERIFY(last);
+    QCOMPARE(last->department, QStringLiteral("行政部"));
+    QCOMPARE(last->category, QStringLiteral("办公费"));
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "5")).empty()); // booked to nothing
+
+    const auto rows = m_ledger->search(everything());
+    QCOMPARE(rows.size(), size_t(5));
+    QCOMPARE(rows[0][Ledger::kDepartmentColumn].text, QStringLiteral("销售部"));
+    QCOMPARE(rows[2][Ledger::kCategoryColumn].text, QStringLiteral("办公费"));
+    QCOMPARE(rows[4][Ledger::kCategoryColumn].kind, StoredValue::Kind::Null);
+    Ledger::SearchCriteria sales = everything();
+    sales.department = QStringLiteral("销售部");
+    QCOMPARE(m_ledger->search(sales).size(), size_t(2));
+    sales.category = QStringLiteral("办公费");
+    QVERIFY(m_ledger->search(sales).empty());
+
+    const auto summed = [this](Ledger::Grouping g) {
+        QStringList got;
+        for (const auto& r : m_ledger->summarize(everything(), g))
+            got << QStringLiteral("%1:%2:%3").arg(r.group).arg(r.count).arg(r.amount);
+        return got;
+    };
+    QCOMPARE(summed(Ledger::Grouping::DepartmentCategory),
+             (QStringList{"销售部 × 差旅费:2:200", "未填 × 未填:1:100", "行政部 × 办公费:2:51"}));
+    QCOMPARE(summed(Ledger::Grouping::Department),
+             (QStringList{"销售部:2:200", "未填:1:100", "行政部:2:51"}));
+    QCOMPARE(summed(Ledger::Grouping::Category),
+             (QStringList{"差旅费:2:200", "未填:1:100", "办公费:2:51"}));
+}
+
+// A correction of the department or category is logged in a row of its own,
+// on a claim that had none as well; a correction that changes nothing is none.
+void TestLedger::costCorrectionLogged()
+{
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    QCOMPARE(m_ledger->correctClaim("033001", "1", {"张三", "李四", "差旅", "销售部", "差旅费"}),
+             1);
+    QCOMPARE(m_ledger->correctClaim("033001", "1", {"张三", "李四", "差旅", "销售部", "差旅费"}),
+             0);
+    QCOMPARE(m_ledger->correctClaim("033001", "1", {"王五", "李四", "差旅", "销售部", "招待费"}),
+             1);
+    const auto log = m_ledger->logOf("033001", "1");
+    QStringList got;
+    for (const auto& e : log)
+        got << e.action + QLatin1Char('|') + e.oldValues + QLatin1Char('|') + e.newValues;
+    QCOMPARE(got, (QStringList{"报销||报销人：张三；核验人：李四；备注：差旅",
+                               "修改报销信息|部门：；费用类别：|部门：销售部；费用类别：差旅费",
+                               "修改报销信息|报销人：张三|报销人：王五",
+                               "修改报销信息|费用类别：差旅费|费用类别：招待费"}));
+    QCOMPARE(m_ledger->search(everything())[0][Ledger::kCategoryColumn].text,
+             QStringLiteral("招待费"));
 }
 
 // A numbered batch shares a new number of the day, counted on from the

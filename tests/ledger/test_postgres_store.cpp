@@ -435,6 +435,7 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
             QStringLiteral("drop table if exists %1 cascade").arg(table).toLatin1().constData());
     admin.exec("drop function if exists kovira_log_claim() cascade");
     admin.exec("drop function if exists kovira_log_recheck() cascade");
+    admin.exec("drop function if exists kovira_log_cost() cascade");
     admin.exec("drop function if exists kovira_keep_original(bigint, varchar, bytea)");
     Ledger::onServer(urlOf("kovira_owner")).create();
 
@@ -481,6 +482,14 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QCOMPARE(revoked[1].action, Ledger::kRevokeAction);
     QCOMPARE(revoked[1].reason, QStringLiteral("错"));
     QCOMPARE(supervisor.logOf("033001", "2").at(1).newValues, QStringLiteral("备注：改"));
+    // The department and category: a supervisor's correction, logged by the server.
+    QVERIFY_EXCEPTION_THROWN(
+        clerk.correctClaim("033001", "2", {"张三", "李四", "改", "销售部", "差旅费"}), LedgerError);
+    QCOMPARE(supervisor.correctClaim("033001", "2", {"张三", "李四", "改", "销售部", "差旅费"}), 1);
+    const auto booked = supervisor.logOf("033001", "2").back();
+    QCOMPARE(booked.role, QStringLiteral("li"));
+    QCOMPARE(booked.action, Ledger::kCorrectAction);
+    QCOMPARE(booked.newValues, QStringLiteral("部门：销售部；费用类别：差旅费"));
     // A clerk's re-check is kept and its change logged by the server.
     QCOMPARE(clerk.recordRecheck("033001", "2", Ledger::kStateReversed, QStringLiteral("已红冲")),
              Ledger::kStateNormal);
@@ -502,7 +511,8 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "'\\x4d5a')",
         "select kovira_keep_original((select id from FpMain where fpnum = '3'), '发票.pdf.bat', "
         "'\\x4d5a')",
-        "update FpMain set ttamount = '1' where fpnum = '3'"};
+        "update FpMain set ttamount = '1' where fpnum = '3'",
+        "update FpClaimInfo set claimno = '20261201-001'"};
     for (const char* user : {"zhang", "li"}) {
         PgConnection db(urlOf(user), 5);
         for (const char* forgery : forgeries)
