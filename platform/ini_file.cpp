@@ -30,6 +30,7 @@ IniFile IniFile::parse(const QString& text)
         body.remove(0, 1);
 
     QHash<QString, QString>* current = nullptr;
+    QList<QPair<QString, QString>>* listed = nullptr;
     const QStringList lines = body.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -37,7 +38,9 @@ IniFile IniFile::parse(const QString& text)
             line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = &ini.m_sections[line.mid(1, line.size() - 2)];
+            const QString name = line.mid(1, line.size() - 2);
+            current = &ini.m_sections[name];
+            listed = &ini.m_entries[name];
             continue;
         }
         if (!current)
@@ -47,8 +50,13 @@ IniFile IniFile::parse(const QString& text)
         int sep = eq;
         if (sep < 0 || (colon >= 0 && colon < sep))
             sep = colon;
-        if (sep <= 0)
+        if (sep < 0) {
+            listed->append({line, QString()});
             continue;
+        }
+        if (sep == 0)
+            continue;
+        listed->append({line.left(sep).trimmed(), line.mid(sep + 1).trimmed()});
         const QString key = line.left(sep).trimmed().toCaseFolded();
         if (!current->contains(key))
             current->insert(key, line.mid(sep + 1).trimmed());

@@ -36,7 +36,14 @@ public:
     static QString withValues(const QString& text, const QString& section,
                               const QList<QPair<QString, QString>>& values);
     bool hasSection(const QString& section) const { return m_sections.contains(section); }
+    // Every line of `section` in the file's order, its key as written; a line
+    // without = or : is a key with an empty value (a list of names).
+    QList<QPair<QString, QString>> entries(const QString& section) const
+    {
+        return m_entries.value(section);
+    }
 
 private:
     QHash<QString, QHash<QString, QString>> m_sections; // section -> folded key -> value
+    QHash<QString, QList<QPair<QString, QString>>> m_entries;
 };

@@ -1,4 +1,5 @@
 #include "app/claim_settings.h"
+#include "capture/cost_lists.h"
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -14,6 +15,7 @@ private slots:
     void corrections();
     void habits_data();
     void habits();
+    void costLists();
 };
 
 void TestClaimSettings::corrections_data()
@@ -65,6 +67,29 @@ void TestClaimSettings::habits()
     const ClaimSettings settings = ClaimSettings::load(path);
     QCOMPARE(settings.remember, remember);
     QCOMPARE(settings.confirmSaves, confirmSaves);
+}
+
+// [Departments] one name a line, [Categories] name = account code, in the
+// file's order, each once; require_category; the travel category.
+void TestClaimSettings::costLists()
+{
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("config/user.ini"));
+    QVERIFY(CostLists::load(path).departments.isEmpty()); // no file: nothing to choose
+    testing_support::writeFile(path, QStringLiteral("[Claims]\nrequire_category = on\n"
+                                                    "[Departments]\n销售部\n行政部 = 02\n销售部\n"
+                                                    "[Categories]\n办公费 = 0066\n国内差旅费 = "
+                                                    "6601.02\n招待费\n"
+                                                    "[Vouchers]\ncredit_account = 2241.01\n")
+                                         .toLocal8Bit());
+    const CostLists lists = CostLists::load(path);
+    QCOMPARE(lists.departments, (QStringList{"销售部", "行政部"}));
+    QCOMPARE(lists.categoryNames(), (QStringList{"办公费", "国内差旅费", "招待费"}));
+    QCOMPARE(lists.accountOf(QStringLiteral("办公费")), QStringLiteral("0066"));
+    QCOMPARE(lists.accountOf(QStringLiteral("招待费")), QString());
+    QCOMPARE(lists.travelCategory(), QStringLiteral("国内差旅费"));
+    QVERIFY(lists.requireCategory);
+    QCOMPARE(lists.creditAccount, QStringLiteral("2241.01"));
 }
 
 QTEST_GUILESS_MAIN(TestClaimSettings)

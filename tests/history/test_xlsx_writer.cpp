@@ -1,4 +1,5 @@
 #include "history/xlsx_writer.h"
+#include "support/openpyxl_reader.h"
 #include "support/test_support.h"
 #include "support/vector_table.h"
 
@@ -9,28 +10,9 @@
 
 namespace {
 
-// Every sheet of an .xlsx as an independent reader (openpyxl) sees it: its
-// title and, per row, each cell's value (null for an empty cell) and type.
-const char* const kReader = R"(
-import json, sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1], read_only=True)
-sheets = []
-for sheet in book.worksheets:
-    rows = [[[cell.value, cell.data_type, getattr(cell, 'number_format', None)]
-             for cell in row] for row in sheet.iter_rows()]
-    sheets.append([sheet.title, rows])
-json.dump(sheets, sys.stdout)
-)";
-
 QJsonArray readBack(const QString& path)
 {
-    QProcess python;
-    // Debian's python3, which has python3-openpyxl (scripts/install-deps).
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QLatin1String(kReader), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        qFatal("openpyxl failed: %s", python.readAllStandardError().constData());
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    return testing_support::openpyxlSheets(path);
 }
 
 const QStringList kCaptions = {"发票代码", "发票号码", "发票金额", "开票日期",

@@ -1,0 +1,203 @@
+#include "history/voucher_export.h"
+
+#include "history/text_table.h"
+#include "history/xlsx_writer.h"
+#include "ledger/compact_date.h"
+#include "ledger/display_rule.h"
+#include "platform/file_write.h"
+
+#include <QRegularExpression>
+#include <QTextCodec>
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace {
+
+QString textOf(const Ledger::SearchRow& row, int column)
+{
+    return display::text(row[static_cast<size_t>(column)], display::NullAs::Empty);
+}
+
+// An amount as the register keeps it, in cents; nullopt where it is none.
+std::optional<qint64> centsOf(const StoredValue& v)
+{
+    bool number = false;
+    const double value = v.kind == StoredValue::Kind::Real ? v.real
+                         : v.kind == StoredValue::Kind::Integer
+                             ? double(v.integer)
+                             : v.text.trimmed().toDouble(&number);
+    if (v.kind == StoredValue::Kind::Null || (v.kind == StoredValue::Kind::Text && !number) ||
+        !std::isfinite(value) || std::fabs(value) > 1e13)
+        return std::nullopt;
+    return std::llround(value * 100);
+}
+
+// The voucher lines as the workbook's rows.
+class LinesTable final : public TextTable
+{
+public:
+    explicit LinesTable(const std::vector<VoucherExport::Line>& lines) : m_lines(lines) {}
+    int rows() const override { return static_cast<int>(m_lines.size()); }
+    int columns() const override { return static_cast<int>(VoucherExport::kKingdeeColumns.size()); }
+    QString text(int row, int column) const override
+    {
+        const VoucherExport::Line& l = m_lines[static_cast<size_t>(row)];
+        switch (column) {
+        case 0:
+            return l.date;
+        case 1:
+            return l.word;
+        case 2:
+            return QString::number(l.number);
+        case 3:
+            return QString::number(l.attachments);
+        case 4:
+            return l.summary;
+        case 5:
+            return l.account;
+        case 6:
+            return l.accountName;
+        case 7:
+            return VoucherExport::amount(l.debitCents);
+        case 8:
+            return VoucherExport::amount(l.creditCents);
+        default:
+            return l.maker;
+        }
+    }
+    bool amountColumn(int column) const override { return column == 7 || column == 8; }
+
+private:
+    const std::vector<VoucherExport::Line>& m_lines;
+};
+
+} // namespace
+
+const QStringList VoucherExport::kKingdeeColumns = {
+    QStringLiteral("日期"),     QStringLiteral("凭证字"),   QStringLiteral("凭证号"),
+    QStringLiteral("附单据数"), QStringLiteral("摘要"),     QStringLiteral("科目代码"),
+    QStringLiteral("科目名称"), QStringLiteral("借方金额"), QStringLiteral("贷方金额"),
+    QStringLiteral("制单人")};
+const QString VoucherExport::kWord = QStringLiteral("记");
+
+QString VoucherExport::amount(qint64 cents)
+{
+    const qint64 whole = std::llabs(cents);
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(whole / 100)
+        .arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+Result<std::vector<VoucherExport::Line>>
+VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists& lists,
+                     const QString& maker)
+{
+    using Lines = Result<std::vector<Line>>;
+    if (rows.empty())
+        return Lines::failure(QStringLiteral("没有可导出为凭证的报销记录"));
+    struct Voucher
+    {
+        QString date, claimant, claimNo;
+        int invoices = 0;
+        std::vector<std::pair<QString, qint64>> debits; // category, cents; in order of first use
+        qint64 total = 0;
+    };
+    std::vector<Voucher> vouchers;
+    std::map<QString, size_t> byClaimNo;
+    QStringList missing;
+    for (const Ledger::SearchRow& r : rows) {
+        const QString invoice = textOf(r, 0) + QLatin1Char('/') + textOf(r, 1);
+        const QString category = textOf(r, Ledger::kCategoryColumn);
+        const auto cents = centsOf(r[2]);
+        if (category.isEmpty())
+            missing << QStringLiteral("发票 %1 没有费用类别").arg(invoice);
+        else if (lists.accountOf(category).isEmpty())
+            missing << QStringLiteral("费用类别 %1 没有科目代码（user.ini 的 [Categories]）")
+                           .arg(category);
+        if (!cents)
+            missing << QStringLiteral("发票 %1 的金额 %2 不是数字").arg(invoice, textOf(r, 2));
+        if (!missing.isEmpty())
+            continue;
+        const QString claimNo = textOf(r, Ledger::kClaimNoColumn);
+        size_t at = vouchers.size();
+        if (!claimNo.isEmpty()) {
+            const auto found = byClaimNo.find(claimNo);
+            if (found != byClaimNo.end())
+                at = found->second;
+            else
+                byClaimNo.emplace(claimNo, at);
+        }
+        if (at == vouchers.size())
+            vouchers.push_back(
+                {compact_date::shown(textOf(r, 5)), textOf(r, 4), claimNo, 0, {}, 0});
+        Voucher& v = vouchers[at];
+        ++v.invoices;
+        v.total += *cents;
+        auto debit = std::find_if(v.debits.begin(), v.debits.end(),
+                                  [&category](const auto& d) { return d.first == category; });
+        if (debit == v.debits.end())
+            v.debits.emplace_back(category, *cents);
+        else
+            debit->second += *cents;
+    }
+    if (lists.creditAccount.isEmpty())
+        missing << QStringLiteral("没有贷方科目（user.ini 的 [Vouchers] credit_account）");
+    missing.removeDuplicates();
+    if (!missing.isEmpty())
+        return Lines::failure(QStringLiteral("不能导出凭证：") +
+                              missing.join(QStringLiteral("；")));
+
+    std::vector<Line> lines;
+    int number = 0;
+    for (const Voucher& v : vouchers) {
+        ++number;
+        QString summary = v.claimant + QStringLiteral("报销");
+        if (!v.claimNo.isEmpty())
+            summary += QLatin1Char(' ') + v.claimNo;
+        summary = summary.left(kSummaryChars);
+        qint64 debits = 0;
+        for (const auto& [category, cents] : v.debits) {
+            lines.push_back({v.date, kWord, number, v.invoices, summary, lists.accountOf(category),
+                             category, cents, 0, maker});
+            debits += cents;
+        }
+        if (debits != v.total) // cannot be, by the sums above: refuse rather than unbalance
+            return Lines::failure(QStringLiteral("凭证 %1 借贷不平衡，未导出").arg(number));
+        lines.push_back({v.date, kWord, number, v.invoices, summary, lists.creditAccount, QString(),
+                         0, v.total, maker});
+    }
+    return Lines::success(std::move(lines));
+}
+
+QString VoucherExport::u8Text(const std::vector<Line>& lines)
+{
+    QString text;
+    // A comma in a summary would split its field: the full-width one instead.
+    const auto field = [](QString t) { return t.replace(QLatin1Char(','), QStringLiteral("，")); };
+    for (const Line& l : lines)
+        text += QStringList{l.date,
+                            field(l.word),
+                            QString::number(l.number),
+                            QString::number(l.attachments),
+                            field(l.summary),
+                            field(l.account),
+                            amount(l.debitCents),
+                            amount(l.creditCents)}
+                    .join(QLatin1Char(',')) +
+                QStringLiteral("\r\n");
+    return text;
+}
+
+Result<void> VoucherExport::write(const QString& path, Layout layout,
+                                  const std::vector<Line>& lines)
+{
+    if (layout == Layout::Kingdee)
+        return XlsxWriter::save(path, kKingdeeColumns, LinesTable(lines));
+    // The import reads the system's code page of a Chinese Windows.
+    QTextCodec* codec = QTextCodec::codecForName("GB18030");
+    return file_write::save(path,
+                            codec ? codec->fromUnicode(u8Text(lines)) : u8Text(lines).toUtf8());
+}

@@ -1,0 +1,176 @@
+// Vouchers from claims: the 金蝶 KIS workbook and the 用友 U8 text, their
+// balance, and the refusals that name what is missing.
+#include "history/voucher_export.h"
+#include "platform/ini_file.h"
+#include "support/openpyxl_reader.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+namespace {
+
+// A claim as the search gives it.
+Ledger::SearchRow row(const QString& number, const StoredValue& amount, const QString& claimant,
+                      const QString& claimNo, const QString& category)
+{
+    Ledger::SearchRow r;
+    r[0] = StoredValue::fromText(QStringLiteral("033001900211"));
+    r[1] = StoredValue::fromText(number);
+    r[2] = amount;
+    r[4] = StoredValue::fromText(claimant);
+    r[5] = StoredValue::fromText(QStringLiteral("20261215"));
+    if (!claimNo.isEmpty())
+        r[Ledger::kClaimNoColumn] = StoredValue::fromText(claimNo);
+    if (!category.isEmpty())
+        r[Ledger::kCategoryColumn] = StoredValue::fromText(category);
+    return r;
+}
+
+CostLists lists()
+{
+    return CostLists::from(IniFile::parse(QStringLiteral("[Categories]\n"
+                                                         "差旅费 = 6601.02\n"
+                                                         "办公费 = 0066\n"
+                                                         "招待费 =\n"
+                                                         "[Vouchers]\n"
+                                                         "credit_account = 2241.01\n")));
+}
+
+// A batch of two claims on one category and a third on another, then two
+// single claims without a claim number.
+std::vector<Ledger::SearchRow> claims()
+{
+    return {row("1", StoredValue::fromReal(100.1), "张三", "20261215-001", "差旅费"),
+            row("2", StoredValue::fromReal(200.2), "张三", "20261215-001", "差旅费"),
+            row("3", StoredValue::fromText("25.5"), "张三", "20261215-001", "办公费"),
+            row("4", StoredValue::fromReal(25.5), "李四", "", "办公费"),
+            row("5", StoredValue::fromInteger(30), "李四", "", "办公费")};
+}
+
+} // namespace
+
+class TestVoucherExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linesBalancePerVoucher();
+    void kingdeeWorkbook();
+    void u8Text();
+    void refusalsNameWhatIsMissing_data();
+    void refusalsNameWhatIsMissing();
+};
+
+void TestVoucherExport::linesBalancePerVoucher()
+{
+    const auto made = VoucherExport::lines(claims(), lists(), QStringLiteral("王芳"));
+    QVERIFY2(made.ok(), qPrintable(made.ok() ? QString() : made.error()));
+    QStringList got;
+    for (const VoucherExport::Line& l : *made)
+        got << QStringLiteral("%1 %2 %3 %4 %5 %6/%7")
+                   .arg(l.number)
+                   .arg(l.attachments)
+                   .arg(l.summary, l.account)
+                   .arg(l.accountName.isEmpty() ? QStringLiteral("-") : l.accountName)
+                   .arg(VoucherExport::amount(l.debitCents), VoucherExport::amount(l.creditCents));
+    QCOMPARE(got, (QStringList{
+                      "1 3 张三报销 20261215-001 6601.02 差旅费 300.30/0.00",
+                      "1 3 张三报销 20261215-001 0066 办公费 25.50/0.00",
+                      "1 3 张三报销 20261215-001 2241.01 - 0.00/325.80",
+                      "2 1 李四报销 0066 办公费 25.50/0.00", "2 1 李四报销 2241.01 - 0.00/25.50",
+                      "3 1 李四报销 0066 办公费 30.00/0.00", "3 1 李四报销 2241.01 - 0.00/30.00"}));
+    // Debits equal credits in every voucher; one date, word and maker each.
+    std::map<int, qint64> balance;
+    for (const VoucherExport::Line& l : *made) {
+        balance[l.number] += l.debitCents - l.creditCents;
+        QCOMPARE(l.date, QStringLiteral("2026-12-15"));
+        QCOMPARE(l.word, QStringLiteral("记"));
+        QCOMPARE(l.maker, QStringLiteral("王芳"));
+    }
+    for (const auto& [number, left] : balance)
+        QCOMPARE(left, qint64(0));
+}
+
+void TestVoucherExport::kingdeeWorkbook()
+{
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("凭证.xlsx"));
+    const auto made = VoucherExport::lines(claims(), lists(), QStringLiteral("王芳"));
+    QVERIFY(made.ok());
+    const Result<void> written = VoucherExport::write(path, VoucherExport::Layout::Kingdee, *made);
+    QVERIFY2(written.ok(), qPrintable(written.ok() ? QString() : written.error()));
+    const QJsonArray sheet = testing_support::openpyxlSheets(path)[0].toArray()[1].toArray();
+    QCOMPARE(sheet.size(), 8); // the captions and seven lines
+    QStringList captions;
+    for (const auto& cell : sheet[0].toArray())
+        captions << cell.toArray()[0].toString();
+    QCOMPARE(captions, VoucherExport::kKingdeeColumns);
+    const QJsonArray office = sheet[2].toArray();                        // the batch's office line
+    QCOMPARE(office[5].toArray()[0].toString(), QStringLiteral("0066")); // a text cell, zeros kept
+    QCOMPARE(office[5].toArray()[1].toString(), QStringLiteral("s"));
+    QCOMPARE(office[7].toArray()[0].toDouble(), 25.5); // a number, shown with two decimals
+    QCOMPARE(office[7].toArray()[2].toString(), QStringLiteral("0.00"));
+    QCOMPARE(sheet[3].toArray()[8].toArray()[0].toDouble(), 325.8);
+}
+
+void TestVoucherExport::u8Text()
+{
+    auto rows = claims();
+    rows.resize(1);
+    rows[0][4] = StoredValue::fromText(QStringLiteral("张三,李四")); // a comma in the claimant
+    const auto made = VoucherExport::lines(rows, lists(), QString());
+    QVERIFY(made.ok());
+    QCOMPARE(
+        VoucherExport::u8Text(*made),
+        QStringLiteral("2026-12-15,记,1,1,张三，李四报销 20261215-001,6601.02,100.10,0.00\r\n"
+                       "2026-12-15,记,1,1,张三，李四报销 20261215-001,2241.01,0.00,100.10\r\n"));
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("u8.txt"));
+    QVERIFY(VoucherExport::write(path, VoucherExport::Layout::U8, *made).ok());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains("\xBC\xC7")); // 记 in the Chinese code page, as U8 reads it
+}
+
+void TestVoucherExport::refusalsNameWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("credit");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no category") << ""
+                                 << "10" << true << "发票 033001900211/9 没有费用类别";
+    QTest::newRow("a category without an account code")
+        << "招待费"
+        << "10" << true << "费用类别 招待费 没有科目代码（user.ini 的 [Categories]）";
+    QTest::newRow("a category not listed")
+        << "会议费"
+        << "10" << true << "费用类别 会议费 没有科目代码（user.ini 的 [Categories]）";
+    QTest::newRow("an amount that is none")
+        << "差旅费"
+        << "abc" << true << "发票 033001900211/9 的金额 abc 不是数字";
+    QTest::newRow("no credit account")
+        << "差旅费"
+        << "10" << false << "没有贷方科目（user.ini 的 [Vouchers] credit_account）";
+}
+
+void TestVoucherExport::refusalsNameWhatIsMissing()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, amount);
+    QFETCH(bool, credit);
+    QFETCH(QString, named);
+    CostLists l = lists();
+    if (!credit)
+        l.creditAccount.clear();
+    auto rows = claims();
+    rows.push_back(row("9", StoredValue::fromText(amount), "王五", "", category));
+    const auto made = VoucherExport::lines(rows, l, QString());
+    QVERIFY(!made.ok());
+    QVERIFY2(made.error().startsWith(QStringLiteral("不能导出凭证：")), qPrintable(made.error()));
+    QVERIFY2(made.error().contains(named), qPrintable(made.error()));
+}
+
+QTEST_GUILESS_MAIN(TestVoucherExport)
+#include "test_voucher_export.moc"
