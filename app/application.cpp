@@ -163,5 +163,6 @@ void Application::buildWindows(const ServiceClient& service)
     const ClaimSettings claims = ClaimSettings::load(paths::userIni());
     config.corrections = claims.corrections;
     config.habits = {claims.remember, claims.confirmSaves};
+    config.costs = CostLists::load(paths::userIni());
     m_windows = std::make_unique<WindowSet>(config);
 }

@@ -18,18 +18,19 @@ WindowSet::WindowSet(const Config& config)
 
     // Built after the main window is shown, all hidden: scan window, invoice form, history.
     m_scanWindow = std::make_unique<SmWindow>(config.seams);
-    m_invoiceForm = new FpInfoWindow(config.seams, m_mainWindow.get());
+    m_invoiceForm = new FpInfoWindow(config.seams, m_mainWindow.get(), config.costs);
     const OnlineCheck check(config.checkHost, config.checkPort);
     m_historyWindow = std::make_unique<InfoSqlWindow>(
         config.ledger, config.seams, config.corrections, config.main.corpname,
-        InfoSqlWindow::RecheckService{check, config.taxnum});
+        InfoSqlWindow::RecheckService{check, config.taxnum}, config.costs);
     const CaptureDecision decision(config.ledger, check, config.taxnum, config.types);
-    m_batchWindow = std::make_unique<BatchWindow>(config.ledger, decision,
-                                                  InvoiceFile(QrPayload::rule(config.types)),
-                                                  config.types, config.seams, config.main.corpname);
+    m_batchWindow = std::make_unique<BatchWindow>(
+        config.ledger, decision, InvoiceFile(QrPayload::rule(config.types)), config.types,
+        config.seams, config.main.corpname, config.costs);
     BatchWindow* batch = m_batchWindow.get();
     m_capture = std::make_unique<CaptureWorkflow>(
-        *m_invoiceForm, *m_scanWindow, decision, ClaimSave(config.ledger, config.types),
+        *m_invoiceForm, *m_scanWindow, decision,
+        ClaimSave(config.ledger, config.types, config.costs.requireCategory),
         InvoiceFile(QrPayload::rule(config.types)), config.seams, config.habits,
         [batch](const QStringList& paths) { batch->addFiles(paths); });
     wire();

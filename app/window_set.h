@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "capture/capture_workflow.h"
+#include "capture/cost_lists.h"
 #include "capture/invoice_types.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
@@ -34,6 +35,7 @@ public:
         bool showMainWindow = true;       // shown before the other windows are built
         bool corrections = false;         // the history window may revoke and correct
         FormHabits habits = FormHabits(); // how the form helps a busy clerk
+        CostLists costs = CostLists();    // what claims are booked to, and the vouchers
     };
 
     explicit WindowSet(const Config& config);

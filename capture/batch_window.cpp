@@ -8,9 +8,11 @@
 #include "ledger/compact_date.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -27,9 +30,10 @@ const QString kTitle = QStringLiteral("批量报销");
 } // namespace
 
 BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader,
-                         InvoiceTypes types, UiSeams seams, QString company)
+                         InvoiceTypes types, UiSeams seams, QString company, CostLists costs)
     : QWidget(nullptr), m_ledger(ledger), m_types(types), m_seams(std::move(seams)),
-      m_company(std::move(company)), m_save(std::move(ledger), std::move(types)), m_namesWork(this)
+      m_company(std::move(company)), m_costs(std::move(costs)),
+      m_save(std::move(ledger), std::move(types), m_costs.requireCategory), m_namesWork(this)
 {
     m_check = std::make_unique<BatchCheck>(
         std::move(decision), std::move(reader), this,
@@ -102,6 +106,26 @@ void BatchWindow::init_ui()
     m_names->attachTo(lineEdit_claimant);
     m_names->attachTo(lineEdit_chker);
     lineEdit_remark = field(QStringLiteral("备注"), QStringLiteral("lineEdit_remark"));
+    const auto choice = [this, fields](const QString& caption, const QString& name,
+                                       const QStringList& names) {
+        auto* label = new QLabel(caption, this);
+        auto* box = new QComboBox(this);
+        box->setObjectName(name);
+        box->addItem(QString()); // none chosen
+        box->addItems(names);
+        box->setAccessibleName(caption);
+        box->installEventFilter(this);
+        label->setBuddy(box);
+        label->setVisible(!names.isEmpty());
+        box->setVisible(!names.isEmpty());
+        fields->addWidget(label);
+        fields->addWidget(box);
+        return box;
+    };
+    comboDepartment =
+        choice(Ledger::kDepartmentCaption, QStringLiteral("comboDepartment"), m_costs.departments);
+    comboCategory =
+        choice(Ledger::kCategoryCaption, QStringLiteral("comboCategory"), m_costs.categoryNames());
     layout->addLayout(fields);
 
     auto* buttons = new QHBoxLayout();
@@ -123,12 +147,12 @@ void BatchWindow::init_ui()
 
     // Enter in a field goes on to the next, the last one to 全部报销.
     const std::pair<QLineEdit*, QWidget*> next[] = {{lineEdit_claimant, lineEdit_chker},
-                                                    {lineEdit_chker, lineEdit_remark},
-                                                    {lineEdit_remark, claimButton}};
+                                                    {lineEdit_chker, lineEdit_remark}};
     for (const auto& [from, to] : next) {
         QWidget* target = to;
         connect(from, &QLineEdit::returnPressed, target, [target] { target->setFocus(); });
     }
+    connect(lineEdit_remark, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &BatchWindow::openFiles);
@@ -144,8 +168,9 @@ void BatchWindow::init_ui()
 // The scan line, the three fields, the buttons, then the lines.
 void BatchWindow::setKeyOrder()
 {
-    QWidget* const order[] = {lineEdit_scan, lineEdit_claimant, lineEdit_chker, lineEdit_remark,
-                              claimButton,   exportButton,      closeButton,    batchTable};
+    QWidget* const order[] = {lineEdit_scan,   lineEdit_claimant, lineEdit_chker, lineEdit_remark,
+                              comboDepartment, comboCategory,     claimButton,    exportButton,
+                              closeButton,     batchTable};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -248,9 +273,14 @@ void BatchWindow::claimAll()
         return;
     }
     std::vector<int> rows;
-    const std::vector<Ledger::NewClaim> claims =
-        m_batch.claims({lineEdit_claimant->text(), lineEdit_chker->text(), lineEdit_remark->text()},
+    std::vector<Ledger::NewClaim> claims =
+        m_batch.claims({lineEdit_claimant->text(), lineEdit_chker->text(), lineEdit_remark->text(),
+                        comboDepartment->currentText(), comboCategory->currentText()},
                        compact_date::of(m_seams.today()), &rows);
+    // A ticket goes to the travel category where the batch names none.
+    for (Ledger::NewClaim& c : claims)
+        if (c.claim.category.isEmpty() && CostLists::isTravelTicket(c.claim.fptype))
+            c.claim.category = m_costs.travelCategory();
     if (claims.empty()) {
         notice(ClaimSave::kNothingToClaim);
         return;
@@ -258,6 +288,13 @@ void BatchWindow::claimAll()
     if (lineEdit_claimant->text().trimmed().isEmpty()) { // asked before any doubt
         notice(ClaimSave::kClaimantMissing);
         lineEdit_claimant->setFocus();
+        return;
+    }
+    if (m_costs.requireCategory &&
+        std::any_of(claims.begin(), claims.end(),
+                    [](const Ledger::NewClaim& c) { return c.claim.category.isEmpty(); })) {
+        notice(CostLists::kCategoryMissing);
+        comboCategory->setFocus();
         return;
     }
     if (const int remarked = m_batch.remarked();
@@ -348,8 +385,23 @@ void BatchWindow::closeEvent(QCloseEvent* event)
     lineEdit_claimant->clear();
     lineEdit_chker->clear();
     lineEdit_remark->clear();
+    comboDepartment->setCurrentIndex(0);
+    comboCategory->setCurrentIndex(0);
     render();
     event->accept();
+}
+
+bool BatchWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        (watched == comboDepartment || watched == comboCategory)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BatchWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -3,6 +3,7 @@
 #include "capture/batch_check.h"
 #include "capture/claim_batch.h"
 #include "capture/claim_save.h"
+#include "capture/cost_lists.h"
 #include "capture/name_completer.h"
 #include "platform/background_work.h"
 #include "platform/ui_seams.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,17 +20,19 @@ class QTableWidget;
 
 // 批量报销: an employee's stack of invoices, scanned into its input line or
 // added as files, checked beside the UI thread, claimed together with one
-// claimant, checker and remark, and exported as the claim's cover sheet.
-// Keyboard: scan, Tab to the three fields, Enter on 全部报销; Delete removes
+// claimant, checker and remark (and department and category, where the
+// settings list them), and exported as the claim's cover sheet.
+// Keyboard: scan, Tab to the fields, Enter on 全部报销; Delete removes
 // the chosen lines, Ctrl+O adds files, Ctrl+P prints the claim sheet, Esc closes.
 class BatchWindow final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // `company` heads the printed claim sheet.
+    // `company` heads the printed claim sheet; `costs` are the departments
+    // and categories a batch may be booked to.
     BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader, InvoiceTypes types,
-                UiSeams seams, QString company = QString());
+                UiSeams seams, QString company = QString(), CostLists costs = CostLists());
     ~BatchWindow() override;
 
     const ClaimBatch& batch() const { return m_batch; }
@@ -56,6 +60,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter on 部门 or 费用类别 goes on, as it does in the fields.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -76,6 +82,8 @@ private:
     QLineEdit* lineEdit_claimant = nullptr;
     QLineEdit* lineEdit_chker = nullptr;
     QLineEdit* lineEdit_remark = nullptr;
+    QComboBox* comboDepartment = nullptr;
+    QComboBox* comboCategory = nullptr;
     QPushButton* claimButton = nullptr;
     QPushButton* exportButton = nullptr;
     QPushButton* closeButton = nullptr;
@@ -84,6 +92,7 @@ private:
     InvoiceTypes m_types;
     UiSeams m_seams;
     QString m_company;
+    CostLists m_costs;
     ClaimSave m_save;
     ClaimBatch m_batch;
     std::unique_ptr<BatchCheck> m_check;

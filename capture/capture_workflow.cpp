@@ -146,9 +146,12 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle), decision.notice);
     if (decision.notice == ClaimSave::kClaimantMissing)
         m_form.focusField(F::FieldClaimant);
+    else if (decision.notice == CostLists::kCategoryMissing)
+        m_form.focusCategory();
     if (!saved)
         return;
-    m_lastNames = Ledger::ClaimFields{claim.claimant, claim.chker, QString()};
+    m_lastNames = Ledger::ClaimFields{claim.claimant, claim.chker, QString(), claim.department,
+                                      claim.category};
     m_form.nameUsed(claim.claimant);
     m_form.nameUsed(claim.chker);
     if (quiet)

@@ -177,9 +177,12 @@ std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fiel
         const QrPayload& i = *c.invoice;
         // A ticket's trip is its remark where the batch has none.
         const QString& remark = fields.remark.isEmpty() ? c.trip : fields.remark;
-        out.push_back({{i.code, i.number, i.amount, i.issueDate, i.checkCode, fields.claimant,
-                        claimDate, fields.chker, remark, i.typeName, c.unchecked},
-                       c.original});
+        Ledger::Claim claim{i.code,      i.number,        i.amount,   i.issueDate,
+                            i.checkCode, fields.claimant, claimDate,  fields.chker,
+                            remark,      i.typeName,      c.unchecked};
+        claim.department = fields.department;
+        claim.category = fields.category;
+        out.push_back({claim, c.original});
         if (rows)
             rows->push_back(row);
     }

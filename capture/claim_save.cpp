@@ -1,5 +1,6 @@
 #include "capture/claim_save.h"
 
+#include "capture/cost_lists.h"
 #include "capture/qr_payload.h"
 #include "einvoice/invoice_data.h"
 #include "ledger/compact_date.h"
@@ -38,8 +39,8 @@ bool hasBlankEnd(const QString& text)
 
 } // namespace
 
-ClaimSave::ClaimSave(Ledger ledger, InvoiceTypes types)
-    : m_ledger(std::move(ledger)), m_types(std::move(types))
+ClaimSave::ClaimSave(Ledger ledger, InvoiceTypes types, bool requireCategory)
+    : m_ledger(std::move(ledger)), m_types(std::move(types)), m_requireCategory(requireCategory)
 {
 }
 
@@ -84,6 +85,8 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
     // A scan made while the form was open types the payload into a field.
     if (claimFieldHoldsPayload(c))
         return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
+    if (m_requireCategory && c.category.isEmpty())
+        return CostLists::kCategoryMissing;
     return QString();
 }
 

@@ -29,7 +29,8 @@ public:
         QString claimDate; // AlreadyClaimed: the earlier claim's date as shown
     };
 
-    ClaimSave(Ledger ledger, InvoiceTypes types = InvoiceTypes());
+    // `requireCategory`: a claim without an expense category is refused.
+    ClaimSave(Ledger ledger, InvoiceTypes types = InvoiceTypes(), bool requireCategory = false);
 
     // `claim` holds the form's texts unchanged; `original`, the e-invoice
     // file the invoice was read from, is stored with it.
@@ -88,4 +89,5 @@ private:
 
     Ledger m_ledger;
     InvoiceTypes m_types;
+    bool m_requireCategory = false;
 };

@@ -54,3 +54,8 @@ QString CostLists::travelCategory() const
             return c.name;
     return QString();
 }
+
+bool CostLists::isTravelTicket(const QString& typeName)
+{
+    return typeName.contains(QStringLiteral("客票")); // 铁路电子客票, 航空运输电子客票行程单
+}

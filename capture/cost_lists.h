@@ -40,5 +40,8 @@ public:
     // first whose name holds 差旅; empty where none does.
     QString travelCategory() const;
 
+    // Whether an invoice of this type name is a railway or air e-ticket.
+    static bool isTravelTicket(const QString& typeName);
+
     static const QString kCategoryMissing; // "提示信息：请选择费用类别！"
 };

@@ -2,11 +2,13 @@
 
 #include "ledger/compact_date.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -17,8 +19,25 @@ const QString kClaimedStatus = QStringLiteral("提示信息：     已报销过�
 
 const QString FpInfoWindow::kCheckingStatus = QStringLiteral("正在联网核验…");
 
-FpInfoWindow::FpInfoWindow(UiSeams seams, QWidget* owner)
-    : QDialog(owner), m_seams(std::move(seams))
+namespace {
+
+// A choice of `names`, the first item empty: none chosen.
+void fillChoice(QComboBox* box, const QStringList& names)
+{
+    box->addItem(QString());
+    box->addItems(names);
+}
+
+// Chooses `name` where the box offers it; otherwise nothing.
+void choose(QComboBox* box, const QString& name)
+{
+    box->setCurrentIndex(std::max(0, box->findText(name)));
+}
+
+} // namespace
+
+FpInfoWindow::FpInfoWindow(UiSeams seams, QWidget* owner, CostLists costs)
+    : QDialog(owner), m_seams(std::move(seams)), m_costs(std::move(costs))
 {
     init_ui();
 }
@@ -26,7 +45,6 @@ FpInfoWindow::FpInfoWindow(UiSeams seams, QWidget* owner)
 void FpInfoWindow::init_ui()
 {
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(360, 500);
     setWindowTitle(QStringLiteral("发票信息"));
 
     static const char* const captions[kFieldCount] = {
@@ -47,21 +65,48 @@ void FpInfoWindow::init_ui()
     m_names->attachTo(infoLineEdit[FieldClaimant]);
     m_names->attachTo(infoLineEdit[FieldChecker]);
 
+    // 部门 and 费用类别 below the remark, where the settings list any.
+    int below = 25 + 30 * kFieldCount;
+    const auto choice = [this, &below](const QString& caption, const QString& name,
+                                       const QStringList& names) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(name);
+        fillChoice(box, names);
+        box->setAccessibleName(caption);
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(box);
+        const bool shown = !names.isEmpty();
+        label->setVisible(shown);
+        box->setVisible(shown);
+        if (shown) {
+            label->setGeometry(25, below, 80, 20);
+            box->setGeometry(110, below, 180, 22);
+            below += 30;
+        }
+        return box;
+    };
+    comboDepartment =
+        choice(Ledger::kDepartmentCaption, QStringLiteral("comboDepartment"), m_costs.departments);
+    comboCategory =
+        choice(Ledger::kCategoryCaption, QStringLiteral("comboCategory"), m_costs.categoryNames());
+    const int grown = below - (25 + 30 * kFieldCount);
+    setFixedSize(360, 500 + grown);
+
     FpStateLabel = new QLabel(this);
     FpStateLabel->setObjectName(QStringLiteral("FpStateLabel"));
-    FpStateLabel->setGeometry(20, 410, 320, 40);
+    FpStateLabel->setGeometry(20, 410 + grown, 320, 40);
     QPalette status = FpStateLabel->palette();
     status.setColor(QPalette::WindowText, QColor(0xA0, 0x10, 0x10)); // stands out: dark red
     FpStateLabel->setPalette(status);
 
     btnClaim = new QPushButton(QStringLiteral("报销录入"), this);
     btnClaim->setObjectName(QStringLiteral("btnClaim"));
-    btnClaim->setGeometry(120, 450, 65, 30);
+    btnClaim->setGeometry(120, 450 + grown, 65, 30);
     connect(btnClaim, &QPushButton::clicked, this, &FpInfoWindow::saveFP);
 
     btnExit = new QPushButton(QStringLiteral("退出"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setGeometry(210, 450, 50, 30);
+    btnExit->setGeometry(210, 450 + grown, 50, 30);
     connect(btnExit, &QPushButton::clicked, this, &FpInfoWindow::exitForm);
 
     // No default button: Enter in a field must never save half a claim.
@@ -71,16 +116,17 @@ void FpInfoWindow::init_ui()
     setPalette(legiblePalette(palette()));
 }
 
-// Fields 0 to 9, checker, remark, the two buttons, then the claim date, which
-// already holds today: claimant, Enter, checker, Enter, remark, Enter, Enter.
-// Disabled fields are passed over.
+// Fields 0 to 9, checker, remark, 部门 and 费用类别 where shown, the two
+// buttons, then the claim date, which already holds today: claimant, Enter,
+// checker, Enter, remark, Enter, Enter (and an Enter for each choice shown).
+// Disabled and hidden fields are passed over.
 void FpInfoWindow::setKeyOrder()
 {
     QList<QWidget*> order;
     for (int i = FieldType; i <= FieldClaimant; ++i)
         order << infoLineEdit[i];
-    order << infoLineEdit[FieldChecker] << infoLineEdit[FieldRemark] << btnClaim << btnExit
-          << infoLineEdit[FieldClaimDate];
+    order << infoLineEdit[FieldChecker] << infoLineEdit[FieldRemark] << comboDepartment
+          << comboCategory << btnClaim << btnExit << infoLineEdit[FieldClaimDate];
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -158,6 +204,8 @@ void FpInfoWindow::showChecking(const QrPayload& invoice)
     setInvoice(invoice);
     for (int i = FieldClaimant; i <= FieldRemark; ++i)
         infoLineEdit[i]->setEnabled(false);
+    comboDepartment->setEnabled(false);
+    comboCategory->setEnabled(false);
     btnClaim->setEnabled(false);
     FpStateLabel->setText(kCheckingStatus);
     m_checking = true;
@@ -176,12 +224,18 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice,
             infoLineEdit[i]->clear();
     for (int i = FieldClaimant; i <= FieldRemark; ++i)
         infoLineEdit[i]->setEnabled(true);
+    comboDepartment->setEnabled(true);
+    comboCategory->setEnabled(true);
     if (offered) {
         infoLineEdit[FieldClaimant]->setText(offered->claimant);
         infoLineEdit[FieldChecker]->setText(offered->chker);
         if (!offered->remark.isEmpty()) // a ticket's trip
             infoLineEdit[FieldRemark]->setText(offered->remark);
+        choose(comboDepartment, offered->department);
+        choose(comboCategory, offered->category);
     }
+    if (CostLists::isTravelTicket(invoice.typeName) && !m_costs.travelCategory().isEmpty())
+        choose(comboCategory, m_costs.travelCategory());
     infoLineEdit[FieldClaimDate]->setText(today());
     btnClaim->setEnabled(true);
     FpStateLabel->clear();
@@ -197,6 +251,8 @@ void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::
     setField(FieldClaimDate, claim.claimdate, false);
     setField(FieldChecker, claim.chker, false);
     setField(FieldRemark, claim.remark, false);
+    comboDepartment->setEnabled(false);
+    comboCategory->setEnabled(false);
     btnClaim->setEnabled(false);
     FpStateLabel->setText(kClaimedStatus);
     showWithFocus(btnExit);
@@ -241,16 +297,27 @@ void FpInfoWindow::prepareManualEntry()
             setField(i, QString(), true);
     // A fresh entry is claimed today, whatever the last one said.
     setField(FieldClaimDate, today(), true);
+    comboDepartment->setEnabled(true);
+    comboCategory->setEnabled(true);
     btnClaim->setEnabled(true);
     showWithFocus(infoLineEdit[FieldCode]);
 }
 
 Ledger::Claim FpInfoWindow::claimTexts() const
 {
-    return {fieldText(FieldCode),      fieldText(FieldNumber),    fieldText(FieldAmount),
-            fieldText(FieldIssueDate), fieldText(FieldCheckCode), fieldText(FieldClaimant),
-            fieldText(FieldClaimDate), fieldText(FieldChecker),   fieldText(FieldRemark),
-            fieldText(FieldType)};
+    Ledger::Claim claim{fieldText(FieldCode),      fieldText(FieldNumber),
+                        fieldText(FieldAmount),    fieldText(FieldIssueDate),
+                        fieldText(FieldCheckCode), fieldText(FieldClaimant),
+                        fieldText(FieldClaimDate), fieldText(FieldChecker),
+                        fieldText(FieldRemark),    fieldText(FieldType)};
+    claim.department = comboDepartment->currentText();
+    claim.category = comboCategory->currentText();
+    return claim;
+}
+
+void FpInfoWindow::focusCategory()
+{
+    comboCategory->setFocus();
 }
 
 void FpInfoWindow::focusField(Field field)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capture_decision.h"
+#include "capture/cost_lists.h"
 #include "capture/name_completer.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,8 +45,9 @@ public:
     };
     static constexpr int kFieldCount = 13;
 
-    // The seams' clock gives the claim date.
-    explicit FpInfoWindow(UiSeams seams, QWidget* owner = nullptr);
+    // The seams' clock gives the claim date; `costs` the departments and
+    // categories offered (their fields are shown only where a list has names).
+    explicit FpInfoWindow(UiSeams seams, QWidget* owner = nullptr, CostLists costs = CostLists());
 
     // Fields 0 to 9 closed while a payload is decided, so nothing is typed
     // into them meanwhile.
@@ -53,7 +56,8 @@ public:
     void setInvoice(const QrPayload& invoice);
     // A new invoice: its fields, the claim fields open and today as claim
     // date; shown. `offered` names are filled in, selected so that typing
-    // replaces them.
+    // replaces them, with their department and category; a travel ticket
+    // is booked to the travel category where the lists name one.
     void showReadyToClaim(const QrPayload& invoice,
                           const std::optional<Ledger::ClaimFields>& offered = std::nullopt);
     // An invoice claimed earlier: its fields and the earlier claim, all closed; shown.
@@ -69,6 +73,8 @@ public:
     void clearAfterSave();
     // The focus in `field`, its text selected: a field to mend.
     void focusField(Field field);
+    // The focus on 费用类别: a category to choose.
+    void focusCategory();
     // The form's texts as a claim, unchanged.
     Ledger::Claim claimTexts() const;
 
@@ -126,6 +132,9 @@ private:
     QPushButton* btnClaim = nullptr;
     QPushButton* btnExit = nullptr;
     NameCompleter* m_names = nullptr;
+    QComboBox* comboDepartment = nullptr;
+    QComboBox* comboCategory = nullptr;
 
     UiSeams m_seams;
+    CostLists m_costs;
 };

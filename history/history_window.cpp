@@ -8,6 +8,7 @@
 #include "history/print_sheet.h"
 #include "history/result_model.h"
 #include "history/summary_window.h"
+#include "history/voucher_export.h"
 #include "history/workbook_export.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
@@ -18,6 +19,7 @@
 #include "platform/progress_box.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
@@ -75,9 +77,9 @@ const QStringList InfoSqlWindow::DataRowName = {
     Ledger::kCategoryCaption};
 
 InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QString company,
-                             std::optional<RecheckService> recheck)
+                             std::optional<RecheckService> recheck, CostLists costs)
     : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
-      m_corrections(corrections), m_company(std::move(company)),
+      m_corrections(corrections), m_company(std::move(company)), m_costs(std::move(costs)),
       m_recheckService(std::move(recheck))
 {
     init_ui();
@@ -113,8 +115,8 @@ void InfoSqlWindow::resizeEvent(QResizeEvent* event)
     const int dx = std::max(0, width() - kDesigned.width());
     const int dy = std::max(0, height() - kDesigned.height());
     tableWidget->setGeometry(20, 130, 1060 + dx, 330 + dy);
-    for (QPushButton* b :
-         {logButton, revokeButton, correctButton, recheckButton, archiveButton, verifyButton})
+    for (QPushButton* b : {logButton, revokeButton, correctButton, recheckButton, archiveButton,
+                           verifyButton, voucherButton})
         b->move(b->x(), 465 + dy);
     labelTotals->move(20, 495 + dy);
     labelStatus->setGeometry(420, 495 + dy, 660 + dx, 25);
@@ -155,6 +157,10 @@ QString InfoSqlWindow::criteriaText(const Ledger::SearchCriteria& c)
     for (const auto& [caption, value] : texts)
         if (!value->isEmpty())
             parts << QStringLiteral("%1含“%2”").arg(caption, *value);
+    for (const auto& [caption, value] : {std::pair{Ledger::kDepartmentCaption, c.department},
+                                         {Ledger::kCategoryCaption, c.category}})
+        if (!value.isEmpty())
+            parts << QStringLiteral("%1为“%2”").arg(caption, value);
     const auto amount = [](double v) { return QString::number(v, 'f', 2); };
     if (c.amountFrom && c.amountTo)
         parts << (*c.amountFrom == *c.amountTo
@@ -248,6 +254,25 @@ void InfoSqlWindow::init_ui()
     flaggedOnly->setGeometry(870, 82, 110, 22);
     flaggedOnly->setToolTip(
         QStringLiteral("最近一次重新核验为红冲、作废、失控、异常或非本单位的报销记录"));
+    // 部门 and 费用类别, where the settings list any: exactly that one, or any.
+    const auto choice = [central](const char* name, const QString& caption, int x,
+                                  const QStringList& names) {
+        auto* l = new QLabel(caption + QStringLiteral("："), central);
+        l->setGeometry(x, 107, 60, 20);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* box = new QComboBox(central);
+        box->setObjectName(QLatin1String(name));
+        box->setGeometry(x + 60, 106, 100, 22);
+        box->addItem(QString());
+        box->addItems(names);
+        box->setAccessibleName(caption);
+        l->setVisible(!names.isEmpty());
+        box->setVisible(!names.isEmpty());
+        return box;
+    };
+    comboDepartment =
+        choice("comboDepartment", Ledger::kDepartmentCaption, 700, m_costs.departments);
+    comboCategory = choice("comboCategory", Ledger::kCategoryCaption, 860, m_costs.categoryNames());
 
     // Names a screen reader says, from the captions; Enter in any of them searches.
     const std::pair<QWidget*, QString> criteria[] = {
@@ -332,6 +357,10 @@ void InfoSqlWindow::init_ui()
     verifyButton = lower("verifyArchive", QStringLiteral("归档校验"), archiveButton->x() + 100, 90);
     verifyButton->setToolTip(QStringLiteral("重新计算归档包中每个文件的摘要并核对索引与原件"));
     connect(verifyButton, &QPushButton::clicked, this, &InfoSqlWindow::verifyArchive);
+    voucherButton = lower("vouchers", QStringLiteral("导出凭证"), verifyButton->x() + 100, 90);
+    voucherButton->setToolTip(
+        QStringLiteral("查询结果按报销单号生成记账凭证：金蝶 KIS 工作簿或用友 U8 文本"));
+    connect(voucherButton, &QPushButton::clicked, this, &InfoSqlWindow::exportVouchers);
 
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
     labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
@@ -472,6 +501,8 @@ std::optional<Ledger::SearchCriteria> InfoSqlWindow::criteria()
     c.claimNo = criterion(lineEditClaimNo);
     c.uncheckedOnly = uncheckedOnly->isChecked();
     c.flaggedOnly = flaggedOnly->isChecked();
+    c.department = comboDepartment->currentText();
+    c.category = comboCategory->currentText();
     return c;
 }
 
@@ -831,21 +862,32 @@ void InfoSqlWindow::correctSelected()
     if (!invoice)
         return;
     const int row = tableWidget->selectionModel()->selectedRows().first().row();
-    const std::pair<QString, int> fields[] = {{QStringLiteral("报销人："), 4},
-                                              {QStringLiteral("核验人："), 6},
-                                              {QStringLiteral("备注："), 7}};
+    std::vector<std::pair<QString, int>> fields = {{QStringLiteral("报销人："), 4},
+                                                   {QStringLiteral("核验人："), 6},
+                                                   {QStringLiteral("备注："), 7}};
+    // The department and category are asked where the settings list any.
+    if (!m_costs.departments.isEmpty())
+        fields.emplace_back(Ledger::kDepartmentCaption + QStringLiteral("："),
+                            Ledger::kDepartmentColumn);
+    if (!m_costs.categories.empty())
+        fields.emplace_back(Ledger::kCategoryCaption + QStringLiteral("："),
+                            Ledger::kCategoryColumn);
     QStringList answers;
+    for (int column = 0; column < Ledger::kSearchColumns; ++column)
+        answers << model->text(row, column);
     for (const auto& [label, column] : fields) {
         const auto answer = m_seams.askText(
             this, {QStringLiteral("修改报销信息"), label, model->text(row, column)});
         if (!answer)
             return; // cancelled: nothing changes
-        answers << *answer;
+        answers[column] = *answer;
     }
     applyChange(
         [&] {
             return m_ledger.correctClaim(invoice->first, invoice->second,
-                                         {answers[0], answers[1], answers[2]});
+                                         {answers[4], answers[6], answers[7],
+                                          answers[Ledger::kDepartmentColumn].trimmed(),
+                                          answers[Ledger::kCategoryColumn].trimmed()});
         },
         QStringLiteral("报销信息没有变化"), QStringLiteral("已修改报销信息：") + invoice->second);
 }
@@ -929,6 +971,51 @@ void InfoSqlWindow::viewOriginal()
         return;
     }
     labelStatus->setText(QStringLiteral("已打开原件：") + QFileInfo(path).fileName());
+}
+
+void InfoSqlWindow::exportVouchers()
+{
+    const QString title = QStringLiteral("导出凭证");
+    if (m_showingRevoked || model->rowCount() == 0) {
+        m_seams.notice(title, QStringLiteral("请先查询要导出为凭证的报销记录"));
+        return;
+    }
+    std::vector<Ledger::SearchRow> rows;
+    try {
+        rows = m_ledger.search(m_shownCriteria);
+    } catch (const LedgerError& e) {
+        m_seams.notice(title, e.noticeText());
+        return;
+    }
+    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
+    const auto lines =
+        VoucherExport::lines(rows, m_costs, m_costs.maker.isEmpty() ? who.user : m_costs.maker);
+    if (!lines) {
+        m_seams.notice(title, lines.error());
+        return;
+    }
+    const auto path = m_seams.askSavePath(
+        this,
+        {title, paths::inWorkingFolder(QStringLiteral("凭证-") + compact_date::of(m_seams.today())),
+         QStringLiteral("金蝶 KIS 凭证工作簿 (*.xlsx);;用友 U8 凭证文本 (*.txt)")});
+    if (!path)
+        return;
+    if (m_ledger.occupies(*path)) {
+        m_seams.notice(title, QStringLiteral("导出凭证失败：") + Ledger::overwriteRefusal(*path));
+        return;
+    }
+    const bool u8 = path->endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
+    const Result<void> written = VoucherExport::write(
+        *path, u8 ? VoucherExport::Layout::U8 : VoucherExport::Layout::Kingdee, *lines);
+    if (!written) {
+        m_seams.notice(title, QStringLiteral("导出凭证失败：") + written.error());
+        return;
+    }
+    const int vouchers = lines->empty() ? 0 : lines->back().number;
+    m_seams.notice(title, QStringLiteral("已导出 %1 张凭证（%2 张发票）至：%3")
+                              .arg(vouchers)
+                              .arg(rows.size())
+                              .arg(*path));
 }
 
 void InfoSqlWindow::exportText()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/cost_lists.h"
 #include "capture/online_check.h"
 #include "history/result_model.h"
 #include "ledger/ledger.h"
@@ -15,6 +16,7 @@
 #include <utility>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -42,10 +44,11 @@ public:
         QString taxnum;
     };
     // `corrections` shows 撤销报销 and 修改报销信息; `company` heads the printed
-    // sheet; `recheck`, where given, enables 重新核验.
+    // sheet; `recheck`, where given, enables 重新核验; `costs` are the
+    // departments and categories searched by and the vouchers' accounts.
     InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections = false,
-                  QString company = QString(),
-                  std::optional<RecheckService> recheck = std::nullopt);
+                  QString company = QString(), std::optional<RecheckService> recheck = std::nullopt,
+                  CostLists costs = CostLists());
     ~InfoSqlWindow() override;
 
     static const QStringList DataRowName;
@@ -128,6 +131,9 @@ public slots:
     // verify) beside the UI thread; the notice says it holds, or lists what
     // does not.
     void verifyArchive();
+    // 导出凭证: the claims shown as vouchers (VoucherExport), as a 金蝶 KIS
+    // workbook (.xlsx) or 用友 U8 text (.txt), chosen in the save dialog.
+    void exportVouchers();
 
 public:
     // The rows printed at most; a larger result is printed in part and says so.
@@ -198,6 +204,9 @@ private:
     QPushButton* recheckButton = nullptr;      // object name "recheck"
     QPushButton* archiveButton = nullptr;      // object name "archive"
     QPushButton* verifyButton = nullptr;       // object name "verifyArchive"
+    QPushButton* voucherButton = nullptr;      // object name "vouchers"
+    QComboBox* comboDepartment = nullptr;
+    QComboBox* comboCategory = nullptr;
     QCheckBox* showRevoked = nullptr;
     QPushButton* summaryButton = nullptr; // object name "summary"
     QPushButton* thisMonth = nullptr;
@@ -214,6 +223,7 @@ private:
     UiSeams m_seams;
     bool m_corrections = false;
     QString m_company;
+    CostLists m_costs;
     Ledger::SearchCriteria m_shownCriteria; // of the rows shown
     bool m_showingRevoked = false;          // what the shown rows are
 

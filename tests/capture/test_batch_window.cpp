@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,7 @@ private slots:
 
     void statusesOfAStack();
     void claimedFromTheKeyboard();
+    void batchBookedOnce();
     void racingClaimStoresNothing();
     void claimNamesItsClaimant();
     void remarkedLinesAskOnce_data();
@@ -67,7 +69,8 @@ private slots:
     void closingAsksWhileClaimableLinesWait();
 
 private:
-    void build(const std::string& answer = R"({"message":"ok","data":{}})");
+    void build(const std::string& answer = R"({"message":"ok","data":{}})",
+               const CostLists& costs = CostLists());
     // A stack: three new invoices (XML, PDF, a scanned paper one), one
     // already claimed, one twice, another company's and an unreadable file.
     void addStack();
@@ -101,14 +104,14 @@ void TestBatchWindow::cleanup()
     m_folder.reset();
 }
 
-void TestBatchWindow::build(const std::string& answer)
+void TestBatchWindow::build(const std::string& answer, const CostLists& costs)
 {
     m_service = std::make_unique<testing_support::CheckServiceDouble>(answer);
     const InvoiceTypes types = InvoiceTypes::fromSetting("31,32", "user.ini");
     const OnlineCheck check(QStringLiteral("127.0.0.1"), quint16(m_service->port));
-    m_window =
-        std::make_unique<BatchWindow>(ledger(), CaptureDecision(ledger(), check, kTaxnum, types),
-                                      InvoiceFile(QrPayload::rule(types)), types, m_ui->seams());
+    m_window = std::make_unique<BatchWindow>(
+        ledger(), CaptureDecision(ledger(), check, kTaxnum, types),
+        InvoiceFile(QrPayload::rule(types)), types, m_ui->seams(), QString(), costs);
     m_window->openBatch();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -235,6 +238,41 @@ void TestBatchWindow::claimedFromTheKeyboard()
     QTest::keyClicks(field("lineEdit_scan"), kClaimedPayload);
     QTest::keyClick(field("lineEdit_scan"), Qt::Key_Return);
     QCOMPARE(batch().size(), 1);
+}
+
+// 部门 and 费用类别 once for the batch, from the keyboard after the remark:
+// every claim of it is booked to them.
+void TestBatchWindow::batchBookedOnce()
+{
+    CostLists costs;
+    costs.departments = QStringList{"行政部", "销售部"};
+    costs.categories = {{"办公费", "6602"}, {"差旅费", "6601"}};
+    build(R"({"message":"ok","data":{}})", costs);
+    addStack();
+    QTest::keyClick(field("lineEdit_scan"), Qt::Key_Tab);
+    testing_support::typeText(field("lineEdit_claimant"), QStringLiteral("张三"));
+    QTest::keyClick(field("lineEdit_claimant"), Qt::Key_Return);
+    QTest::keyClick(field("lineEdit_chker"), Qt::Key_Return);
+    QTest::keyClick(field("lineEdit_remark"), Qt::Key_Return);
+    auto* department = child<QComboBox>(m_window.get(), "comboDepartment");
+    auto* category = child<QComboBox>(m_window.get(), "comboCategory");
+    QCOMPARE(QApplication::focusWidget(), department);
+    QTest::keyClick(department, Qt::Key_Down);
+    QTest::keyClick(department, Qt::Key_Down); // 销售部
+    QTest::keyClick(department, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), category);
+    QTest::keyClick(category, Qt::Key_Down);
+    QTest::keyClick(category, Qt::Key_Down); // 差旅费
+    QTest::keyClick(category, Qt::Key_Return);
+    auto* claim = child<QPushButton>(m_window.get(), "claimAll");
+    QCOMPARE(QApplication::focusWidget(), claim);
+    QTest::keyClick(claim, Qt::Key_Return);
+    QVERIFY2(m_ui->notices.lastText().startsWith(QStringLiteral("已报销 3 张")),
+             qPrintable(m_ui->notices.lastText()));
+    Ledger::SearchCriteria booked{{}, {}, {}, {}, "0", "9", "0", "9"};
+    booked.department = QStringLiteral("销售部");
+    booked.category = QStringLiteral("差旅费");
+    QCOMPARE(ledger().search(booked).size(), size_t(3));
 }
 
 // Another clerk claims one of the lines after it was checked: the batch

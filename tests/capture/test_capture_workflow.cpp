@@ -18,6 +18,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QCryptographicHash>
 #include <QDialog>
@@ -39,6 +40,19 @@ using F = FpInfoWindow;
 namespace {
 
 const QString& kPayload = testing_support::kSamplePayload;
+
+CostLists costLists()
+{
+    CostLists lists;
+    lists.departments = QStringList{"销售部", "行政部"};
+    lists.categories = {{"办公费", "6602.01"}, {"国内差旅费", "6601.02"}};
+    return lists;
+}
+
+Ledger::SearchCriteria everything()
+{
+    return {{}, {}, {}, {}, "20000101", "20991231", "20000101", "20991231"};
+}
 const QString& kTaxnum = testing_support::kSampleTaxnum;
 
 } // namespace
@@ -80,6 +94,7 @@ private slots:
     void fileOfAnotherBuyerAsksNoService_data();
     void fileOfAnotherBuyerAsksNoService();
     void ticketFileOffersItsTrip();
+    void claimBookedToDepartmentAndCategory();
     void namesCompleteFromTheRegister();
     void severalFilesMakeABatch();
     void rememberedNamesAndQuietSaves();
@@ -91,7 +106,7 @@ private:
     // Builds the program's windows, wired as the program wires them, with the
     // check service at `port`, and opens the scan window from the main window.
     void build(quint16 port, const InvoiceTypes& types = InvoiceTypes(),
-               FormHabits habits = FormHabits());
+               FormHabits habits = FormHabits(), const CostLists& costs = CostLists());
     void scan(const QString& payload);
     // Keys as the user types them: into whatever has the focus.
     void type(const QString& keys);
@@ -124,12 +139,14 @@ void TestCaptureWorkflow::cleanup()
     m_folder.reset();
 }
 
-void TestCaptureWorkflow::build(quint16 port, const InvoiceTypes& types, FormHabits habits)
+void TestCaptureWorkflow::build(quint16 port, const InvoiceTypes& types, FormHabits habits,
+                                const CostLists& costs)
 {
     m_windows.reset();
     WindowSet::Config config{{},   {},      ledger(), m_ui->seams(), QStringLiteral("127.0.0.1"),
                              port, kTaxnum, types,    false};
     config.habits = habits;
+    config.costs = costs;
     m_windows = std::make_unique<WindowSet>(config);
     m_form = &m_windows->invoiceForm();
     m_scan = &m_windows->scanWindow();
@@ -765,7 +782,9 @@ void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
 void TestCaptureWorkflow::ticketFileOffersItsTrip()
 {
     testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
-    build(quint16(service.port), InvoiceTypes::fromSetting("51", "user.ini"));
+    // A ticket goes to the travel category where the settings name one.
+    build(quint16(service.port), InvoiceTypes::fromSetting("51", "user.ini"), FormHabits(),
+          costLists());
     testing_support::XbrlSample ticket = testing_support::railwaySample();
     ticket.set("UnifiedSocialCreditCodeOfPurchaser", kTaxnum);
     const QString path = m_folder->file(QStringLiteral("rai_issuer_1.xml"));
@@ -780,13 +799,52 @@ void TestCaptureWorkflow::ticketFileOffersItsTrip()
     QCOMPARE(formField(m_form, F::FieldAmount)->text(), QStringLiteral("553.00"));
     QCOMPARE(formField(m_form, F::FieldRemark)->text(), QStringLiteral("G20 杭州东→北京南"));
     QCOMPARE(formStatus(m_form)->text(), QStringLiteral("发票信息读自文件的文件数据"));
+    QCOMPARE(
+        testing_support::child<QComboBox>(m_form, QStringLiteral("comboCategory"))->currentText(),
+        QStringLiteral("国内差旅费"));
     QVERIFY(QTest::qWaitForWindowActive(m_form));
-    type(QStringLiteral("张三\n李四\n\n\n"));
+    type(QStringLiteral("张三\n李四\n\n\n\n\n"));
     QTRY_COMPARE(m_ui->notices.texts(), QStringList{"添加成功！"});
     const auto stored = ledger().findClaimByInvoice(QString(""), "24119000000012345678");
     QCOMPARE(stored.size(), size_t(1));
     QCOMPARE(display::text(stored[0].remark, display::NullAs::Empty),
              QStringLiteral("G20 杭州东→北京南"));
+    QCOMPARE(ledger().search(everything())[0][Ledger::kCategoryColumn].text,
+             QStringLiteral("国内差旅费"));
+}
+
+// 部门 and 费用类别 after the remark, from the keyboard: a claim without the
+// category the settings require is refused with the focus on it; chosen, the
+// claim keeps both, and the next invoice offers them with the names.
+void TestCaptureWorkflow::claimBookedToDepartmentAndCategory()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{}})");
+    CostLists costs = costLists();
+    costs.requireCategory = true;
+    build(quint16(service.port), InvoiceTypes(), FormHabits(), costs);
+    scan(kPayload);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    auto* department = testing_support::child<QComboBox>(m_form, QStringLiteral("comboDepartment"));
+    auto* category = testing_support::child<QComboBox>(m_form, QStringLiteral("comboCategory"));
+    QVERIFY(department->isVisible() && category->isVisible());
+    type(QStringLiteral("张三\n李四\n\n"));
+    QCOMPARE(focused(), department);
+    QTest::keyClick(department, Qt::Key_Down);
+    type(QStringLiteral("\n\n\n")); // no category: 报销录入 refuses
+    QCOMPARE(m_ui->notices.texts(), QStringList{CostLists::kCategoryMissing});
+    QCOMPARE(focused(), category);
+    QTest::keyClick(category, Qt::Key_Down);
+    type(QStringLiteral("\n\n"));
+    QTRY_COMPARE(m_ui->notices.texts(), (QStringList{CostLists::kCategoryMissing, "添加成功！"}));
+    const auto rows = ledger().search(everything());
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0][Ledger::kDepartmentColumn].text, QStringLiteral("销售部"));
+    QCOMPARE(rows[0][Ledger::kCategoryColumn].text, QStringLiteral("办公费"));
+
+    scan(QString(kPayload).replace(QStringLiteral("12345678,"), QStringLiteral("12345679,")));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(department->currentText(), QStringLiteral("销售部"));
+    QCOMPARE(category->currentText(), QStringLiteral("办公费"));
 }
 
 // Several files chosen in the scan window open the batch, not a form each.

@@ -12,6 +12,7 @@
 #include "support/widgets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,6 +83,7 @@ private slots:
     void searchFailureKeepsTable();
     void recheckListsChangedStates();
     void archiveExportOfTheClaimsShown();
+    void bookedClaimsSearchedCorrectedAndExportedAsVouchers();
     void exportWritesTable();
     void exportXlsxByExtension();
     void rowsAppearAsTheyAreRead();
@@ -515,6 +517,54 @@ void TestHistoryWindow::recheckListsChangedStates()
     search();
     QCOMPARE(model()->rowCount(), 1);
     QCOMPARE(cell(0, 1), QStringLiteral("12_45"));
+}
+
+// With departments and categories in the settings: the history searches by
+// them, 修改报销信息 asks them too, and 导出凭证 writes the vouchers of the
+// claims shown, in the layout the file type names; a claim without a
+// category is named instead.
+void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
+{
+    CostLists costs;
+    costs.departments = QStringList{"销售部", "行政部"};
+    costs.categories = {{"办公费", "0066"}, {"差旅费", "6601.02"}};
+    costs.creditAccount = QStringLiteral("2241.01");
+    costs.maker = QStringLiteral("王芳");
+    Ledger::Claim booked = claim("066001900511", "27182818", "20230105");
+    booked.department = QStringLiteral("行政部");
+    booked.category = QStringLiteral("办公费");
+    QVERIFY(ledger().insertClaimOnce(booked).empty());
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), true, QString(),
+                                               std::nullopt, costs);
+    m_window->openHistory();
+    ui<QComboBox>("comboDepartment")->setCurrentText(QStringLiteral("行政部"));
+    search();
+    QCOMPARE(m_window->results().rows(), 1);
+    QCOMPARE(cell(0, Ledger::kDepartmentColumn), QStringLiteral("行政部"));
+    QCOMPARE(cell(0, Ledger::kCategoryColumn), QStringLiteral("办公费"));
+
+    // 导出凭证 of that one claim, as U8 text.
+    const QString text = m_folder->file(QStringLiteral("凭证.txt"));
+    m_ui->dialogs.answer = text;
+    QTest::mouseClick(ui<QPushButton>("vouchers"), Qt::LeftButton);
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("已导出 1 张凭证（1 张发票）至：") + text);
+    QFile written(text);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains(",0066,100.00,0.00\r\n"));
+
+    // Corrected: the category goes, and 导出凭证 names the claim that lacks one.
+    ui<QTableView>("tableWidget")->selectRow(0);
+    m_ui->answers = {QString("张三"), QString("李四"), QString(), QString("销售部"), QString()};
+    QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
+    QCOMPARE(m_ui->questions.back().label, QStringLiteral("费用类别："));
+    QTRY_VERIFY(!m_window->searching()); // the rows as they are now
+    ui<QComboBox>("comboDepartment")->setCurrentText(QStringLiteral("销售部"));
+    search();
+    QCOMPARE(m_window->results().rows(), 1);
+    QCOMPARE(cell(0, Ledger::kCategoryColumn), QString());
+    QTest::mouseClick(ui<QPushButton>("vouchers"), Qt::LeftButton);
+    QCOMPARE(m_ui->notices.lastText(),
+             QStringLiteral("不能导出凭证：发票 066001900511/27182818 没有费用类别"));
 }
 
 // 归档导出 writes the claims shown as a package that verifies.
