@@ -258,11 +258,11 @@ void InfoSqlWindow::init_ui()
     const auto choice = [central](const char* name, const QString& caption, int x,
                                   const QStringList& names) {
         auto* l = new QLabel(caption + QStringLiteral("："), central);
-        l->setGeometry(x, 107, 60, 20);
+        l->setGeometry(x, 107, 70, 20);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new QComboBox(central);
         box->setObjectName(QLatin1String(name));
-        box->setGeometry(x + 60, 106, 100, 22);
+        box->setGeometry(x + 70, 106, 100, 22);
         box->addItem(QString());
         box->addItems(names);
         box->setAccessibleName(caption);
@@ -271,7 +271,7 @@ void InfoSqlWindow::init_ui()
         return box;
     };
     comboDepartment =
-        choice("comboDepartment", Ledger::kDepartmentCaption, 700, m_costs.departments);
+        choice("comboDepartment", Ledger::kDepartmentCaption, 690, m_costs.departments);
     comboCategory = choice("comboCategory", Ledger::kCategoryCaption, 860, m_costs.categoryNames());
 
     // Names a screen reader says, from the captions; Enter in any of them searches.

@@ -47,7 +47,7 @@ void SummaryWindow::init_ui()
     groupingLabel->setGeometry(20, 15, 70, 25);
     grouping = new QComboBox(this);
     grouping->setObjectName(QStringLiteral("grouping"));
-    grouping->setGeometry(90, 15, 120, 25);
+    grouping->setGeometry(90, 15, 150, 25);
     grouping->setAccessibleName(QStringLiteral("汇总方式"));
     for (const Ledger::Grouping g : kGroupings)
         grouping->addItem(SummaryModel::groupCaption(g));
@@ -56,11 +56,11 @@ void SummaryWindow::init_ui()
 
     exportButton = new QPushButton(QStringLiteral("导出"), this);
     exportButton->setObjectName(QStringLiteral("export"));
-    exportButton->setGeometry(230, 15, 80, 25);
+    exportButton->setGeometry(260, 15, 80, 25);
     connect(exportButton, &QPushButton::clicked, this, &SummaryWindow::exportSummary);
     saveChartButton = new QPushButton(QStringLiteral("保存图表"), this);
     saveChartButton->setObjectName(QStringLiteral("saveChart"));
-    saveChartButton->setGeometry(320, 15, 80, 25);
+    saveChartButton->setGeometry(350, 15, 80, 25);
     connect(saveChartButton, &QPushButton::clicked, this, &SummaryWindow::saveChart);
 
     model = new SummaryModel(this);

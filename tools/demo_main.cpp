@@ -1,6 +1,7 @@
 // make demo: the sample services on local ports and the program in run-demo/
 // configured against them. The demo ends when the program ends.
 #include "app/company_profile.h"
+#include "platform/ini_file.h"
 #include "tools/demo_invoices.h"
 #include "tools/demo_services.h"
 
@@ -70,6 +71,17 @@ int main(int argc, char** argv)
     if ((company.isSample() || company.corpname == demoName) && company.taxnum != demoTaxnum &&
         !CompanyProfile::save(userIni, demoName, demoTaxnum))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(userIni));
+    // The demo books its claims to two departments and two categories.
+    const auto settings = IniFile::load(userIni, IniFile::Encoding::Locale);
+    if (settings && !settings->hasSection(QStringLiteral("Departments"))) {
+        QFile ini(userIni);
+        if (!ini.open(QIODevice::Append | QIODevice::Text) ||
+            ini.write(QStringLiteral("\n[Departments]\n销售部\n行政部\n[Categories]\n"
+                                     "差旅费 = 6601.02\n办公费 = 6602.01\n[Vouchers]\n"
+                                     "credit_account = 2241.01\n")
+                          .toLocal8Bit()) < 0)
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(userIni));
+    }
 
     const QStringList files = demo_invoices::write(folder);
     if (!files.isEmpty())
