@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <nlohmann/json.hpp>
 #include <zip.h>
 
 #include <algorithm>
@@ -569,15 +570,27 @@ QStringList ArchivePackage::verify(const QString& path)
     if (QString::fromLatin1(*digestBytes).section(QLatin1Char(' '), 0, 0).trimmed() !=
         hex(*manifestBytes))
         problems << QStringLiteral("manifest.json：SHA-256 与 manifest.sha256 不符");
-    const QJsonObject manifest = QJsonDocument::fromJson(*manifestBytes).object();
+    // Read with nlohmann/json: Qt 5's parser leaks on some hostile manifests
+    // (a key given twice, found by fuzzing).
+    const nlohmann::json parsed =
+        nlohmann::json::parse(manifestBytes->begin(), manifestBytes->end(), nullptr, false);
+    const nlohmann::json manifest = parsed.is_object() ? parsed : nlohmann::json::object();
+    const auto textOf = [](const nlohmann::json& o, const char* key) {
+        const auto v = o.find(key);
+        return v != o.end() && v->is_string() ? QString::fromStdString(v->get<std::string>())
+                                              : QString();
+    };
+    const auto integerOf = [](const nlohmann::json& o, const char* key) -> qint64 {
+        const auto v = o.find(key);
+        return v != o.end() && v->is_number_integer() ? v->get<qint64>() : -1;
+    };
     std::map<QString, std::pair<qint64, QString>> listed;
-    const QJsonArray members = manifest.value(QStringLiteral("members")).toArray();
-    for (const auto& v : members) {
-        const QJsonObject m = v.toObject();
-        listed[m.value(QStringLiteral("name")).toString()] = {
-            static_cast<qint64>(m.value(QStringLiteral("size")).toDouble()),
-            m.value(QStringLiteral("sha256")).toString()};
-    }
+    if (const auto members = manifest.find("members");
+        members != manifest.end() && members->is_array())
+        for (const nlohmann::json& m : *members)
+            if (m.is_object())
+                listed[textOf(m, "name")] = {integerOf(m, "size"), textOf(m, "sha256")};
+    const qint64 claimsListed = integerOf(manifest, "claims");
     if (listed.empty())
         problems << QStringLiteral("manifest.json：没有列出任何文件");
 
@@ -651,10 +664,10 @@ QStringList ArchivePackage::verify(const QString& path)
         return problems << QStringLiteral("index.csv：缺失或无法读取");
     if (!indexReadable)
         return problems << QStringLiteral("index.csv：标题行不符");
-    if (static_cast<int>(records.size()) != manifest.value(QStringLiteral("claims")).toInt())
+    if (static_cast<qint64>(records.size()) != claimsListed)
         problems << QStringLiteral("index.csv：%1 行，清单写 %2 张")
                         .arg(records.size())
-                        .arg(manifest.value(QStringLiteral("claims")).toInt());
+                        .arg(claimsListed);
     for (size_t row = 0; row < records.size(); ++row) {
         const QStringList& r = records[row];
         const QString where = QStringLiteral("index.csv 第 %1 行").arg(row + 2);

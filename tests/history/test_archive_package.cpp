@@ -233,6 +233,10 @@ void TestArchivePackage::tamperingIsNamed_data()
         << "20261110/extra.pdf" << QByteArray("%PDF-1.7") << "20261110/extra.pdf：清单中没有此文件";
     QTest::newRow("the manifest changed")
         << "manifest.json" << QByteArray("{}") << "manifest.json：SHA-256 与 manifest.sha256 不符";
+    // A key given twice: Qt 5's JSON parser leaked on it.
+    QTest::newRow("a key twice in the manifest")
+        << "manifest.json" << QByteArray(R"({"members": [{"name": "a"}], "members": "x"})")
+        << "manifest.json：SHA-256 与 manifest.sha256 不符";
 }
 
 void TestArchivePackage::tamperingIsNamed()
