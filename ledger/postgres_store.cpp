@@ -238,6 +238,12 @@ const char* const kCostLogTrigger =
     "create trigger fpclaiminfo_log after update of department, category on @schema.FpClaimInfo "
     "for each row execute function @schema.kovira_log_cost()";
 
+// A text to bind, NULL where it is empty.
+QString orNull(const QString& v)
+{
+    return v.isEmpty() ? QString() : v;
+}
+
 // The claim's number, check state, department and category, where it has
 // any. (A clerk's role may insert here; a supervisor's may correct the
 // department and category.)
@@ -246,7 +252,6 @@ void insertClaimInfo(PgConnection& db, const Ledger::Claim& c, const QString& cl
     if (claimNo.isEmpty() && c.unchecked.isEmpty() && c.department.isEmpty() &&
         c.category.isEmpty())
         return;
-    const auto orNull = [](const QString& v) { return v.isEmpty() ? QString() : v; };
     db.exec("insert into FpClaimInfo(fpcode, fpnum, claimno, unchecked, department, category) "
             "values($1, $2, $3, $4, $5, $6)",
             {c.fpcode, c.fpnum, orNull(claimNo), orNull(c.unchecked), orNull(c.department),
@@ -813,7 +818,6 @@ int PostgresStore::correctClaim(const QString& code, const QString& number,
             db.exec("insert into FpClaimInfo(fpcode, fpnum) values($1, $2) on conflict (fpcode, "
                     "fpnum) do nothing",
                     {code, number});
-            const auto orNull = [](const QString& v) { return v.isEmpty() ? QString() : v; };
             db.exec("update FpClaimInfo set department = $1, category = $2 where fpcode = $3 and "
                     "fpnum = $4",
                     {orNull(fields.department), orNull(fields.category), code, number},
