@@ -166,33 +166,42 @@ void MainWindow::bakupdata()
                                    QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
-    m_backingUp = true;
-    pushButton[3]->setEnabled(false);
-    m_backupDone->store(0);
-    // Shown only when the backup takes longer than half a second.
-    m_backupProgress = progress_box::make(this, QStringLiteral("数据备份"),
-                                          QStringLiteral("正在备份至 %1").arg(*target),
-                                          QStringLiteral("取消"), 1000);
-    connect(m_backupProgress.get(), &QProgressDialog::canceled, this,
-            [this] { m_backupWork->stopAll(); });
-    m_backupTimer->start();
-    const Ledger ledger = m_ledger;
-    const QString& path = *target;
-    const auto done = m_backupDone;
-    m_backupWork->run<Result<void>>(
-        [ledger, path, done](const BackgroundWork::Job& job) {
-            return ledger.backup(path,
-                                 {[done](int permille) { done->store(permille); }, job.stopFlag()});
+    const QString path = *target;
+    startCopy(
+        QStringLiteral("数据备份"), QStringLiteral("正在备份至 %1").arg(path),
+        [ledger = m_ledger, path](const Ledger::CopyControl& control) {
+            return ledger.backup(path, control);
         },
         [this, path](const Result<void>& result) { backupEnded(path, result); });
 }
 
+void MainWindow::startCopy(const QString& title, const QString& label, const CopyWork& work,
+                           const std::function<void(const Result<void>&)>& ended)
+{
+    m_backingUp = true;
+    pushButton[3]->setEnabled(false);
+    m_backupDone->store(0);
+    // Shown only when the work takes longer than half a second.
+    m_backupProgress = progress_box::make(this, title, label, QStringLiteral("取消"), 1000);
+    connect(m_backupProgress.get(), &QProgressDialog::canceled, this,
+            [this] { m_backupWork->stopAll(); });
+    m_backupTimer->start();
+    const auto done = m_backupDone;
+    m_backupWork->run<Result<void>>(
+        [work, done](const BackgroundWork::Job& job) {
+            return work({[done](int permille) { done->store(permille); }, job.stopFlag()});
+        },
+        [this, ended](const Result<void>& result) {
+            m_backupTimer->stop();
+            m_backupProgress.reset();
+            m_backingUp = false;
+            pushButton[3]->setEnabled(true);
+            ended(result);
+        });
+}
+
 void MainWindow::backupEnded(const QString& target, const Result<void>& done)
 {
-    m_backupTimer->stop();
-    m_backupProgress.reset();
-    m_backingUp = false;
-    pushButton[3]->setEnabled(true);
     if (done)
         m_seams.notice(backupTitle(), QStringLiteral("数据已备份至") + target);
     else if (done.error() == Ledger::kCopyCancelled)
@@ -216,6 +225,8 @@ QString figuresText(const Ledger::Figures& f)
 void MainWindow::restoredata()
 {
     const QString title = QStringLiteral("数据恢复");
+    if (m_backingUp)
+        return; // one copy at a time
     if (m_ledger.path().isEmpty()) {
         m_seams.notice(title, Ledger::kServerRestore);
         return;
@@ -243,18 +254,29 @@ void MainWindow::restoredata()
         QFileInfo(m_ledger.path()).absolutePath() +
         QStringLiteral("/m-before-restore-%1.db")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
-    const QString question =
+    QString question =
         QStringLiteral("备份文件：%1\n%2\n\n当前登记库：%3\n\n确定用该备份替换当前登记库吗？"
                        "当前登记库将保留为 %4")
             .arg(backup, figuresText(restored), figuresText(current), keep);
+    if (!restored.leftOut.isEmpty())
+        question += QStringLiteral("\n\n备份中以下内容不属于发票登记库，不会恢复：\n") +
+                    restored.leftOut.join(QStringLiteral("\n"));
     if (!m_seams.notice(title, question, platform::NoticeButtons::Doubt))
         return;
-    const Result<void> done = m_ledger.restore(backup, keep);
-    if (done)
-        m_seams.notice(title,
-                       QStringLiteral("数据已从 %1 恢复，原登记库保留为 %2").arg(backup, keep));
-    else
-        m_seams.notice(title, QStringLiteral("数据恢复失败：") + done.error());
+    startCopy(
+        title, QStringLiteral("正在从 %1 恢复").arg(backup),
+        [ledger = m_ledger, backup, keep](const Ledger::CopyControl& control) {
+            return ledger.restore(backup, keep, control);
+        },
+        [this, backup, keep, title](const Result<void>& done) {
+            if (done)
+                m_seams.notice(
+                    title, QStringLiteral("数据已从 %1 恢复，原登记库保留为 %2").arg(backup, keep));
+            else if (done.error() == Ledger::kCopyCancelled)
+                m_seams.notice(title, QStringLiteral("数据恢复已取消，登记库未改动"));
+            else
+                m_seams.notice(title, QStringLiteral("数据恢复失败：") + done.error());
+        });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -46,7 +46,7 @@ public:
 
     ~MainWindow() override;
 
-    // Whether a backup is being written (beside the UI thread).
+    // Whether a backup or a restore is being written (beside the UI thread).
     bool backingUp() const { return m_backingUp; }
 
 public slots:
@@ -55,8 +55,9 @@ public slots:
     // thread; a long one shows its progress with 取消.
     void bakupdata();
     // 数据恢复 (the second action of 数据备份's menu): a backup chosen,
-    // checked and shown with the current register's figures; confirmed, it
-    // takes the register's place, the current content kept in DB/ beside it.
+    // checked and shown with the current register's figures and what of it
+    // is no part of a register; confirmed, its rows take the register's
+    // place beside the UI thread, the current content kept in DB/ beside it.
     void restoredata();
     // A new About dialog on every press, several may be open at once.
     void aboutus();
@@ -77,6 +78,11 @@ private:
     void buildNews(const NewsSource& news);
     void addNewsLabel(const QString& richText);
     void backupEnded(const QString& target, const Result<void>& done);
+    // Runs a backup or a restore beside the UI thread, its progress shown
+    // with 取消 after half a second; `ended` gets its result on this thread.
+    using CopyWork = std::function<Result<void>(const Ledger::CopyControl&)>;
+    void startCopy(const QString& title, const QString& label, const CopyWork& work,
+                   const std::function<void(const Result<void>&)>& ended);
 
     QLabel* label_icon = nullptr;
     QLabel* labelCorp = nullptr;

@@ -3,13 +3,16 @@
 #include "ledger/archive_reader.h"
 #include "ledger/ledger_error.h"
 #include "ledger/postgres_store.h"
+#include "ledger/register_restore.h"
 #include "ledger/sha256.h"
 #include "ledger/sqlite_store.h"
 
 #include "platform/operator_identity.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryFile>
 
 const char* const Ledger::kCreateStatement =
     "create table FpMain(id integer PRIMARY KEY AUTOINCREMENT,data1 varchar,fptype "
@@ -235,29 +238,59 @@ Result<void> Ledger::backup(const QString& target, const CopyControl& control) c
 
 Ledger::Figures Ledger::figuresOf(const QString& path)
 {
-    return SqliteStore::figuresOf(path);
+    Figures figures = SqliteStore::figuresOf(path);
+    figures.leftOut = RegisterRestore::leftOut(path);
+    return figures;
 }
 
-Result<void> Ledger::restore(const QString& backup, const QString& keep) const
+Result<void> Ledger::restore(const QString& backup, const QString& keep,
+                             const CopyControl& control) const
 {
     if (m_path.isEmpty())
         return Result<void>::failure(kServerRestore);
     if (occupies(backup))
         return Result<void>::failure(QStringLiteral("不能用登记库文件自身恢复：") + backup);
     try {
-        figuresOf(backup);
+        SqliteStore::figuresOf(backup);
     } catch (const LedgerError& e) {
         return Result<void>::failure(backup + QStringLiteral(": ") + e.message());
     }
-    if (Result<void> kept = this->backup(keep); !kept)
-        return Result<void>::failure(QStringLiteral("未能保留当前登记库：") + kept.error());
+    // Beside the register, so that it is on the same disk.
+    QTemporaryFile scratch(QFileInfo(m_path).absolutePath() +
+                           QStringLiteral("/m-restoring-XXXXXX.db"));
+    if (!scratch.open())
+        return Result<void>::failure(scratch.fileName() + QStringLiteral(": ") +
+                                     scratch.errorString());
+    scratch.close();
+    // Rebuilding is most of the work; keeping the current content and
+    // copying the rebuilt file in are the rest.
+    const auto share = [&control](int from, int to) {
+        return CopyControl{[&control, from, to](int permille) {
+                               if (control.progress)
+                                   control.progress(from + (to - from) * permille / 1000);
+                           },
+                           control.stop};
+    };
     try {
-        SqliteStore::restoreInto(m_path, backup);
+        RegisterRestore::rebuild(backup, scratch.fileName(), share(0, 800));
+    } catch (const LedgerError& e) {
+        if (e.message() == kCopyCancelled)
+            return Result<void>::failure(kCopyCancelled);
+        return Result<void>::failure(backup + QStringLiteral(": ") + e.message());
+    }
+    if (Result<void> kept = m_store->backup(keep, share(800, 950)); !kept)
+        return Result<void>::failure(kept.error() == kCopyCancelled
+                                         ? kCopyCancelled
+                                         : QStringLiteral("未能保留当前登记库：") + kept.error());
+    try {
+        SqliteStore::restoreInto(m_path, scratch.fileName());
         upgrade();
     } catch (const LedgerError& e) {
         return Result<void>::failure(e.message() + QStringLiteral("（恢复前的登记库保留在 ") +
                                      keep + QStringLiteral("）"));
     }
+    if (control.progress)
+        control.progress(1000);
     return Result<void>::success();
 }
 

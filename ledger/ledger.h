@@ -303,17 +303,28 @@ public:
         qint64 claims = 0;
         QString newestClaim; // the latest claim date, yyyyMMdd; empty for none
         qint64 originals = 0;
+        // What a restore of the file leaves out (RegisterRestore::leftOut).
+        QStringList leftOut;
     };
     // The figures of the SQLite register file at `path` after SQLite's quick
     // check; throws LedgerError naming why it is damaged or no register of
     // this program.
     static Figures figuresOf(const QString& path);
-    // Puts the register file `backup` (checked as figuresOf() does) in the
-    // place of this file register's content, with SQLite's online backup, so
-    // another program sharing the file sees it whole; the current content is
-    // first written, checked, to `keep`. Then the schema ladder. A server
-    // register is restored by its administrator: refused with that reason.
-    Result<void> restore(const QString& backup, const QString& keep) const;
+    // Puts the rows of the register file `backup` (checked as figuresOf()
+    // does) in the place of this file register's content: a register is
+    // rebuilt from them with the program's own schema in a scratch file
+    // beside it and verified (RegisterRestore), the current content is
+    // written, checked, to `keep`, and the rebuilt file is copied in with
+    // SQLite's online backup, so another program sharing the file sees it
+    // whole. Told to stop before the copy, it ends with kCopyCancelled and
+    // the register as it was. A server register is restored by its
+    // administrator: refused with that reason.
+    Result<void> restore(const QString& backup, const QString& keep,
+                         const CopyControl& control) const;
+    Result<void> restore(const QString& backup, const QString& keep) const
+    {
+        return restore(backup, keep, CopyControl());
+    }
     static const QString kServerRestore;
     // The reason given when a backup or an export would write onto the ledger.
     static QString overwriteRefusal(const QString& path);

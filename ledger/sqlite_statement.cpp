@@ -54,6 +54,12 @@ void SqliteStatement::bindBlob(int index, const QByteArray& value)
         m_connection.fail();
 }
 
+void SqliteStatement::bindColumnOf(int index, const SqliteStatement& from, int column)
+{
+    if (sqlite3_bind_value(m_stmt, index, sqlite3_column_value(from.m_stmt, column)) != SQLITE_OK)
+        m_connection.fail();
+}
+
 void SqliteStatement::reset()
 {
     sqlite3_reset(m_stmt);
@@ -96,6 +102,16 @@ std::string_view SqliteStatement::columnView(int index) const
 bool SqliteStatement::columnIsNull(int index) const
 {
     return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+}
+
+bool SqliteStatement::columnIsInteger(int index) const
+{
+    return sqlite3_column_type(m_stmt, index) == SQLITE_INTEGER;
+}
+
+bool SqliteStatement::columnIsBlob(int index) const
+{
+    return sqlite3_column_type(m_stmt, index) == SQLITE_BLOB;
 }
 
 bool SqliteStatement::columnIsNumber(int index) const

@@ -27,6 +27,9 @@ public:
     void bindInt64(int index, qint64 value);
     void bindDouble(int index, double value);
     void bindBlob(int index, const QByteArray& value);
+    // Binds column `column` of `from`'s current row as it is stored (its
+    // storage class and bytes kept).
+    void bindColumnOf(int index, const SqliteStatement& from, int column);
     // Ready to run again with new values.
     void reset();
     // Advances; true while a row is available.
@@ -38,6 +41,9 @@ public:
     // The same bytes without a copy, valid until the next step; empty for NULL.
     std::string_view columnView(int index) const;
     bool columnIsNull(int index) const;
+    // Whether the value is stored as INTEGER, or as a BLOB.
+    bool columnIsInteger(int index) const;
+    bool columnIsBlob(int index) const;
     // Whether the value is stored as INTEGER or REAL, and it as a double.
     bool columnIsNumber(int index) const;
     double columnDouble(int index) const;

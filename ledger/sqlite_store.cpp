@@ -600,13 +600,13 @@ int userVersion(SqliteConnection& db)
 // Runs every step after the one the file records, each in its own
 // transaction with the version it reaches. A file that records none and
 // holds FpMain is a register of before the ladder: it starts at step 1.
-void climb(SqliteConnection& db)
+void climb(SqliteConnection& db, int upTo = schema::kLatest)
 {
     int version = userVersion(db);
     if (version == 0 && hasTable(db, "FpMain"))
         version = 1;
     for (const schema::Step& step : fileSteps()) {
-        if (step.version <= version)
+        if (step.version <= version || step.version > upTo)
             continue;
         WriteTransaction transaction(db);
         for (const char* statement : step.statements)
@@ -682,6 +682,29 @@ void SqliteStore::makeSchema(SqliteConnection& db)
 {
     climb(db);
     db.exec(Ledger::kUniqueIndexStatement);
+}
+
+void SqliteStore::climbSchema(SqliteConnection& db, int upTo)
+{
+    climb(db, upTo);
+}
+
+void SqliteStore::indexInvoicesOnce(SqliteConnection& db)
+{
+    if (storedTwice(db).isEmpty())
+        db.exec(Ledger::kUniqueIndexStatement);
+}
+
+void SqliteStore::checkIntegrity(SqliteConnection& db)
+{
+    checkSound(db, "pragma integrity_check");
+}
+
+qint64 SqliteStore::claimsOf(SqliteConnection& db)
+{
+    SqliteStatement st(db, "select count(*) from FpMain");
+    st.step();
+    return st.column(0).integer;
 }
 
 void SqliteStore::create() const

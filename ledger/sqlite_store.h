@@ -76,6 +76,14 @@ public:
     // Every step of the schema ladder and the unique invoice index, on a
     // new (empty) file: what a register made by a copy starts from.
     static void makeSchema(SqliteConnection& db);
+    // The ladder's steps after the file's own, up to step `upTo`.
+    static void climbSchema(SqliteConnection& db, int upTo);
+    // The unique invoice index, unless some invoice is stored twice.
+    static void indexInvoicesOnce(SqliteConnection& db);
+    // SQLite's integrity check: throws LedgerError naming what fails.
+    static void checkIntegrity(SqliteConnection& db);
+    // The claims (FpMain's rows) of an open register.
+    static qint64 claimsOf(SqliteConnection& db);
     // SQLite's integrity check of a written copy, and its claims counted:
     // throws LedgerError naming what fails.
     static void checkCopy(const QString& path, qint64 claims);

@@ -369,6 +369,7 @@ void TestMainWindow::restoreShowsFiguresAndKeepsTheOld()
     m_ui->notices.notices.clear();
     m_ui->notices.answers = {confirmed};
     m_window->restoredata();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->backingUp(), 20000);
     const QString question = QString::fromStdString(m_ui->notices.notices.at(0).text);
     QVERIFY2(question.contains(
                  QStringLiteral("备份文件：") + backup +
