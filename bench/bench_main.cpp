@@ -506,7 +506,8 @@ void responsiveness(const QString& folder)
     ledger.create();
     {
         // 26 bytes, one every 300 ms.
-        testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})", 300);
+        testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})",
+                                                    300);
         FpInfoWindow form(seams);
         SmWindow scan(seams);
         CaptureWorkflow capture(

@@ -85,6 +85,52 @@ bool isDailyLimit(const QString& said)
     return said.contains(QStringLiteral("超过")) && said.contains(QStringLiteral("次数"));
 }
 
+// The state a code names: "0" to "4" as text or as an integer; empty for
+// 0 (no state of note); nullopt for any other code or form.
+std::optional<QString> stateOfCode(const json& code)
+{
+    std::string c;
+    if (code.is_string())
+        c = code.get<std::string>();
+    else if (code.is_number_integer())
+        c = std::to_string(code.get<long long>());
+    else
+        return std::nullopt;
+    if (c == "0")
+        return QString();
+    const std::pair<const char*, const QString*> states[] = {{"1", &Ledger::kStateOutOfControl},
+                                                             {"2", &Ledger::kStateVoided},
+                                                             {"3", &Ledger::kStateReversed},
+                                                             {"4", &Ledger::kStateAbnormal}};
+    for (const auto& [number, name] : states)
+        if (c == number)
+            return *name;
+    return std::nullopt;
+}
+
+// Whether the service says it does not know the invoice at all.
+bool isNotFound(const QString& said)
+{
+    return said.contains(QStringLiteral("查无")) || said.contains(QStringLiteral("不存在")) ||
+           said.contains(QStringLiteral("不一致"));
+}
+
+// The state the service's words on the invoice name; empty for none.
+QString stateOfWords(const QString& said)
+{
+    if (said.contains(QStringLiteral("红冲")) || said.contains(QStringLiteral("红字")))
+        return Ledger::kStateReversed;
+    if (said.contains(QStringLiteral("作废")))
+        return Ledger::kStateVoided;
+    if (said.contains(QStringLiteral("失控")))
+        return Ledger::kStateOutOfControl;
+    if (isNotFound(said))
+        return Ledger::kStateNotFound;
+    if (said.contains(QStringLiteral("异常")))
+        return Ledger::kStateAbnormal;
+    return QString();
+}
+
 } // namespace
 
 const QString OnlineCheck::kNotAsked = QStringLiteral("未核验：手动录入，未联网核验");
@@ -112,11 +158,22 @@ QString OnlineCheck::uncheckedReason(const Result<std::string>& answer)
     if (data == reply.end() || !data->is_object())
         return prefix + QString::fromStdString(message->get_ref<const std::string&>());
     const auto remark = data->find("message");
-    if (remark != data->end() && remark->is_string()) {
-        const QString said = QString::fromStdString(remark->get_ref<const std::string&>());
-        if (isDailyLimit(said))
-            return prefix + said;
-    }
+    const QString said = remark != data->end() && remark->is_string()
+                             ? QString::fromStdString(remark->get_ref<const std::string&>())
+                             : QString();
+    if (isDailyLimit(said))
+        return prefix + said;
+    // A state code says something only in a known form; an answer with
+    // neither a state nor a buyer nor words on the invoice says nothing.
+    const auto code = data->find("fpztDm");
+    const bool hasCode = code != data->end() && !code->is_null();
+    if (hasCode && !stateOfCode(*code))
+        return prefix + kUnexpectedForm;
+    const bool namesBuyer =
+        (data->contains("gfsbh_dzfp") && !isEmptyValue((*data)["gfsbh_dzfp"])) ||
+        (data->contains("gfsbh_pp") && !isEmptyValue((*data)["gfsbh_pp"]));
+    if (!hasCode && !namesBuyer && stateOfWords(said).isEmpty())
+        return prefix + kUnexpectedForm;
     return QString();
 }
 
@@ -125,6 +182,8 @@ OnlineCheck::Status OnlineCheck::status(const Result<std::string>& answer, const
     const QString unchecked = uncheckedReason(answer);
     if (!unchecked.isEmpty()) {
         const QString why = unchecked.mid(Ledger::kUncheckedPrefix.size());
+        if (isNotFound(why))
+            return {Ledger::kStateNotFound, why, false};
         return {Ledger::kStateNoAnswer, why, isDailyLimit(why)};
     }
     const json reply = json::parse(*answer, nullptr, false);
@@ -135,30 +194,16 @@ OnlineCheck::Status OnlineCheck::status(const Result<std::string>& answer, const
                              : QString();
     const auto code = data.find("fpztDm");
     QString state;
-    if (code != data.end() && (code->is_string() || code->is_number_integer())) {
-        const std::string c =
-            code->is_string() ? code->get<std::string>() : std::to_string(code->get<long long>());
-        const std::pair<const char*, const QString*> states[] = {{"1", &Ledger::kStateOutOfControl},
-                                                                 {"2", &Ledger::kStateVoided},
-                                                                 {"3", &Ledger::kStateReversed},
-                                                                 {"4", &Ledger::kStateAbnormal}};
-        for (const auto& [number, name] : states)
-            if (c == number)
-                state = *name;
-    }
+    if (code != data.end() && !code->is_null())
+        state = *stateOfCode(*code);
     if (state.isEmpty() &&
         (namesOtherBuyer(data, "gfsbh_dzfp", taxnum) || namesOtherBuyer(data, "gfsbh_pp", taxnum)))
         state = Ledger::kStateOtherBuyer;
-    if (state.isEmpty() && !said.isEmpty() && said != Ledger::kStateNormal) {
-        if (said.contains(QStringLiteral("红冲")) || said.contains(QStringLiteral("红字")))
-            state = Ledger::kStateReversed;
-        else if (said.contains(QStringLiteral("作废")))
-            state = Ledger::kStateVoided;
-        else if (said.contains(QStringLiteral("失控")))
-            state = Ledger::kStateOutOfControl;
-        else if (code == data.end() || code->is_null())
-            state = Ledger::kStateAbnormal; // a remark without a state code
-    }
+    if (state.isEmpty())
+        state = stateOfWords(said);
+    if (state.isEmpty() && !said.isEmpty() && said != Ledger::kStateNormal &&
+        (code == data.end() || code->is_null()))
+        state = Ledger::kStateAbnormal; // a remark without a state code
     return {state.isEmpty() ? Ledger::kStateNormal : state, said, false};
 }
 

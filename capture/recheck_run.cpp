@@ -52,6 +52,8 @@ RecheckRun::Report RecheckRun::run(const std::vector<Ledger::RecheckTarget>& tar
                 return;
             }
             ++report.asked;
+            if (status.state == Ledger::kStateNoAnswer)
+                ++report.unanswered;
             if (progress)
                 progress(report.asked);
         }
@@ -75,8 +77,11 @@ QStringList RecheckRun::lines(const Report& report)
 {
     QStringList lines;
     lines << QStringLiteral("已重新核验 %1 张，核验状态有变化 %2 张")
-                 .arg(report.asked)
+                 .arg(report.asked - report.unanswered)
                  .arg(report.changed.size());
+    if (report.unanswered > 0)
+        lines << QStringLiteral("%1 张未得到核验结果（核验服务未应答或应答格式不符），核验状态未变")
+                     .arg(report.unanswered);
     if (report.limited)
         lines << QStringLiteral("核验服务已达当日查验次数上限，尚有 %1 张未重新核验，请明日再试")
                      .arg(report.left());

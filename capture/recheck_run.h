@@ -26,12 +26,15 @@ public:
     struct Report
     {
         int total = 0;
-        int asked = 0; // answered and kept, 未应答 included
+        int asked = 0;      // answered and kept, 未应答 included
+        int unanswered = 0; // of those, kept as 未应答: no state known, none changed
         std::vector<Change> changed;
         bool limited = false; // the service's daily limit stopped the run
         bool stopped = false; // told to stop
         QString failure;      // the register's failure that stopped the run
         int left() const { return total - asked; }
+        // Whether some claim has no new answer: not asked, or 未应答.
+        bool incomplete() const { return left() > 0 || unanswered > 0; }
     };
     // `progress` (from any of the run's threads, one at a time) gets the
     // count asked so far.

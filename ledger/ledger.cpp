@@ -103,6 +103,7 @@ const QString Ledger::kStateVoided = QStringLiteral("作废");
 const QString Ledger::kStateOutOfControl = QStringLiteral("失控");
 const QString Ledger::kStateAbnormal = QStringLiteral("异常");
 const QString Ledger::kStateOtherBuyer = QStringLiteral("非本单位");
+const QString Ledger::kStateNotFound = QStringLiteral("查无此票");
 const QString Ledger::kStateNoAnswer = QStringLiteral("未应答");
 const QString Ledger::kStateUnchecked = QStringLiteral("未核验");
 const QString Ledger::kRecheckAction = QStringLiteral("重新核验");
@@ -212,6 +213,11 @@ void Ledger::open() const
         create();
     else
         upgrade();
+}
+
+int Ledger::schemaVersion() const
+{
+    return m_store->schemaVersion();
 }
 
 QStringList Ledger::invoicesStoredTwice() const

@@ -233,6 +233,7 @@ public:
     static const QString kStateOutOfControl; // "失控"
     static const QString kStateAbnormal;     // "异常"
     static const QString kStateOtherBuyer;   // "非本单位"
+    static const QString kStateNotFound;     // "查无此票": the platform knows no such invoice
     static const QString kStateNoAnswer;     // "未应答": kept, but no known state
     // A claim's state before any re-check: "正常", or "未核验" for a claim
     // stored unchecked.
@@ -272,6 +273,8 @@ public:
     // The invoices the register holds more than once ("code/number：N 行"),
     // which keep a file ledger from refusing a second row by its index.
     QStringList invoicesStoredTwice() const;
+    // The step of the schema ladder the register records, read without writing.
+    int schemaVersion() const;
     // How to resolve them, as the start's notice says after the list.
     static const QString kStoredTwiceAdvice;
 

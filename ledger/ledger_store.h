@@ -26,6 +26,9 @@ public:
     // "code/number：N 行" for each invoice held more than once, where that
     // keeps the register's index from refusing a second row.
     virtual QStringList invoicesStoredTwice() const = 0;
+    // The step of the schema ladder the register records, read without
+    // writing (a file of before the ladder that holds FpMain: 1).
+    virtual int schemaVersion() const = 0;
     // Throws unless the register is sound enough to be copied.
     virtual void verify() const = 0;
     // Whether writing to `path` would write onto the register's own files.

@@ -663,6 +663,15 @@ StoredValue PostgresStore::amount(const QString& stored)
     return StoredValue::fromText(stored);
 }
 
+int PostgresStore::schemaVersion() const
+{
+    return onConnection([](PgConnection& db) {
+        if (!exists(db, "fpmain"))
+            return 0;
+        return std::max(1, recordedVersion(db));
+    });
+}
+
 void PostgresStore::create() const
 {
     onConnection([](PgConnection& db) {

@@ -38,6 +38,7 @@ public:
     void upgrade() const override { create(); }
     // None: the server refuses to start where it would hold any.
     QStringList invoicesStoredTwice() const override { return {}; }
+    int schemaVersion() const override;
     // Throws LedgerError unless the table can be read.
     void verify() const override;
     // No file of the program's is the register.

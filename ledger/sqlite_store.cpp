@@ -670,6 +670,13 @@ void SqliteStore::upgrade() const
         db.exec(Ledger::kUniqueIndexStatement);
 }
 
+int SqliteStore::schemaVersion() const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::ReadOnly);
+    const int version = userVersion(db);
+    return version == 0 && hasTable(db, "FpMain") ? 1 : version;
+}
+
 QStringList SqliteStore::invoicesStoredTwice() const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);

@@ -27,6 +27,7 @@ public:
     // date is not written.
     void upgrade() const override;
     QStringList invoicesStoredTwice() const override;
+    int schemaVersion() const override;
     // SQLite's quick check passes and the table is there.
     void verify() const override;
     // The file or its journal, also through a symbolic link.

@@ -35,7 +35,7 @@ int verify(const QString& path, const QString& against)
     QStringList problems = ArchivePackage::verify(path);
     if (!against.isEmpty()) {
         try {
-            problems << ArchivePackage::compare(path, register_argument::open(against));
+            problems << ArchivePackage::compare(path, register_argument::openAsIs(against));
         } catch (const LedgerError& e) {
             std::fprintf(stderr, "kovira-archive: %s\n", qPrintable(e.noticeText()));
             return 2;

@@ -4,8 +4,11 @@
 // directory as the program does: the check service from config/connect.ini,
 // the company's taxpayer number from config/user.ini. REGISTER is a register
 // file or a server URL (postgresql://…, the password in libpq's password
-// file). Prints one line per claim whose state changed and a summary; exits
-// 0 when nothing changed, 1 when something did, 2 on failure.
+// file). Prints one line per claim whose state changed and a summary. Exit
+// status: 0 every claim was answered and none changed, 1 some changed, 2 a
+// failure (arguments, settings, the register), 3 not every claim got an
+// answer (the service down or at its daily limit, answers not understood).
+// The register is taken as it is, never brought up the schema ladder.
 #include "app/company_profile.h"
 #include "capture/recheck_run.h"
 #include "ledger/ledger_error.h"
@@ -32,7 +35,7 @@ int main(int argc, char** argv)
     const ConnectSettings settings = ConnectSettings::load(paths::connectIni());
     const CompanyProfile company = CompanyProfile::load(paths::userIni());
     try {
-        const Ledger ledger = register_argument::open(args[1]);
+        const Ledger ledger = register_argument::openAsIs(args[1]);
         Ledger::SearchCriteria criteria{{}, {}, {}, {}, "0", "9", args[2], args[3]};
         const RecheckRun recheck(OnlineCheck(settings.checkHost, settings.checkPort),
                                  company.taxnum, ledger);
@@ -47,6 +50,8 @@ int main(int argc, char** argv)
                          qPrintable(lines[i]));
         if (!report.failure.isEmpty())
             return 2;
+        if (report.incomplete())
+            return 3;
         return report.changed.empty() ? 0 : 1;
     } catch (const LedgerError& e) {
         std::fprintf(stderr, "kovira-recheck: %s\n", qPrintable(e.noticeText()));

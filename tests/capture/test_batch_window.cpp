@@ -69,7 +69,7 @@ private slots:
     void closingAsksWhileClaimableLinesWait();
 
 private:
-    void build(const std::string& answer = R"({"message":"ok","data":{}})",
+    void build(const std::string& answer = R"({"message":"ok","data":{"fpztDm":"0"}})",
                const CostLists& costs = CostLists());
     // A stack: three new invoices (XML, PDF, a scanned paper one), one
     // already claimed, one twice, another company's and an unreadable file.
@@ -247,7 +247,7 @@ void TestBatchWindow::batchBookedOnce()
     CostLists costs;
     costs.departments = QStringList{"行政部", "销售部"};
     costs.categories = {{"办公费", "6602"}, {"差旅费", "6601"}};
-    build(R"({"message":"ok","data":{}})", costs);
+    build(R"({"message":"ok","data":{"fpztDm":"0"}})", costs);
     addStack();
     QTest::keyClick(field("lineEdit_scan"), Qt::Key_Tab);
     testing_support::typeText(field("lineEdit_claimant"), QStringLiteral("张三"));

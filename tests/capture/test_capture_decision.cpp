@@ -80,7 +80,7 @@ void TestCaptureDecision::outcomes_data()
     QTest::addColumn<QList<Kind>>("found");
     QTest::addColumn<int>("asked"); // requests the service saw
 
-    const QString clean = R"({"message":"ok","data":{}})";
+    const QString clean = R"({"message":"ok","data":{"fpztDm":"0"}})";
     QTest::newRow("clean") << kPayload << clean << Outcome::CheckNeeded << QList<Kind>() << 1;
     QTest::newRow("too few separators")
         << "01,10,033001900211,12345678" << clean << Outcome::Rejected << QList<Kind>() << 0;

@@ -213,7 +213,7 @@ void TestCaptureWorkflow::newInvoiceReadyForClaim_data()
 void TestCaptureWorkflow::newInvoiceReadyForClaim()
 {
     QFETCH(QString, payload);
-    testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{"fpztDm":"0"}})");
     build(quint16(service.port));
     auto& notices = m_ui->notices;
     scan(payload);
@@ -402,7 +402,7 @@ void TestCaptureWorkflow::checkStateKeptWithTheClaim()
 {
     QFETCH(int, status);
     QFETCH(QString, unchecked);
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     service.setStatus(std::max(status, 200));
     build(status == 0 ? testing_support::closedPort() : quint16(service.port));
     scan(kPayload);
@@ -495,7 +495,7 @@ void TestCaptureWorkflow::keyboardLoop()
 // a scan typed into it is refused with a notice, and the answer ends it.
 void TestCaptureWorkflow::slowCheckKeepsTheFormAnswering()
 {
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})", 60);
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})", 60);
     build(quint16(service.port));
     QTest::keyClicks(scanInput(), kPayload);
     QTest::keyClick(scanInput(), Qt::Key_Return);
@@ -586,7 +586,7 @@ void TestCaptureWorkflow::fullyDigitalInvoice()
     scan(payload);
     QVERIFY(!m_form->isVisible());
 
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     build(quint16(service.port), InvoiceTypes::fromSetting("08,31,32", "user.ini"));
     QVERIFY(QTest::qWaitForWindowActive(m_scan));
     scan(payload);
@@ -617,7 +617,7 @@ void TestCaptureWorkflow::fullyDigitalInvoice()
 // file without a code is named.
 void TestCaptureWorkflow::invoiceFilesInOrder()
 {
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     build(quint16(service.port), InvoiceTypes::fromSetting("32", "user.ini"));
     const QString first = m_folder->file(QStringLiteral("first.pdf"));
     const QString empty = m_folder->file(QStringLiteral("empty.pdf"));
@@ -690,7 +690,7 @@ void TestCaptureWorkflow::droppedFileWithoutCode()
 // file it was read from, byte for byte.
 void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
 {
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     build(quint16(service.port), InvoiceTypes::fromSetting("31,32", "user.ini"));
     const QString ofdPayload = QStringLiteral("01,32,,26612000001370829031,4099.00,20260710,,4D8B");
     const QString pdfPayload = QStringLiteral("01,32,,26612000001370829032,120.00,20260711,,4D8C");
@@ -761,7 +761,7 @@ void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, number);
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     build(quint16(service.port), InvoiceTypes::fromSetting("31,32,51", "user.ini"));
     const QString path = m_folder->file(name);
     testing_support::writeBytes(path, bytes);
@@ -781,7 +781,7 @@ void TestCaptureWorkflow::fileOfAnotherBuyerAsksNoService()
 // the remark, stored with the claim.
 void TestCaptureWorkflow::ticketFileOffersItsTrip()
 {
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     // A ticket goes to the travel category where the settings name one.
     build(quint16(service.port), InvoiceTypes::fromSetting("51", "user.ini"), FormHabits(),
           costLists());
@@ -818,7 +818,7 @@ void TestCaptureWorkflow::ticketFileOffersItsTrip()
 // claim keeps both, and the next invoice offers them with the names.
 void TestCaptureWorkflow::claimBookedToDepartmentAndCategory()
 {
-    testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{"fpztDm":"0"}})");
     CostLists costs = costLists();
     costs.requireCategory = true;
     build(quint16(service.port), InvoiceTypes(), FormHabits(), costs);
@@ -871,7 +871,7 @@ void TestCaptureWorkflow::severalFilesMakeABatch()
 // counts the claims instead of a box.
 void TestCaptureWorkflow::rememberedNamesAndQuietSaves()
 {
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     build(quint16(service.port), InvoiceTypes(), {true, false});
     const auto* status = testing_support::child<QLabel>(m_scan, QStringLiteral("labelStatus"));
     const QStringList numbers{"12345678", "12345679", "12345680"};
@@ -936,7 +936,7 @@ void TestCaptureWorkflow::namesCompleteFromTheRegister()
                 .insertClaimOnce({"033001900211", number, "100.00", "20210316", "1",
                                   QString::fromUtf8(claimant), "20210320", "Zhao Liu", "", "10"})
                 .empty());
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     build(quint16(service.port), InvoiceTypes(), {false, false}); // names not remembered
     scan(QStringLiteral("01,10,033001900211,12345678,100.00,20210316,1,A,"));
     QVERIFY(m_form->isVisible());
@@ -977,7 +977,7 @@ void TestCaptureWorkflow::firstClaimAfterAStart()
                     .insertClaimOnce({"033001900211", "12345670", "100.00", "20210316", "1", "张三",
                                       "20210320", "李四", "", "10"})
                     .empty());
-    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{}})");
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     build(quint16(service.port), InvoiceTypes(), {true, false}); // a new start
     scan(QStringLiteral("01,10,033001900211,12345678,100.00,20210316,1,A,"));
     QVERIFY(m_form->isVisible());

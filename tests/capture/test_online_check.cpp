@@ -286,10 +286,28 @@ void TestOnlineCheck::uncheckedReasons_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("status"); // 0: nobody listens; -1: listening, never answering
     QTest::addColumn<QString>("reason");
-    const QByteArray judged = R"({"message":"ok","data":{"message":"正常"}})";
+    const QByteArray judged =
+        R"({"message":"ok","data":{"gfsbh_dzfp":"91330106MA2H8K3L7Q","message":"正常"}})";
     QTest::newRow("judged") << judged << 200 << "";
-    QTest::newRow("judged, nothing remarked")
-        << QByteArray(R"({"message":"ok","data":{}})") << 200 << "";
+    QTest::newRow("judged by its state code")
+        << QByteArray(R"({"message":"ok","data":{"fpztDm":0}})") << 200 << "";
+    QTest::newRow("judged by the service's words")
+        << QByteArray(R"({"message":"ok","data":{"message":"该发票已作废"}})") << 200 << "";
+    // An answer that names no state, no buyer and no word on the invoice, or
+    // a state code in a form of its own, says nothing: not a check.
+    const QString unexpected = QStringLiteral("未核验：核验服务应答格式不符");
+    QTest::newRow("nothing said") << QByteArray(R"({"message":"ok","data":{}})") << 200
+                                  << unexpected;
+    QTest::newRow("only 正常 said")
+        << QByteArray(R"({"message":"ok","data":{"message":"正常"}})") << 200 << unexpected;
+    QTest::newRow("a state code in an array")
+        << QByteArray(
+               R"({"message":"ok","data":{"fpztDm":["3"],"gfsbh_dzfp":"91330106MA2H8K3L7Q"}})")
+        << 200 << unexpected;
+    QTest::newRow("a state code as a fraction")
+        << QByteArray(R"({"message":"ok","data":{"fpztDm":3.0}})") << 200 << unexpected;
+    QTest::newRow("an unknown state code")
+        << QByteArray(R"({"message":"ok","data":{"fpztDm":"8"}})") << 200 << unexpected;
     QTest::newRow("daily limit")
         << QByteArray(R"({"message":"ok","data":{"message":"超过该张发票当日查验次数"}})") << 200
         << QStringLiteral("未核验：超过该张发票当日查验次数");
@@ -347,7 +365,22 @@ void TestOnlineCheck::recheckStatus_data()
     QTest::newRow("another buyer")
         << body(R"({"gfsbh_dzfp":"913301000000000002"})") << "非本单位" << false;
     QTest::newRow("a remark") << body(R"({"message":"发票状态异常"})") << "异常" << false;
-    QTest::newRow("nothing remarked") << body("{}") << "正常" << false;
+    QTest::newRow("our buyer, a remark")
+        << body(R"({"gfsbh_dzfp":"91330106MA2H8K3L7Q","message":"请核对"})") << "异常" << false;
+    QTest::newRow("our buyer, nothing remarked")
+        << body(R"({"gfsbh_dzfp":"91330106MA2H8K3L7Q"})") << "正常" << false;
+    // Never 正常 for an answer that does not say so in a known form.
+    QTest::newRow("nothing said") << body("{}") << "未应答" << false;
+    QTest::newRow("a state code in an array")
+        << body(R"({"fpztDm":["3"],"gfsbh_dzfp":"91330106MA2H8K3L7Q"})") << "未应答" << false;
+    QTest::newRow("a state code as a fraction") << body(R"({"fpztDm":3.0})") << "未应答" << false;
+    QTest::newRow("an unknown state code") << body(R"({"fpztDm":"8"})") << "未应答" << false;
+    QTest::newRow("a state code that is true") << body(R"({"fpztDm":true})") << "未应答" << false;
+    QTest::newRow("no data") << QStringLiteral(R"({"message":"查验成功"})") << "未应答" << false;
+    QTest::newRow("no such invoice")
+        << QStringLiteral(R"({"message":"查无此票"})") << "查无此票" << false;
+    QTest::newRow("no such invoice, in the data")
+        << body(R"({"message":"所查发票不存在"})") << "查无此票" << false;
     QTest::newRow("daily limit") << body(R"({"message":"超过该张发票当日查验次数"})") << "未应答"
                                  << true;
     QTest::newRow("server error") << "!HTTP status 500"
