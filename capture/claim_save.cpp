@@ -6,6 +6,7 @@
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
+#include "ledger/plain_text.h"
 #include "platform/background_work.h"
 
 #include <algorithm>
@@ -87,6 +88,15 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
         return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
     if (m_requireCategory && c.category.isEmpty())
         return CostLists::kCategoryMissing;
+    // A line break or a control character would break the exports' lines.
+    const std::pair<const char*, const QString*> names[] = {{"报销人", &c.claimant},
+                                                            {"核验人", &c.chker},
+                                                            {"备注", &c.remark},
+                                                            {"部门", &c.department},
+                                                            {"费用类别", &c.category}};
+    for (const auto& [caption, text] : names)
+        if (plain_text::hasControlCharacter(*text))
+            return plain_text::controlCharacterNotice(QString::fromUtf8(caption));
     return QString();
 }
 

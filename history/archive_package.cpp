@@ -8,6 +8,7 @@
 #include "ledger/archive_reader.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
+#include "ledger/plain_text.h"
 #include "ledger/sha256.h"
 
 #include <QDir>
@@ -91,9 +92,20 @@ QString namePart(const QString& text)
     return part.isEmpty() ? QStringLiteral("-") : part.left(64);
 }
 
+// A field that begins with one of these is read by a spreadsheet as a
+// formula (an apostrophe: as a field written with one).
+bool looksLikeFormula(const QString& text)
+{
+    return !text.isEmpty() && QStringLiteral("=+-@'").contains(text.front());
+}
+
+// A field quoted, on one line, and kept from being taken as a formula: an
+// apostrophe before it, which csvRecords() takes away again.
 QString csvField(const QString& text)
 {
-    QString quoted = text;
+    QString quoted = plain_text::oneLine(text);
+    if (looksLikeFormula(quoted))
+        quoted.prepend(QLatin1Char('\''));
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
@@ -113,6 +125,14 @@ QByteArray csvLine(const QStringList& fields, std::initializer_list<int> numberC
                         ? fields[i]
                         : csvField(fields[i]));
     return written.join(QLatin1Char(',')).toUtf8() + "\r\n";
+}
+
+// A field as it was before csvField() kept it from being a formula.
+QString unguarded(const QString& field)
+{
+    return field.size() > 1 && field.front() == QLatin1Char('\'') && looksLikeFormula(field.mid(1))
+               ? field.mid(1)
+               : field;
 }
 
 // The records of a CSV text (RFC 4180: quoted fields, doubled quotes).
@@ -140,10 +160,10 @@ std::vector<QStringList> csvRecords(const QString& text)
             quoted = true;
             any = true;
         } else if (c == QLatin1Char(',')) {
-            record << field;
+            record << unguarded(field);
             field.clear();
         } else if (c == QLatin1Char('\n')) {
-            record << field;
+            record << unguarded(field);
             records.push_back(record);
             record.clear();
             field.clear();
@@ -154,7 +174,7 @@ std::vector<QStringList> csvRecords(const QString& text)
         }
     }
     if (any || !field.isEmpty() || !record.isEmpty()) {
-        record << field;
+        record << unguarded(field);
         records.push_back(record);
     }
     return records;
@@ -521,8 +541,9 @@ QStringList ArchivePackage::compare(const QString& path, const Ledger& ledger)
             differences << invoice + QStringLiteral("：登记库中已无此报销（已撤销）");
             continue;
         }
+        // As the index writes it: on one line.
         const auto text = [](const StoredValue& v) {
-            return display::text(v, display::NullAs::Empty);
+            return plain_text::oneLine(display::text(v, display::NullAs::Empty));
         };
         const Ledger::ClaimRecord& now = claims.front();
         if (text(now.claimant) != r[6] || text(now.chker) != r[7] || text(now.remark) != r[8])

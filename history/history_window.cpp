@@ -12,6 +12,7 @@
 #include "history/workbook_export.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
+#include "ledger/plain_text.h"
 #include "platform/file_write.h"
 #include "platform/on_screen.h"
 #include "platform/operator_identity.h"
@@ -880,6 +881,11 @@ void InfoSqlWindow::correctSelected()
             this, {QStringLiteral("修改报销信息"), label, model->text(row, column)});
         if (!answer)
             return; // cancelled: nothing changes
+        if (plain_text::hasControlCharacter(*answer)) {
+            m_seams.notice(QStringLiteral("修改报销信息"),
+                           plain_text::controlCharacterNotice(label.chopped(1)));
+            return;
+        }
         answers[column] = *answer;
     }
     applyChange(

@@ -4,6 +4,7 @@
 #include "history/xlsx_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
+#include "ledger/plain_text.h"
 #include "platform/file_write.h"
 
 #include <QRegularExpression>
@@ -175,8 +176,11 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
 QString VoucherExport::u8Text(const std::vector<Line>& lines)
 {
     QString text;
-    // A comma in a summary would split its field: the full-width one instead.
-    const auto field = [](QString t) { return t.replace(QLatin1Char(','), QStringLiteral("，")); };
+    // A comma in a summary would split its field, a line break its line: the
+    // full-width comma and a blank instead.
+    const auto field = [](const QString& t) {
+        return plain_text::oneLine(t).replace(QLatin1Char(','), QStringLiteral("，"));
+    };
     for (const Line& l : lines)
         text += QStringList{l.date,
                             field(l.word),

@@ -2,6 +2,7 @@
 
 #include "history/text_table.h"
 #include "history/workbook_writer.h"
+#include "ledger/plain_text.h"
 #include "platform/file_write.h"
 
 #include <QFile>
@@ -63,7 +64,7 @@ bool writeRow(lxw_worksheet* sheet, lxw_row_t row, const QStringList& texts,
               const TextTable* amounts = nullptr, lxw_format* money = nullptr)
 {
     for (int c = 0; c < texts.size(); ++c) {
-        const QString text = WorkbookWriter::clipped(texts[c]);
+        const QString text = plain_text::forXml(WorkbookWriter::clipped(texts[c]));
         if (text.isEmpty())
             continue; // a blank cell, as the .xls export writes it
         const auto column = static_cast<lxw_col_t>(c);

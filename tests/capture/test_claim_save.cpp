@@ -102,6 +102,21 @@ void TestClaimSave::decisions_data()
     Ledger::Claim noChecker = claim("033001", "0013", "20210316", "20210320");
     noChecker.chker.clear();
     QTest::newRow("no checker") << noChecker << false << Outcome::Saved << saved << QString();
+    // A line break or a control character would split the exports' lines.
+    Ledger::Claim brokenRemark = claim("033001", "0013", "20210316", "20210320");
+    brokenRemark.remark = QStringLiteral("第一行\r\n第二行");
+    QTest::newRow("a line break in the remark")
+        << brokenRemark << false << Outcome::Refused
+        << QStringLiteral("备注不能含有控制字符（换行、制表符等）") << QString();
+    Ledger::Claim nulChecker = claim("033001", "0013", "20210316", "20210320");
+    nulChecker.chker = QStringLiteral("李四") + QChar(0);
+    QTest::newRow("a NUL in the checker")
+        << nulChecker << false << Outcome::Refused
+        << QStringLiteral("核验人不能含有控制字符（换行、制表符等）") << QString();
+    QTest::newRow("U+FFFE in the claimant")
+        << claim("033001", "0013", "20210316", "20210320", QStringLiteral("张\uFFFE三")) << false
+        << Outcome::Refused << QStringLiteral("报销人不能含有控制字符（换行、制表符等）")
+        << QString();
     QTest::newRow("no code, fully digital not accepted")
         << claim("", digital, "20260710", "20260720") << false << Outcome::Refused << empty
         << QString();

@@ -343,11 +343,40 @@ void TestArchivePackage::indexOpensInLibreOffice()
           QStringLiteral("\"%1\"").arg(Ledger::OriginalFile{{}, m_firstXml}.sha256())})
         QVERIFY2(text.contains(kept), qPrintable(kept + QStringLiteral(" is not in\n") + text));
     QVERIFY2(text.contains(QStringLiteral(",100,")), qPrintable(text)); // an amount, a number
+
+    // A remark that reads as a formula stays text in the default import too.
+    QCOMPARE(m_ledger->correctClaim("033001", "00000001", {"张三", "李四", "=1+1"}), 1);
+    const QString hostile = exported(QStringLiteral("hostile.zip"));
+    testing_support::writeBytes(csv, member(hostile, "index.csv"));
+    QProcess plain;
+    plain.start(soffice, {"-env:UserInstallation=" +
+                              QUrl::fromLocalFile(m_folder->file("profile")).toString(),
+                          "--headless", "--infilter=CSV:44,34,76", "--convert-to",
+                          "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                          m_folder->file(QStringLiteral("plain")), csv});
+    QVERIFY(plain.waitForFinished(180000));
+    QFile plainBack(m_folder->file(QStringLiteral("plain/index.csv")));
+    QVERIFY(plainBack.open(QIODevice::ReadOnly));
+    const QString plainText = QString::fromUtf8(plainBack.readAll());
+    QVERIFY2(plainText.contains(QStringLiteral("=1+1")), qPrintable(plainText));
 }
 
 // Against the register, later: a revocation and a correction since the export.
 void TestArchivePackage::comparedWithTheRegister()
 {
+    // Fields a spreadsheet would take as formulas or that break a line are
+    // written so, and read back as the register holds them.
+    QCOMPARE(m_ledger->correctClaim("033001900211", "12345671",
+                                    {"@张三", "'李四", QStringLiteral("=1+1\r\n-2\t\0")}),
+             1);
+    const QString guarded = exported(QStringLiteral("guarded.zip"));
+    const QString index = QString::fromUtf8(member(guarded, "index.csv"));
+    QVERIFY2(index.contains(QStringLiteral("\"'@张三\",\"''李四\",\"'=1+1  -2  \"")),
+             qPrintable(index));
+    QCOMPARE(ArchivePackage::verify(guarded), QStringList());
+    QCOMPARE(ArchivePackage::compare(guarded, *m_ledger), QStringList());
+    QCOMPARE(m_ledger->correctClaim("033001900211", "12345671", {"张三", "李四", ""}), 1);
+
     const QString path = exported(QStringLiteral("2026-11.zip"));
     QCOMPARE(ArchivePackage::compare(path, *m_ledger), QStringList());
     QCOMPARE(m_ledger->revokeClaim("", kSecond, QStringLiteral("作废")), 1);

@@ -117,13 +117,14 @@ void TestVoucherExport::u8Text()
 {
     auto rows = claims();
     rows.resize(1);
-    rows[0][4] = StoredValue::fromText(QStringLiteral("张三,李四")); // a comma in the claimant
+    // A comma and a line break in the claimant.
+    rows[0][4] = StoredValue::fromText(QStringLiteral("张三,李四\r\n"));
     const auto made = VoucherExport::lines(rows, lists(), QString());
     QVERIFY(made.ok());
     QCOMPARE(
         VoucherExport::u8Text(*made),
-        QStringLiteral("2026-12-15,记,1,1,张三，李四报销 20261215-001,6601.02,100.10,0.00\r\n"
-                       "2026-12-15,记,1,1,张三，李四报销 20261215-001,2241.01,0.00,100.10\r\n"));
+        QStringLiteral("2026-12-15,记,1,1,张三，李四  报销 20261215-001,6601.02,100.10,0.00\r\n"
+                       "2026-12-15,记,1,1,张三，李四  报销 20261215-001,2241.01,0.00,100.10\r\n"));
     testing_support::TempFolder folder;
     const QString path = folder.file(QStringLiteral("u8.txt"));
     QVERIFY(VoucherExport::write(path, VoucherExport::Layout::U8, *made).ok());

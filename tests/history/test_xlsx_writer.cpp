@@ -29,6 +29,7 @@ private slots:
     void everyCellReadBackAsText();
     void amountsAreNumbers_data();
     void amountsAreNumbers();
+    void charactersXmlRefusesLeftOut();
     void rowsGoOnInFurtherSheets();
     void unwritableTargetKeepsOlderFile();
 };
@@ -120,6 +121,28 @@ void TestXlsxWriter::amountsAreNumbers()
 
 // The sheets split as the .xls does at its limit, each with the caption row;
 // a small sheet size stands in for 1,048,576 rows.
+// A remark holding controls, U+FFFE or a lone surrogate still makes a
+// workbook a reader opens; line breaks and tabs are kept.
+void TestXlsxWriter::charactersXmlRefusesLeftOut()
+{
+    testing_support::TempFolder folder;
+    testing_support::VectorTable table;
+    const QString hostile = QStringLiteral("a") + QChar(0) + QChar(1) + QChar(0x1B) +
+                            QStringLiteral("b\nc\td") + QChar(0xFFFE) + QChar(0xD800) +
+                            QStringLiteral("e");
+    table.data = {{hostile, QStringLiteral("𠀋")}};
+    const QString path = folder.file(QStringLiteral("out.xlsx"));
+    QVERIFY(XlsxWriter::save(path, {QStringLiteral("备注") + QChar(0x7), "x"}, table).ok());
+    const QJsonArray rows = readBack(path)[0].toArray()[1].toArray();
+    QCOMPARE(rows.size(), 2);
+    const auto cell = [&rows](int r, int c) {
+        return rows[r].toArray()[c].toArray()[0].toString();
+    };
+    QCOMPARE(cell(0, 0), QStringLiteral("备注"));
+    QCOMPARE(cell(1, 0), QStringLiteral("ab\nc\tde"));
+    QCOMPARE(cell(1, 1), QStringLiteral("𠀋"));
+}
+
 void TestXlsxWriter::rowsGoOnInFurtherSheets()
 {
     testing_support::TempFolder folder;
