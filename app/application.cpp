@@ -15,11 +15,18 @@
 #include "platform/process_query.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <optional>
+
+namespace {
+// How long a start waits for a copy that is ending to go.
+constexpr qint64 kEndingCopyWaitMs = 3000;
+} // namespace
 
 Application::Application() = default;
 Application::~Application()
@@ -73,9 +80,18 @@ int Application::run(int& argc, char** argv)
 
     // 4. Single-instance guard; a failed query lets start-up go on.
     const QString image = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const std::optional<int> running = platform::countProcesses(image.toStdString());
+    std::optional<int> running = platform::countProcesses(image.toStdString());
+    // A copy that answers is running: its window comes forward. One that
+    // does not may be ending: it is given 3 s to go.
+    if (running && *running > 1 && !RunningCopy::askToRaise(RunningCopy::socketName())) {
+        QElapsedTimer waited;
+        waited.start();
+        while (running && *running > 1 && waited.elapsed() < kEndingCopyWaitMs) {
+            QThread::msleep(100);
+            running = platform::countProcesses(image.toStdString());
+        }
+    }
     if (running && *running > 1) {
-        RunningCopy::askToRaise(RunningCopy::socketName()); // its window comes forward
         platform::notice(infoTitle, QStringLiteral("程序已经运行！"), platform::NoticeButtons::Ok,
                          false);
         return 0;

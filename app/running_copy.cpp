@@ -1,6 +1,7 @@
 #include "app/running_copy.h"
 
 #include "platform/operator_identity.h"
+#include "platform/process_query.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,12 +16,15 @@ const QByteArray kRaised = "ok\n";
 
 QString RunningCopy::socketName()
 {
+    // One copy per login session: the same user logged in twice runs two.
+    const QString session = QString::fromStdString(platform::loginSession());
+    QString name = platform::OperatorIdentity::ofThisSession().user +
+                   (session.isEmpty() ? QString() : QLatin1Char('.') + session);
     // Characters a socket or pipe name may not hold become '_'.
-    QString user = platform::OperatorIdentity::ofThisSession().user;
-    for (QChar& c : user)
-        if (!c.isLetterOrNumber())
+    for (QChar& c : name)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('.'))
             c = QLatin1Char('_');
-    return QStringLiteral("kovira-") + user;
+    return QStringLiteral("kovira-") + name;
 }
 
 RunningCopy::RunningCopy(const QString& name, std::function<void()> raise)

@@ -35,6 +35,14 @@ template <typename T> struct Released
 
 } // namespace
 
+std::string loginSession()
+{
+    DWORD session = 0;
+    if (ProcessIdToSessionId(GetCurrentProcessId(), &session) == 0)
+        return std::string();
+    return std::to_string(session);
+}
+
 std::optional<int> countProcesses(const std::string& imageName)
 {
     const std::wstring name = widen(imageName);

@@ -18,6 +18,7 @@ private slots:
     void countsItself();
     void countsNothingForUnknownName();
     void countsAProcessByItsName();
+    void countsOnlyThisLoginSession();
     void countsOnlyThisUsersProcesses();
     void shellLaunchWaitsAndDrainsOutput();
     void shellLaunchReportsMissingProgram();
@@ -45,6 +46,35 @@ void TestPlatform::countsAProcessByItsName()
     sleeper.kill();
     sleeper.waitForFinished();
     QCOMPARE(platform::countProcesses("update.exe"), std::optional<int>(0));
+}
+
+// The same user's copy in another login session (logged in twice) is not
+// counted; one of this session is.
+void TestPlatform::countsOnlyThisLoginSession()
+{
+    testing_support::CurrentFolder folder;
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), QStringLiteral("kovira-login.exe")));
+    const QString ours = QString::fromStdString(platform::loginSession());
+    const auto start = [&folder](QProcess& p, const QString& session) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (session.isEmpty())
+            env.remove(QStringLiteral("XDG_SESSION_ID"));
+        else
+            env.insert(QStringLiteral("XDG_SESSION_ID"), session);
+        p.setProcessEnvironment(env);
+        p.start(folder.file(QStringLiteral("kovira-login.exe")), {QStringLiteral("30")});
+        return p.waitForStarted();
+    };
+    QProcess other;
+    QVERIFY(start(other, ours + QStringLiteral("9")));
+    QCOMPARE(platform::countProcesses("kovira-login.exe"), std::optional<int>(0));
+    QProcess mine;
+    QVERIFY(start(mine, ours));
+    QCOMPARE(platform::countProcesses("kovira-login.exe"), std::optional<int>(1));
+    for (QProcess* p : {&other, &mine}) {
+        p->kill();
+        p->waitForFinished();
+    }
 }
 
 // Another user's copy (another session on a terminal server) is not counted.
