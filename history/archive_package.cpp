@@ -2,10 +2,12 @@
 
 #include "capture/invoice_types.h"
 #include "capture/qr_payload.h"
+#include "einvoice/invoice_data.h"
 #include "einvoice/invoice_file.h"
 #include "history/text_table.h"
 #include "history/xlsx_writer.h"
 #include "ledger/archive_reader.h"
+#include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/plain_text.h"
@@ -68,6 +70,7 @@ const time_t kMemberTime = 946684800; // 2000-01-01
 constexpr int kIdColumn = 0;
 constexpr int kNumberColumn = 3;
 constexpr int kAmountColumn = 4;
+constexpr int kDateColumn = 5;
 constexpr int kFileColumn = 12;
 constexpr int kSizeColumn = 13;
 constexpr int kDigestColumn = 14;
@@ -204,8 +207,10 @@ std::optional<QByteArray> memberBytes(zip_t* z, zip_uint64_t index, qint64 limit
     return bytes;
 }
 
-// A member's size and SHA-256, read in pieces; nullopt where it cannot be read.
-std::optional<std::pair<qint64, QString>> memberDigest(zip_t* z, zip_uint64_t index)
+// A member's size and SHA-256, read in pieces and at most `limit` bytes and
+// one more (so a member larger than it says is told without inflating it
+// whole); nullopt where it cannot be read.
+std::optional<std::pair<qint64, QString>> memberDigest(zip_t* z, zip_uint64_t index, qint64 limit)
 {
     zip_file_t* f = zip_fopen_index(z, index, 0);
     if (!f)
@@ -223,6 +228,8 @@ std::optional<std::pair<qint64, QString>> memberDigest(zip_t* z, zip_uint64_t in
             break;
         hash.add(piece.constData(), n);
         size += n;
+        if (size > limit)
+            break;
     }
     zip_fclose(f);
     return std::make_pair(size, hash.hex());
@@ -325,6 +332,8 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                                   const Ledger::CopyControl& control)
 {
     const QFileInfo target(path);
+    if (ledger.occupies(path))
+        return Result<int>::failure(Ledger::overwriteRefusal(path));
     if (!target.absoluteDir().exists())
         return Result<int>::failure(path + QStringLiteral(": the folder does not exist"));
     // The package is written beside the target and renamed into place once whole.
@@ -569,6 +578,47 @@ QStringList ArchivePackage::compare(const QString& path, const Ledger& ledger)
     return differences;
 }
 
+namespace {
+
+// The package's own lists beside the originals.
+bool isPackageList(const QString& name)
+{
+    return name == QLatin1String(kIndex) || name == QLatin1String("index.xlsx") ||
+           name == QLatin1String("log.csv") || name == QLatin1String("revoked.csv");
+}
+
+// What a member is when it is no plain file: a symbolic link, or a folder
+// entry that holds data; empty for a plain file.
+QString oddEntry(zip_t* z, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(z, index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
+        return QStringLiteral("是符号链接，不是文件");
+    zip_stat_t st;
+    const QString name = QString::fromUtf8(zip_get_name(z, index, 0));
+    if (name.endsWith(QLatin1Char('/')) && zip_stat_index(z, index, 0, &st) == 0 &&
+        (st.valid & ZIP_STAT_SIZE) && st.size > 0)
+        return QStringLiteral("是带有内容的文件夹条目");
+    return QString();
+}
+
+// Where an index row says other than the invoice its original holds: the
+// number, the issue date, the amount (to the cent).
+QString rowDiffers(const QrPayload& invoice, const QStringList& row)
+{
+    if (invoice.number != row[kNumberColumn])
+        return QStringLiteral("发票号码 %1，索引写 %2").arg(invoice.number, row[kNumberColumn]);
+    if (compact_date::shown(invoice.issueDate) != compact_date::shown(row[kDateColumn]))
+        return QStringLiteral("开票日期 %1，索引写 %2").arg(invoice.issueDate, row[kDateColumn]);
+    if (InvoiceData::difference(invoice.amount, row[kAmountColumn]) != QLatin1String("0.00"))
+        return QStringLiteral("金额 %1，索引写 %2").arg(invoice.amount, row[kAmountColumn]);
+    return QString();
+}
+
+} // namespace
+
 QStringList ArchivePackage::verify(const QString& path)
 {
     const InvoiceTypes types = InvoiceTypes::all();
@@ -617,9 +667,14 @@ QStringList ArchivePackage::verify(const QString& path)
 
     // The index first: each original is read once, for its digest and as the
     // invoice its row names.
+    // Bounded by the size the manifest gives it: an index that inflates past
+    // it is not read.
     const zip_int64_t indexAt = find(QLatin1String(kIndex));
+    const auto indexListed = listed.find(QLatin1String(kIndex));
+    const qint64 indexLimit =
+        indexListed == listed.end() ? 0 : std::min<qint64>(indexListed->second.first, 512 << 20);
     const auto indexBytes =
-        indexAt < 0 ? std::nullopt : memberBytes(z.get(), zip_uint64_t(indexAt), 512 << 20);
+        indexAt < 0 ? std::nullopt : memberBytes(z.get(), zip_uint64_t(indexAt), indexLimit);
     std::vector<QStringList> records;
     if (indexBytes) {
         QString indexText = QString::fromUtf8(*indexBytes);
@@ -630,10 +685,17 @@ QStringList ArchivePackage::verify(const QString& path)
     const bool indexReadable = !records.empty() && records.front() == kIndexColumns;
     if (indexReadable)
         records.erase(records.begin());
-    std::map<QString, size_t> rowOf; // original -> its index row
+    std::map<QString, size_t> rowOf;   // original -> its index row
+    std::map<QString, int> rowsNaming; // original -> how many rows name it
     for (size_t row = 0; indexReadable && row < records.size(); ++row)
-        if (records[row].size() == kIndexColumns.size() && records[row][kFileColumn] != kNoOriginal)
+        if (records[row].size() == kIndexColumns.size() &&
+            records[row][kFileColumn] != kNoOriginal) {
             rowOf.emplace(records[row][kFileColumn], row);
+            ++rowsNaming[records[row][kFileColumn]];
+        }
+    for (const auto& [file, rows] : rowsNaming)
+        if (rows > 1)
+            problems << QStringLiteral("%1：%2 行索引都以它为原件").arg(file).arg(rows);
 
     // Every member the manifest lists, as it says; nothing it does not list.
     const InvoiceFile reader(QrPayload::rule(types));
@@ -644,23 +706,32 @@ QStringList ArchivePackage::verify(const QString& path)
             problems << QStringLiteral("%1：缺失").arg(name);
             continue;
         }
+        if (const QString kind = oddEntry(z.get(), zip_uint64_t(at)); !kind.isEmpty())
+            problems << QStringLiteral("%1：%2").arg(name, kind);
         const auto row = rowOf.find(name);
+        if (row == rowOf.end() && !isPackageList(name))
+            problems << QStringLiteral("%1：不是任何索引行的原件").arg(name);
         std::optional<std::pair<qint64, QString>> found;
-        if (row != rowOf.end() && expected.first <= InvoiceFile::kMaxBytes) {
-            if (auto bytes = memberBytes(z.get(), zip_uint64_t(at), InvoiceFile::kMaxBytes)) {
+        if (row != rowOf.end() && expected.first > InvoiceFile::kMaxBytes) {
+            invoiceProblems[row->second] = QStringLiteral("%1：超过 %2 MB，不能作为发票读取")
+                                               .arg(name)
+                                               .arg(InvoiceFile::kMaxBytes / (1024 * 1024));
+            found = memberDigest(z.get(), zip_uint64_t(at), expected.first);
+        } else if (row != rowOf.end()) {
+            if (auto bytes =
+                    memberBytes(z.get(), zip_uint64_t(at), std::max<qint64>(expected.first, 0))) {
                 found = std::make_pair(static_cast<qint64>(bytes->size()), hex(*bytes));
                 const InvoiceFile::Read read =
                     reader.readBytes(name, std::move(*bytes), InvoiceFile::Control());
                 const auto payload = read ? QrPayload::parse(read->payload, types) : std::nullopt;
-                const QString& number = records[row->second][kNumberColumn];
+                const QStringList& r = records[row->second];
                 if (!payload)
                     invoiceProblems[row->second] = QStringLiteral("%1：不是可读的发票").arg(name);
-                else if (payload->number != number)
-                    invoiceProblems[row->second] = QStringLiteral("%1：发票号码 %2，索引写 %3")
-                                                       .arg(name, payload->number, number);
+                else if (const QString differs = rowDiffers(*payload, r); !differs.isEmpty())
+                    invoiceProblems[row->second] = name + QStringLiteral("：") + differs;
             }
         } else {
-            found = memberDigest(z.get(), zip_uint64_t(at));
+            found = memberDigest(z.get(), zip_uint64_t(at), std::max<qint64>(expected.first, 0));
         }
         if (!found)
             problems << QStringLiteral("%1：无法读取").arg(name);
@@ -689,6 +760,14 @@ QStringList ArchivePackage::verify(const QString& path)
         problems << QStringLiteral("index.csv：%1 行，清单写 %2 张")
                         .arg(records.size())
                         .arg(claimsListed);
+    double indexTotal = 0;
+    for (const QStringList& r : records)
+        if (r.size() == kIndexColumns.size())
+            indexTotal += r[kAmountColumn].toDouble();
+    if (const QString totalListed = textOf(manifest, "total");
+        totalListed != QString::number(indexTotal, 'f', 2))
+        problems << QStringLiteral("index.csv：金额合计 %1，清单写 %2")
+                        .arg(QString::number(indexTotal, 'f', 2), totalListed);
     for (size_t row = 0; row < records.size(); ++row) {
         const QStringList& r = records[row];
         const QString where = QStringLiteral("index.csv 第 %1 行").arg(row + 2);

@@ -6,6 +6,9 @@
 #include "support/invoice_pdf.h"
 #include "support/test_support.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -13,6 +16,7 @@
 #include <zip.h>
 
 #include <atomic>
+#include <map>
 
 namespace {
 
@@ -37,18 +41,12 @@ void alter(const QString& path, const char* sql)
     sqlite3_close(db);
 }
 
-Ledger::Claim claim(const QString& code, const QString& number)
+Ledger::Claim claim(const QString& code, const QString& number,
+                    const QString& issued = QStringLiteral("20261105"),
+                    const QString& amount = QStringLiteral("100.00"))
 {
-    return {code,
-            number,
-            QStringLiteral("100.00"),
-            QStringLiteral("20261105"),
-            QString(),
-            "张三",
-            "20261110",
-            "李四",
-            QString(),
-            QString()};
+    return {code,   number,     amount, issued,    QString(),
+            "张三", "20261110", "李四", QString(), QString()};
 }
 
 // The names of the package's members, in the ZIP's order.
@@ -100,6 +98,44 @@ void tamper(const QString& path, const QString& name, const QByteArray& bytes)
     QCOMPARE(zip_close(z), 0);
 }
 
+// A package forged with care: members changed, added (a symbolic link where
+// `links` names it) or removed, then the manifest written anew with their
+// sizes and digests and signed again, so that only what the members say
+// against each other can give the forgery away. `total` replaces the
+// manifest's total where given.
+void forge(const QString& path, const std::map<QString, QByteArray>& changes,
+           const QStringList& links = {}, const QString& total = QString())
+{
+    for (const auto& [name, bytes] : changes)
+        tamper(path, name, bytes);
+    QJsonObject manifest = QJsonDocument::fromJson(member(path, "manifest.json")).object();
+    QJsonArray members;
+    for (const QString& name : ::members(path)) {
+        if (name == QLatin1String("manifest.json") || name == QLatin1String("manifest.sha256"))
+            continue;
+        const QByteArray bytes = member(path, name);
+        members.append(QJsonObject{{"name", name},
+                                   {"size", bytes.size()},
+                                   {"sha256", Ledger::OriginalFile{{}, bytes}.sha256()}});
+    }
+    manifest[QStringLiteral("members")] = members;
+    if (!total.isEmpty())
+        manifest[QStringLiteral("total")] = total;
+    const QByteArray signedBytes = QJsonDocument(manifest).toJson();
+    tamper(path, "manifest.json", signedBytes);
+    tamper(path, "manifest.sha256",
+           Ledger::OriginalFile{{}, signedBytes}.sha256().toLatin1() + "  manifest.json\n");
+    int error = 0;
+    zip_t* z = zip_open(path.toUtf8().constData(), 0, &error);
+    QVERIFY(z);
+    for (const QString& link : links)
+        QCOMPARE(zip_file_set_external_attributes(
+                     z, zip_uint64_t(zip_name_locate(z, link.toUtf8().constData(), 0)), 0,
+                     ZIP_OPSYS_UNIX, (0120777u << 16)),
+                 0);
+    QCOMPARE(zip_close(z), 0);
+}
+
 } // namespace
 
 class TestArchivePackage : public QObject
@@ -111,6 +147,9 @@ private slots:
     void exportHoldsTheClaimsAndVerifies();
     void tamperingIsNamed_data();
     void tamperingIsNamed();
+    void forgeryIsNamed_data();
+    void forgeryIsNamed();
+    void exportNeverOntoTheRegister();
     void changedIndexRowIsNamed();
     void stoppedExportLeavesNothing_data();
     void stoppedExportLeavesNothing();
@@ -139,8 +178,9 @@ void TestArchivePackage::init()
     second.number = kSecond;
     const Ledger::OriginalFile a{QStringLiteral("发票.pdf.bat"), m_firstXml};
     const Ledger::OriginalFile b{QStringLiteral("b.xml"), second.bytes()};
-    QVERIFY(m_ledger->insertClaimOnce(claim("", kFirst), &a).empty());
-    QVERIFY(m_ledger->insertClaimOnce(claim("", kSecond), &b).empty());
+    // The date and amount the sample XML invoices hold.
+    QVERIFY(m_ledger->insertClaimOnce(claim("", kFirst, "20241205", "20000.00"), &a).empty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("", kSecond, "20241205", "20000.00"), &b).empty());
     // The other forms an original comes in: a PDF, an OFD and a picture of the code.
     const QString pdfPath = m_folder->file(QStringLiteral("p.pdf"));
     testing_support::writeInvoicePdf(pdfPath, {payload("12345671")});
@@ -198,9 +238,9 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
     QVERIFY(QString::fromUtf8(member(path, "revoked.csv")).contains(QStringLiteral("00000002")));
     const QByteArray manifest = member(path, "manifest.json");
     QVERIFY(manifest.contains("\"claims\": 6"));
-    QVERIFY(manifest.contains("\"total\": \"600.00\""));
+    QVERIFY(manifest.contains("\"total\": \"40400.00\""));
     QVERIFY(!manifest.contains("postgresql"));
-    QCOMPARE(ArchivePackage::verify(path), QStringList());
+    QCOMPARE(ArchivePackage::verify(path).join("|"), QString());
 }
 
 // A row of the index that no longer says what the original is.
@@ -248,6 +288,79 @@ void TestArchivePackage::tamperingIsNamed()
     tamper(path, name, bytes);
     const QStringList problems = ArchivePackage::verify(path);
     QVERIFY2(problems.contains(named), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestArchivePackage::forgeryIsNamed_data()
+{
+    QTest::addColumn<QString>("edit"); // what of the package is forged
+    QTest::addColumn<QString>("named");
+    const QString first = QStringLiteral("20261110/-_24322000000489101796.xml");
+    const QString second = QStringLiteral("20261110/-_24322000000489101797.xml");
+    QTest::newRow("one original behind two claims")
+        << "two rows" << first + QStringLiteral("：2 行索引都以它为原件");
+    QTest::newRow("the same, the other original named by none")
+        << "two rows" << second + QStringLiteral("：不是任何索引行的原件");
+    QTest::newRow("a total of its own")
+        << "total" << QStringLiteral("index.csv：金额合计 40400.00，清单写 999999.99");
+    QTest::newRow("an amount of its own")
+        << "amount"
+        << QStringLiteral("20261110/033001900211_12345671.pdf：金额 100.00，索引写 10000.0");
+    QTest::newRow("an extra member")
+        << "extra" << QStringLiteral("20261110/发票.pdf.exe：不是任何索引行的原件");
+    QTest::newRow("a symbolic link")
+        << "link" << QStringLiteral("20261110/发票.pdf.exe：是符号链接，不是文件");
+}
+
+// A forger who signs the manifest again is still found out by what the
+// members say against each other.
+void TestArchivePackage::forgeryIsNamed()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, named);
+    const QString path = exported(QStringLiteral("2026-11.zip"));
+    QByteArray index = member(path, "index.csv");
+    const QString extra = QStringLiteral("20261110/发票.pdf.exe");
+    if (edit == QLatin1String("two rows")) {
+        const QByteArray firstDigest = Ledger::OriginalFile{{}, m_firstXml}.sha256().toLatin1();
+        const QList<QByteArray> lines = index.split('\n');
+        QByteArray secondLine;
+        for (const QByteArray& line : lines)
+            if (line.contains(kSecond.toLatin1()))
+                secondLine = line;
+        QByteArray firstLine;
+        for (const QByteArray& line : lines)
+            if (line.contains(kFirst.toLatin1()))
+                firstLine = line;
+        // The second claim's row now names the first claim's original.
+        const QByteArray forged = secondLine.left(secondLine.indexOf("\"20261110/")) +
+                                  firstLine.mid(firstLine.indexOf("\"20261110/"));
+        index.replace(secondLine, forged.left(forged.size()));
+        forge(path, {{"index.csv", index}});
+    } else if (edit == QLatin1String("total")) {
+        forge(path, {}, {}, QStringLiteral("999999.99"));
+    } else if (edit == QLatin1String("amount")) {
+        index.replace("\"12345671\",100.0,", "\"12345671\",10000.0,");
+        forge(path, {{"index.csv", index}}, {}, QStringLiteral("50300.00"));
+    } else if (edit == QLatin1String("extra")) {
+        forge(path, {{extra, QByteArray("MZ")}});
+    } else {
+        forge(path, {{extra, QByteArray("/etc/passwd")}}, {extra});
+    }
+    const QStringList problems = ArchivePackage::verify(path);
+    QVERIFY2(problems.contains(named), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY(!problems.contains(QStringLiteral("manifest.json：SHA-256 与 manifest.sha256 不符")));
+}
+
+void TestArchivePackage::exportNeverOntoTheRegister()
+{
+    const QByteArray before = testing_support::readFile(m_ledger->path());
+    const Ledger::SearchCriteria month{{}, {}, {}, {}, "0", "9", "20261101", "20261130"};
+    const Result<int> done = ArchivePackage::write(
+        *m_ledger, month, {"1.0.0", "m.db", "-", "2026-12-17 10:00:00", "root@vm"},
+        m_ledger->path());
+    QVERIFY(!done);
+    QCOMPARE(done.error(), Ledger::overwriteRefusal(m_ledger->path()));
+    QCOMPARE(testing_support::readFile(m_ledger->path()), before);
 }
 
 void TestArchivePackage::stoppedExportLeavesNothing_data()
