@@ -166,7 +166,7 @@ void MainWindow::bakupdata()
                                    QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
-    const QString path = *target;
+    const QString& path = *target;
     startCopy(
         QStringLiteral("数据备份"), QStringLiteral("正在备份至 %1").arg(path),
         [ledger = m_ledger, path](const Ledger::CopyControl& control) {

@@ -271,7 +271,10 @@ void TestPostgresStore::archiveOfAServerRegister()
 {
     testing_support::XmlSample sample;
     const Ledger::OriginalFile original{QStringLiteral("a.xml"), sample.bytes()};
-    QVERIFY(ledger().insertClaimOnce(claim("", sample.number), &original).empty());
+    // Claimed as the invoice says: the verifier reads its date and amount.
+    Ledger::Claim asIssued = claim("", sample.number, QStringLiteral("20000.00"));
+    asIssued.kpdate = QStringLiteral("20241205");
+    QVERIFY(ledger().insertClaimOnce(asIssued, &original).empty());
     QVERIFY(ledger().insertClaimOnce(claim("033001", "1")).empty());
     const QString path = m_folder.file(QStringLiteral("server.zip"));
     const Result<int> done = ArchivePackage::write(ledger(), kEverything, {}, path);

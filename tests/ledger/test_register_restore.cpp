@@ -235,11 +235,9 @@ void TestRegisterRestore::olderRegisterWithTwiceStoredInvoice()
 void TestRegisterRestore::stoppedRestoreLeavesTheRegister()
 {
     prepare();
-    for (int i = 0; i < 2000; ++i)
-        rawExec(m_backup, QStringLiteral("insert into FpLog(action, fpcode, fpnum) "
-                                         "values('报销', '1', '%1')")
-                              .arg(i)
-                              .toUtf8());
+    rawExec(m_backup, "with recursive n(i) as (select 1 union all select i + 1 from n "
+                      "where i < 2000) insert into FpLog(action, fpcode, fpnum) "
+                      "select '报销', '1', i from n");
     std::atomic<bool> stop{false};
     int seen = 0;
     const Ledger::CopyControl control{[&](int permille) {
