@@ -238,6 +238,123 @@ const char* const kCostLogTrigger =
     "create trigger fpclaiminfo_log after update of department, category on @schema.FpClaimInfo "
     "for each row execute function @schema.kovira_log_cost()";
 
+// Step 8. The side tables are written only through functions of the
+// tables' owner, each checking what it is given: a claim's number, check
+// state and booking only for the claim row this transaction stored, a
+// re-check's state only from the program's list for a claimed invoice, a
+// claim number only by the counter's own step, a booking corrected only for
+// a claim that stands (supervisors). A revocation takes the claim's info
+// with it; the info removed otherwise is logged.
+const char* const kClaimInfoFunction = R"sql(
+create or replace function @schema.kovira_claim_info(p_claim bigint, p_claimno varchar,
+    p_unchecked varchar, p_department varchar, p_category varchar) returns void
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+declare
+  code varchar;
+  num varchar;
+begin
+  select m.fpcode, m.fpnum into code, num from FpMain m where m.id = p_claim
+    and m.xmin::text = (txid_current() % 4294967296)::text;
+  if not found then
+    raise exception 'claim % was not stored by this transaction', p_claim;
+  end if;
+  if p_claimno is not null and not exists (select 1 from FpClaimNo n
+      where p_claimno ~ '^[0-9]{8}-[0-9]{3,9}$' and n.day = left(p_claimno, 8)
+      and substr(p_claimno, 10)::integer between 1 and n.last) then
+    raise exception 'claim number % was not given out', p_claimno;
+  end if;
+  if p_unchecked is not null and left(p_unchecked, 4) <> '未核验：' then
+    raise exception 'no check state: %', p_unchecked;
+  end if;
+  -- A row left by a claim no longer stored gives way.
+  delete from FpClaimInfo i where i.fpcode = code and i.fpnum = num
+    and not exists (select 1 from FpMain m where m.fpcode = code and m.fpnum = num
+                    and m.id <> p_claim);
+  insert into FpClaimInfo(fpcode, fpnum, claimno, unchecked, department, category)
+  values (code, num, p_claimno, p_unchecked, p_department, p_category);
+end
+$body$)sql";
+const char* const kClaimNumberFunction = R"sql(
+create or replace function @schema.kovira_next_claim_number(p_day varchar) returns integer
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+declare
+  n integer;
+begin
+  if p_day !~ '^[0-9]{8}$' then
+    raise exception 'no day: %', p_day;
+  end if;
+  insert into FpClaimNo(day, last) values (p_day, 1)
+    on conflict (day) do update set last = FpClaimNo.last + 1 returning last into n;
+  return n;
+end
+$body$)sql";
+const char* const kRecheckFunction = R"sql(
+create or replace function @schema.kovira_record_recheck(p_code varchar, p_num varchar,
+    p_state varchar, p_message varchar) returns void
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+begin
+  if p_state is null or p_state not in ('正常', '红冲', '作废', '失控', '异常', '非本单位',
+                                        '查无此票', '未应答') then
+    raise exception 'no such check state: %', p_state;
+  end if;
+  if not exists (select 1 from FpMain m where m.fpcode = p_code and m.fpnum = p_num) then
+    raise exception 'invoice %/% is not claimed', p_code, p_num;
+  end if;
+  insert into FpRecheck(fpcode, fpnum, at, state, message)
+  values (p_code, p_num, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), p_state, p_message);
+end
+$body$)sql";
+const char* const kCorrectCostFunction = R"sql(
+create or replace function @schema.kovira_correct_cost(p_code varchar, p_num varchar,
+    p_department varchar, p_category varchar) returns void
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+begin
+  if not exists (select 1 from FpMain m where m.fpcode = p_code and m.fpnum = p_num) then
+    raise exception 'invoice %/% is not claimed', p_code, p_num;
+  end if;
+  insert into FpClaimInfo(fpcode, fpnum) values (p_code, p_num)
+    on conflict (fpcode, fpnum) do nothing;
+  update FpClaimInfo set department = p_department, category = p_category
+    where fpcode = p_code and fpnum = p_num;
+end
+$body$)sql";
+const char* const kForgetInfoFunction = R"sql(
+create or replace function @schema.kovira_forget_claim_info() returns trigger
+language plpgsql security definer set search_path = @schema, pg_temp as $body$
+begin
+  if tg_table_name = 'fpmain' then
+    delete from FpClaimInfo i where i.fpcode = old.fpcode and i.fpnum = old.fpnum
+      and not exists (select 1 from FpMain m where m.fpcode = old.fpcode and m.fpnum = old.fpnum);
+    return null;
+  end if;
+  -- Removed while its claim stands: logged.
+  if exists (select 1 from FpMain m where m.fpcode = old.fpcode and m.fpnum = old.fpnum) then
+    insert into FpLog(at, dbuser, osuser, computer, action, fpcode, fpnum, oldvalues, newvalues,
+                      reason)
+    values (to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), session_user,
+            coalesce(current_setting('kovira.osuser', true), ''),
+            coalesce(current_setting('kovira.computer', true), ''), '删除报销信息', old.fpcode,
+            old.fpnum, concat_ws('；', '报销单号：' || old.claimno, old.unchecked,
+                                 '部门：' || old.department, '费用类别：' || old.category),
+            '', '');
+  end if;
+  return null;
+end
+$body$)sql";
+const char* const kForgetInfoTrigger =
+    "create trigger fpmain_forget_info after delete on @schema.FpMain for each row execute "
+    "function @schema.kovira_forget_claim_info()";
+const char* const kInfoDeleteLogTrigger =
+    "create trigger fpclaiminfo_delete_log after delete on @schema.FpClaimInfo for each row "
+    "execute function @schema.kovira_forget_claim_info()";
+// New functions may be run by anybody until told otherwise: the README's
+// grants name who may.
+const char* const kFunctionsPrivate =
+    "revoke execute on function @schema.kovira_claim_info(bigint, varchar, varchar, varchar, "
+    "varchar), @schema.kovira_next_claim_number(varchar), @schema.kovira_record_recheck(varchar, "
+    "varchar, varchar, varchar), @schema.kovira_correct_cost(varchar, varchar, varchar, varchar) "
+    "from public";
+
 // A text to bind, NULL where it is empty.
 QString orNull(const QString& v)
 {
@@ -245,27 +362,25 @@ QString orNull(const QString& v)
 }
 
 // The claim's number, check state, department and category, where it has
-// any. (A clerk's role may insert here; a supervisor's may correct the
-// department and category.)
-void insertClaimInfo(PgConnection& db, const Ledger::Claim& c, const QString& claimNo)
+// any, for the claim row `claimId` this transaction stored (the owner's
+// function writes them).
+void insertClaimInfo(PgConnection& db, const QString& claimId, const Ledger::Claim& c,
+                     const QString& claimNo)
 {
     if (claimNo.isEmpty() && c.unchecked.isEmpty() && c.department.isEmpty() &&
         c.category.isEmpty())
         return;
-    db.exec("insert into FpClaimInfo(fpcode, fpnum, claimno, unchecked, department, category) "
-            "values($1, $2, $3, $4, $5, $6)",
-            {c.fpcode, c.fpnum, orNull(claimNo), orNull(c.unchecked), orNull(c.department),
-             orNull(c.category)},
-            PgConnection::Nulls::Null);
+    db.exec(
+        "select kovira_claim_info($1, $2, $3, $4, $5)",
+        {claimId, orNull(claimNo), orNull(c.unchecked), orNull(c.department), orNull(c.category)},
+        PgConnection::Nulls::Null);
 }
 
 // The next claim number of `day` (yyyyMMdd): the row's lock holds it for
 // this transaction, so two programs never give out the same number.
 QString nextClaimNumber(PgConnection& db, const QString& day)
 {
-    const auto rows = db.exec("insert into FpClaimNo(day, last) values($1, 1) on conflict (day) "
-                              "do update set last = FpClaimNo.last + 1 returning last",
-                              {day});
+    const auto rows = db.exec("select kovira_next_claim_number($1)", {day});
     return Ledger::claimNumber(day, rows.at(0).at(0).toLongLong());
 }
 
@@ -555,6 +670,23 @@ const std::vector<ServerStep>& serverSteps()
            "select exists(select 1 from pg_trigger where tgname = 'fpclaiminfo_log' and tgrelid = "
            "to_regclass('fpclaiminfo'))",
            {kCostLogTrigger}}}},
+        {8,
+         {{nullptr,
+           "select to_regprocedure('kovira_claim_info(bigint, varchar, varchar, varchar, "
+           "varchar)') is not null",
+           {kClaimInfoFunction, kClaimNumberFunction, kRecheckFunction, kCorrectCostFunction,
+            kFunctionsPrivate}},
+          {nullptr,
+           "select to_regprocedure('kovira_forget_claim_info()') is not null",
+           {kForgetInfoFunction}},
+          {nullptr,
+           "select exists(select 1 from pg_trigger where tgname = 'fpmain_forget_info' and "
+           "tgrelid = to_regclass('fpmain'))",
+           {kForgetInfoTrigger}},
+          {nullptr,
+           "select exists(select 1 from pg_trigger where tgname = 'fpclaiminfo_delete_log' and "
+           "tgrelid = to_regclass('fpclaiminfo'))",
+           {kInfoDeleteLogTrigger}}}},
     };
     return steps;
 }
@@ -768,7 +900,7 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
                     dates.push_back(StoredValue::fromText(QString()));
                 return {i, std::move(dates), {}};
             }
-            insertClaimInfo(db, c, numbered ? outcome.claimNo : c.claimNo);
+            insertClaimInfo(db, inserted[0][0], c, numbered ? outcome.claimNo : c.claimNo);
             if (const auto& original = claims[i].original)
                 db.exec("select kovira_keep_original($1, $2, $3)",
                         {inserted[0][0], original->name, PgConnection::byteaText(original->bytes)});
@@ -793,8 +925,8 @@ int PostgresStore::revokeClaim(const QString& code, const QString& number, const
                 "kpdate, chkcode, unknownchkcode, claimant, claimdate, chker, chkdate, remark, $1, "
                 "$2, $3, $4 from FpMain where fpcode = $5 and fpnum = $6 order by id",
                 {stamp.at, stamp.user, stamp.computer, reason, code, number});
+        // The server's trigger takes the claim's info with it.
         db.exec("delete from FpMain where fpcode = $1 and fpnum = $2", {code, number});
-        db.exec("delete from FpClaimInfo where fpcode = $1 and fpnum = $2", {code, number});
         transaction.commit();
         return rows;
     });
@@ -823,15 +955,10 @@ int PostgresStore::correctClaim(const QString& code, const QString& number,
             db.exec("update FpMain set claimant = $1, chker = $2, remark = $3 where fpcode = $4 "
                     "and fpnum = $5",
                     {fields.claimant, fields.chker, fields.remark, code, number});
-        if (costChanged) {
-            db.exec("insert into FpClaimInfo(fpcode, fpnum) values($1, $2) on conflict (fpcode, "
-                    "fpnum) do nothing",
-                    {code, number});
-            db.exec("update FpClaimInfo set department = $1, category = $2 where fpcode = $3 and "
-                    "fpnum = $4",
-                    {orNull(fields.department), orNull(fields.category), code, number},
+        if (costChanged)
+            db.exec("select kovira_correct_cost($1, $2, $3, $4)",
+                    {code, number, orNull(fields.department), orNull(fields.category)},
                     PgConnection::Nulls::Null);
-        }
         transaction.commit();
         return rows;
     });
@@ -935,9 +1062,7 @@ QString PostgresStore::recordRecheck(const QString& code, const QString& number,
                              .empty()
                          ? Ledger::kStateNormal
                          : Ledger::kStateUnchecked;
-        db.exec("insert into FpRecheck(fpcode, fpnum, at, state, message) values($1, $2, "
-                "to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), $3, $4)",
-                {code, number, state, message});
+        db.exec("select kovira_record_recheck($1, $2, $3, $4)", {code, number, state, message});
         transaction.commit();
         return state != Ledger::kStateNoAnswer && state != before ? before : QString();
     });

@@ -23,12 +23,15 @@
 //   6  the log's index by invoice
 //   7  FpClaimInfo.department and .category (what a claim is booked to);
 //      on a server, a trigger logs their correction
+//   8  on a server, FpClaimInfo, FpClaimNo and FpRecheck written only
+//      through the owner's functions, each checking what it is given; a
+//      revocation takes the claim's info with it (a file takes no step)
 //
 // Registers made before the ladder record no step; their FpMain counts as
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 7;
+constexpr int kLatest = 8;
 
 struct Step
 {

@@ -587,6 +587,7 @@ const std::vector<schema::Step>& fileSteps()
           Ledger::kRecheckLastViewStatement}},
         {6, {Ledger::kLogIndexStatement}},
         {7, {Ledger::kClaimDepartmentColumnStatement, Ledger::kClaimCategoryColumnStatement}},
+        {8, {}}, // the server's own functions; a file has nothing to add
     };
     return steps;
 }

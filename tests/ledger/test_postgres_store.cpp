@@ -35,6 +35,18 @@ using F = FpInfoWindow;
 using testing_support::formField;
 namespace {
 
+// Every function the register's steps made, whichever role made it.
+void dropServerFunctions(PgConnection& db)
+{
+    for (const auto& row :
+         db.exec("select oid::regprocedure::text from pg_proc where proname like 'kovira\\_%' "
+                 "and pronamespace = to_regnamespace(current_schema())"))
+        db.exec(QStringLiteral("drop function if exists %1 cascade")
+                    .arg(row.at(0))
+                    .toUtf8()
+                    .constData());
+}
+
 // The statements of the README's SQL block that holds `marker`, as printed.
 QStringList readmeStatements(const QString& marker)
 {
@@ -132,10 +144,8 @@ void TestPostgresStore::init()
                       .toLatin1()
                       .constData());
     // The server's functions go with the tables: a test may have made them as another role.
-    PgConnection(m_cluster->url(), 5).exec("drop function if exists kovira_log_claim() cascade");
-    PgConnection(m_cluster->url(), 5).exec("drop function if exists kovira_log_recheck() cascade");
-    PgConnection(m_cluster->url(), 5)
-        .exec("drop function if exists kovira_keep_original(bigint, varchar, bytea)");
+    PgConnection db(m_cluster->url(), 5);
+    dropServerFunctions(db);
     ledger().create();
 }
 
@@ -436,10 +446,7 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
                               "FpRecheck", "KoviraSchema"})
         admin.exec(
             QStringLiteral("drop table if exists %1 cascade").arg(table).toLatin1().constData());
-    admin.exec("drop function if exists kovira_log_claim() cascade");
-    admin.exec("drop function if exists kovira_log_recheck() cascade");
-    admin.exec("drop function if exists kovira_log_cost() cascade");
-    admin.exec("drop function if exists kovira_keep_original(bigint, varchar, bytea)");
+    dropServerFunctions(admin);
     Ledger::onServer(urlOf("kovira_owner")).create();
 
     // The README's two blocks, exactly as printed: the roles by their
@@ -505,8 +512,7 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     // of a claim than the program does.
     QVERIFY(clerk.insertClaimOnce(claim("033001", "3")).empty());
     const char* const forgeries[] = {
-        "delete from FpLog",
-        "update FpLog set reason = ''",
+        "delete from FpLog", "update FpLog set reason = ''",
         "insert into FpLog(at, dbuser, action, fpcode, fpnum) values('2026-12-01 09:00:00', 'li', "
         "'撤销报销', '033001', '3')",
         "insert into FpFile(fpcode, fpnum, filename, content) values('033001', '3', "
@@ -515,7 +521,20 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "select kovira_keep_original((select id from FpMain where fpnum = '3'), '发票.pdf.bat', "
         "'\\x4d5a')",
         "update FpMain set ttamount = '1' where fpnum = '3'",
-        "update FpClaimInfo set claimno = '20261201-001'"};
+        "update FpClaimInfo set claimno = '20261201-001'",
+        // The side tables: written only through the owner's functions.
+        "insert into FpClaimInfo(fpcode, fpnum, claimno, department) values('033001', '9', "
+        "'20261201-001', '销售部')",
+        "insert into FpClaimInfo(fpcode, fpnum) values('033001', '8')",
+        "insert into FpRecheck(fpcode, fpnum, state) values('033001', '2', '正常')",
+        "update FpClaimNo set last = 0", "insert into FpClaimNo(day, last) values('20990101', 0)",
+        "delete from FpClaimInfo", "delete from FpRecheck",
+        "select kovira_record_recheck('033001', '2', '好得很', '')",
+        "select kovira_record_recheck('033001', '99', '正常', '')",
+        "select kovira_claim_info((select id from FpMain where fpnum = '3'), null, null, "
+        "'销售部', null)",
+        "select kovira_next_claim_number('2026-12-01')",
+        "select kovira_correct_cost('033001', '9', '销售部', '差旅费')"};
     for (const char* user : {"zhang", "li"}) {
         PgConnection db(urlOf(user), 5);
         for (const char* forgery : forgeries)
@@ -523,6 +542,25 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     }
     QVERIFY(!clerk.findOriginal("033001", "3"));
     QCOMPARE(clerk.logOf("033001", "3").size(), size_t(1));
+    QCOMPARE(admin.exec("select count(*) from FpClaimInfo where fpnum in ('8', '9')").at(0).at(0),
+             QStringLiteral("0"));
+    QCOMPARE(admin.exec("select count(*) from FpClaimNo where day = '20990101'").at(0).at(0),
+             QStringLiteral("0"));
+    // The 红冲 a re-check found stays the last state.
+    QCOMPARE(admin.exec("select state from FpRecheckLast where fpnum = '2'").at(0).at(0),
+             QStringLiteral("红冲"));
+    // A clerk's batch still gets its number and check state, and a
+    // revocation takes the claim's info with it.
+    Ledger::Claim unchecked = claim("033001", "5");
+    unchecked.unchecked = QStringLiteral("未核验：无法连接核验服务");
+    const Ledger::BatchOutcome batch = clerk.insertClaimsOnce({{unchecked, std::nullopt}}, true);
+    QVERIFY(batch.dates.empty());
+    QVERIFY(!batch.claimNo.isEmpty());
+    QCOMPARE(admin.exec("select claimno from FpClaimInfo where fpnum = '5'").at(0).at(0),
+             batch.claimNo);
+    QCOMPARE(supervisor.revokeClaim("033001", "5", QStringLiteral("重复")), 1);
+    QCOMPARE(admin.exec("select count(*) from FpClaimInfo where fpnum = '5'").at(0).at(0),
+             QStringLiteral("0"));
 
     // A clerk's own table of that name does not take the server's log rows.
     PgConnection zhang(urlOf("zhang"), 5);
