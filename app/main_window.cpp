@@ -39,6 +39,8 @@ MainWindow::MainWindow(const Setup& setup, const NewsSource& news, Ledger ledger
       m_backupWork(std::make_unique<BackgroundWork>(this))
 {
     init_ui(news);
+    // A backup or restore that throws (out of memory, say) ends as a failed one.
+    m_backupWork->onFailure([this](const QString& why) { copyEnded(Result<void>::failure(why)); });
     m_backupTimer->setInterval(100);
     connect(m_backupTimer.get(), &QTimer::timeout, this, [this] {
         if (m_backupProgress)
@@ -186,18 +188,26 @@ void MainWindow::startCopy(const QString& title, const QString& label, const Cop
     connect(m_backupProgress.get(), &QProgressDialog::canceled, this,
             [this] { m_backupWork->stopAll(); });
     m_backupTimer->start();
+    m_copyEnded = ended;
     const auto done = m_backupDone;
     m_backupWork->run<Result<void>>(
         [work, done](const BackgroundWork::Job& job) {
             return work({[done](int permille) { done->store(permille); }, job.stopFlag()});
         },
-        [this, ended](const Result<void>& result) {
-            m_backupTimer->stop();
-            m_backupProgress.reset();
-            m_backingUp = false;
-            pushButton[3]->setEnabled(true);
-            ended(result);
-        });
+        [this](const Result<void>& result) { copyEnded(result); });
+}
+
+void MainWindow::copyEnded(const Result<void>& result)
+{
+    if (!m_copyEnded)
+        return;
+    const auto ended = std::move(m_copyEnded);
+    m_copyEnded = nullptr;
+    m_backupTimer->stop();
+    m_backupProgress.reset();
+    m_backingUp = false;
+    pushButton[3]->setEnabled(true);
+    ended(result);
 }
 
 void MainWindow::backupEnded(const QString& target, const Result<void>& done)

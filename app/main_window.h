@@ -83,6 +83,7 @@ private:
     using CopyWork = std::function<Result<void>(const Ledger::CopyControl&)>;
     void startCopy(const QString& title, const QString& label, const CopyWork& work,
                    const std::function<void(const Result<void>&)>& ended);
+    void copyEnded(const Result<void>& result);
 
     QLabel* label_icon = nullptr;
     QLabel* labelCorp = nullptr;
@@ -96,6 +97,8 @@ private:
     Ledger m_ledger;
     UiSeams m_seams;
     bool m_backingUp = false;
+    // Ends the running backup or restore with its result; empty when none runs.
+    std::function<void(const Result<void>&)> m_copyEnded;
     std::shared_ptr<std::atomic<int>> m_backupDone; // permille, written by the backup
     std::unique_ptr<QProgressDialog> m_backupProgress;
     std::unique_ptr<QTimer> m_backupTimer;

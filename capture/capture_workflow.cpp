@@ -40,6 +40,11 @@ CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, Captu
     const ClaimSave names = m_save;
     m_namesWork.run<QStringList>([names](const BackgroundWork::Job&) { return names.knownNames(); },
                                  [this](const QStringList& known) { m_form.offerNames(known); });
+    // A read or a check that throws (out of memory, say) ends as a failed
+    // one: the file's notice names it, the check goes on unchecked.
+    m_readWork.onFailure([this](const QString& why) { fileRead(InvoiceFile::Read::failure(why)); });
+    m_checkWork.onFailure(
+        [this](const QString& why) { checkAnswered(::Result<std::string>::failure(why)); });
     m_progressTimer->setInterval(100);
     QObject::connect(m_progressTimer.get(), &QTimer::timeout, m_progressTimer.get(),
                      [this] { showProgress(); });

@@ -88,6 +88,19 @@ InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QSt
     m_recheck = std::make_unique<BackgroundWork>(this);
     m_archive = std::make_unique<BackgroundWork>(this);
     m_verify = std::make_unique<BackgroundWork>(this);
+    // Work that throws (out of memory, say) ends as a failed one, its
+    // progress box closed and its notice naming the action.
+    m_search->onFailure(
+        [this](const QString& why) { searchEnded(QStringLiteral("查询失败：") + why, false); });
+    m_recheck->onFailure(
+        [this](const QString& why) { recheckEnded({QStringLiteral("重新核验失败：") + why}); });
+    m_archive->onFailure(
+        [this](const QString& why) { archiveEnded(QString(), Result<int>::failure(why)); });
+    m_verify->onFailure([this](const QString& why) {
+        verifyButton->setEnabled(true);
+        labelStatus->clear();
+        m_seams.notice(QStringLiteral("归档校验"), QStringLiteral("归档校验失败：") + why);
+    });
     removeLeftOriginals(); // by a copy that crashed
 }
 

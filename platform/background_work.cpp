@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 struct BackgroundWork::State
@@ -18,6 +19,7 @@ struct BackgroundWork::State
     std::atomic<int> generation{0}; // raised by dropAll: older jobs deliver nothing
     std::mutex mutex;
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    std::function<void(const QString&)> failed; // set on the context's thread before any job
 
     // The stop flag of jobs started from now on.
     std::shared_ptr<std::atomic<bool>> currentStop()
@@ -52,12 +54,31 @@ void BackgroundWork::start(Work work)
     m_pool.start([work = std::move(work), job] {
         if (job.m_state->generation.load() != job.m_generation)
             return; // dropped before it began
+        QString reason;
         try {
             work(job);
+            return;
         } catch (const std::exception& e) {
-            console::line(QStringLiteral("Background work failed: ") + QString::fromUtf8(e.what()));
+            reason = reasonOf(e);
+        } catch (...) {
+            reason = QStringLiteral("未知错误");
         }
+        console::line(QStringLiteral("Background work failed: ") + reason);
+        if (const auto failed = job.m_state->failed)
+            job.deliver([failed, reason] { failed(reason); });
     });
+}
+
+void BackgroundWork::onFailure(std::function<void(const QString&)> failed)
+{
+    m_state->failed = std::move(failed);
+}
+
+QString BackgroundWork::reasonOf(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("内存不足");
+    return QString::fromUtf8(e.what());
 }
 
 void BackgroundWork::stopAll()

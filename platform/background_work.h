@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QThreadPool>
 
 #include <atomic>
@@ -36,6 +37,15 @@ public:
 
     void stopAll();
     void dropAll();
+
+    // What the context hears of a job that threw (out of memory included)
+    // instead of delivering: `failed` with the reason, on the context's
+    // thread, unless the job was dropped. Without it the failure is only
+    // written as a diagnostic line.
+    void onFailure(std::function<void(const QString& reason)> failed);
+    // The reason a notice gives for what a job threw: "内存不足" for want of
+    // memory, else the exception's own text.
+    static QString reasonOf(const std::exception& e);
 
     // Runs `work` on a thread of its own and waits for it while the calling
     // (UI) thread goes on painting and running its timers; keys and clicks

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -22,6 +23,8 @@ private slots:
     void atMostSoManyAtOnce();
     void goingAwayWaitsAndDrops();
     void awaitedKeepsTheThreadAnswering();
+    void failureReachesTheContext_data();
+    void failureReachesTheContext();
 };
 
 namespace {
@@ -176,6 +179,44 @@ void TestBackgroundWork::awaitedKeepsTheThreadAnswering()
     }
     QVERIFY(caught);
     BackgroundWork::awaited([] {}); // done at once: the wait still ends
+}
+
+void TestBackgroundWork::failureReachesTheContext_data()
+{
+    QTest::addColumn<int>("thrown"); // 0: out of memory, 1: a runtime error, 2: no exception type
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("out of memory") << 0 << QStringLiteral("内存不足");
+    QTest::newRow("a runtime error") << 1 << QStringLiteral("stream ended");
+    QTest::newRow("anything else") << 2 << QStringLiteral("未知错误");
+}
+
+// A job that throws never answers, but its context hears why on its own
+// thread, so that a window can close its progress box and say so.
+void TestBackgroundWork::failureReachesTheContext()
+{
+    QFETCH(int, thrown);
+    QFETCH(QString, reason);
+    QObject context;
+    BackgroundWork work(&context);
+    QString heard;
+    QThread* heardOn = nullptr;
+    work.onFailure([&](const QString& why) {
+        heard = why;
+        heardOn = QThread::currentThread();
+    });
+    bool answered = false;
+    work.run<int>(
+        [thrown](const BackgroundWork::Job&) -> int {
+            if (thrown == 0)
+                throw std::bad_alloc();
+            if (thrown == 1)
+                throw std::runtime_error("stream ended");
+            throw 7;
+        },
+        [&answered](int) { answered = true; });
+    QTRY_COMPARE(heard, reason);
+    QCOMPARE(heardOn, QThread::currentThread());
+    QVERIFY(!answered);
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundWork)
