@@ -2,6 +2,7 @@
 
 #include "einvoice/invoice_data.h"
 #include "einvoice/ofd_invoice.h"
+#include "einvoice/pdf_attachments.h"
 #include "einvoice/pdf_text.h"
 #include "einvoice/qr_image.h"
 #include "einvoice/xml_invoice.h"
@@ -172,15 +173,21 @@ Result<QString> InvoiceFile::readPdf(const QByteArray& bytes, const Control& con
     // An invoice's data attached to the PDF (the railway's tickets attach
     // their XBRL): it names the buyer and the trip, and is the invoice where
     // no code decodes.
+    // Poppler names the attachments; their bytes are read bounded by what
+    // they inflate to (pdf_attachments), never by the size the PDF declares.
     std::optional<InvoiceData> attached;
+    bool namesXml = false;
     if (doc->hasEmbeddedFiles())
-        for (Poppler::EmbeddedFile* file : doc->embeddedFiles()) {
-            if (attached || !file || !file->isValid() || file->size() < 0 ||
-                file->size() > kMaxAttachedBytes ||
-                !file->name().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-                continue;
-            if (const auto invoice = XmlInvoice::read(file->data()))
+        for (const Poppler::EmbeddedFile* file : doc->embeddedFiles())
+            namesXml =
+                namesXml || (file && file->isValid() &&
+                             file->name().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive));
+    if (namesXml)
+        for (const QByteArray& file : pdf_attachments::read(bytes, kMaxAttachedBytes)) {
+            if (const auto invoice = XmlInvoice::read(file)) {
                 attached = *invoice;
+                break;
+            }
         }
     const auto withAttached = [&attached, &found](Result<QString> payload) {
         if (payload && attached && attached->number == InvoiceData::numberOf(*payload)) {

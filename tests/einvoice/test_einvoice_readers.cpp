@@ -56,6 +56,23 @@ QByteArray pdfWithAttachment(const QString& payload, const QByteArray& xml)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The same PDF declaring its attachment 100 bytes long, whatever it holds
+// (the declared size padded, so that every offset stays right).
+QByteArray declaringSmall(QByteArray pdf)
+{
+    static const QRegularExpression size(QStringLiteral("/Size (\\d+)"));
+    const QString text = QString::fromLatin1(pdf);
+    QRegularExpressionMatchIterator it = size.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).size() < 4)
+            continue; // the trailer's object count
+        const QByteArray small = QByteArray("100").leftJustified(m.captured(1).size(), ' ');
+        pdf.replace(m.capturedStart(1), small.size(), small);
+    }
+    return pdf;
+}
+
 XmlSample with(void (*change)(XmlSample&))
 {
     XmlSample s;
@@ -649,6 +666,12 @@ void TestEinvoiceReaders::fileKeepsItsBytes_data()
         << "t.pdf" << pdfWithAttachment(coded, rai) << coded << kBuyer << "553.00" << trip;
     QTest::newRow("railway pdf, no code: the attachment")
         << "t.pdf" << pdfWithAttachment(QString(), rai) << ticket << kBuyer << "553.00" << trip;
+    // 50 MB that the PDF says are 100 bytes: dropped once past the bound.
+    QTest::newRow("an attachment that inflates past its bound")
+        << "t.pdf" << declaringSmall(pdfWithAttachment(coded, rai + QByteArray(50 << 20, ' ')))
+        << coded << ""
+        << ""
+        << "";
 }
 
 void TestEinvoiceReaders::fileKeepsItsBytes()
