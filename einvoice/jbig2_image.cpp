@@ -1,5 +1,6 @@
 #include "einvoice/jbig2_image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@ struct Budget
 {
     Jbig2Allocator base;
     size_t left;
+    size_t largest = 0; // the largest block asked for while `watching`
+    bool watching = false;
 };
 
 // Each block carries its size in front, so free and realloc can give it back.
@@ -30,6 +33,8 @@ void* budgetAlloc(Jbig2Allocator* a, size_t size)
     auto* budget = reinterpret_cast<Budget*>(a);
     if (size > budget->left)
         return nullptr;
+    if (budget->watching && size > budget->largest)
+        budget->largest = size;
     auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
     if (!block)
         return nullptr;
@@ -67,7 +72,28 @@ void* budgetRealloc(Jbig2Allocator* a, void* p, size_t size)
 // without a readable picture.
 void quiet(void*, const char*, Jbig2Severity, uint32_t) {}
 
-QImage decode(const QByteArray& bytes, Jbig2Options options, double pixelsLeft)
+// One segment of a sequential stream as the decoder is fed it: its bytes
+// end at `end`; a text region says what it costs.
+struct Piece
+{
+    qint64 end = 0;
+    int type = 0;
+    double instances = 0; // a text region's
+    double area = 0;      // a text region's pixels
+};
+
+// What placing the symbols of text regions may cost, in pixels drawn: some
+// seconds of work at most, far beyond any picture of a code (a QR code's
+// modules, a few tens of thousands of small symbols).
+constexpr double kMaxTextWork = 2e10;
+
+bool isTextRegion(int type)
+{
+    return type == 4 || type == 6 || type == 7;
+}
+
+QImage decode(const QByteArray& bytes, Jbig2Options options, double pixelsLeft,
+              const std::vector<Piece>& pieces, qint64 firstPiece, const std::atomic<bool>* stop)
 {
     // The page's bits and about as much again for the decoder's own work.
     Budget budget{{budgetAlloc, budgetFree, budgetRealloc},
@@ -75,9 +101,33 @@ QImage decode(const QByteArray& bytes, Jbig2Options options, double pixelsLeft)
     Jbig2Ctx* ctx = jbig2_ctx_new(&budget.base, options, nullptr, quiet, nullptr);
     if (!ctx)
         return {};
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // The segments one at a time: between them a stop is heard, and before a
+    // text region its cost is weighed by the largest symbol the dictionaries
+    // before it made (an allocation of that symbol's rows).
+    bool fed = jbig2_data_in(ctx, data, static_cast<size_t>(firstPiece)) >= 0;
+    qint64 at = firstPiece;
+    for (const Piece& piece : pieces) {
+        if (!fed || (stop && stop->load())) {
+            fed = false;
+            break;
+        }
+        if (isTextRegion(piece.type)) {
+            const double symbol = 8.0 * static_cast<double>(budget.largest);
+            if (piece.instances * std::min(symbol, piece.area) > kMaxTextWork) {
+                fed = false;
+                break;
+            }
+        }
+        budget.watching = piece.type == 0;
+        fed = jbig2_data_in(ctx, data + at, static_cast<size_t>(piece.end - at)) >= 0;
+        budget.watching = false;
+        at = piece.end;
+    }
+    if (fed && at < bytes.size())
+        fed = jbig2_data_in(ctx, data + at, static_cast<size_t>(bytes.size() - at)) >= 0;
     QImage picture;
-    if (jbig2_data_in(ctx, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                      static_cast<size_t>(bytes.size())) >= 0) {
+    if (fed) {
         Jbig2Image* page = jbig2_page_out(ctx);
         if (!page && jbig2_complete_page(ctx) >= 0) // a stream without its end-of-page
             page = jbig2_page_out(ctx);
@@ -112,6 +162,12 @@ public:
     {
     }
 
+    // The sequential stream's segments, each where its bytes end; empty
+    // for random access, which the decoder is fed whole.
+    const std::vector<Piece>& pieces() const { return m_pieces; }
+    // Where the first segment begins.
+    qint64 firstSegment() const { return m_first; }
+
     bool acceptable(bool file)
     {
         bool sequential = true;
@@ -122,6 +178,7 @@ public:
             sequential = (*flags & 1) != 0;
             m_at = (*flags & 2) ? 9 : 13; // the page count, when known
         }
+        m_first = m_at;
         std::vector<Header> headers;
         while (m_at < size()) {
             Header h;
@@ -136,6 +193,7 @@ public:
                 if (!allowed(h, m_at))
                     return false;
                 m_at += h.length;
+                m_pieces.push_back({m_at, h.type, m_instances, m_area});
             }
             headers.push_back(h);
             if (h.type == kEndOfFile)
@@ -144,10 +202,13 @@ public:
         if (sequential)
             return true;
         // Random access: every header first, then the segments' data in order.
+        // Fed whole, a text region is weighed as if each instance covered it.
         for (const Header& h : headers) {
             if (h.length > size() - m_at)
                 break;
             if (!allowed(h, m_at))
+                return false;
+            if (isTextRegion(h.type) && m_instances * m_area > kMaxTextWork)
                 return false;
             m_at += h.length;
         }
@@ -270,6 +331,7 @@ private:
         case 4: // text regions
         case 6:
         case 7:
+            m_area = area(data).value_or(0);
             return regionFits(data) && instancesBounded(data);
         case 49: // end of page and of file; profiles and extensions (comments)
         case 51:
@@ -303,7 +365,7 @@ private:
 
     // The instance count follows the region's information, flags, Huffman
     // flags and refinement's adaptive pixels.
-    bool instancesBounded(qint64 data) const
+    bool instancesBounded(qint64 data)
     {
         const qint64 flagsAt = data + 17;
         const auto flags = word(flagsAt, 2);
@@ -318,6 +380,7 @@ private:
         if (refinement && !refinementTemplate1)
             at += 4;
         const auto instances = word(at);
+        m_instances = instances ? double(*instances) : 0;
         return instances && *instances <= kMaxCount;
     }
 
@@ -326,17 +389,23 @@ private:
     double m_regionPixels = 0;
     quint32 m_pageWidth = 0;
     qint64 m_at = 0;
+    qint64 m_first = 0;
+    double m_instances = 0; // of the last text region looked at
+    double m_area = 0;
+    std::vector<Piece> m_pieces;
 };
 
 } // namespace
 
-QImage read(const QByteArray& bytes, double pixelsLeft)
+QImage read(const QByteArray& bytes, double pixelsLeft, const std::atomic<bool>* stop)
 {
     const bool file =
         bytes.startsWith(QByteArray::fromRawData(kFileHeader, sizeof kFileHeader - 1));
-    if (!Segments(bytes, pixelsLeft).acceptable(file))
+    Segments segments(bytes, pixelsLeft);
+    if (!segments.acceptable(file))
         return {};
-    return decode(bytes, file ? Jbig2Options{} : JBIG2_OPTIONS_EMBEDDED, pixelsLeft);
+    return decode(bytes, file ? Jbig2Options{} : JBIG2_OPTIONS_EMBEDDED, pixelsLeft,
+                  segments.pieces(), segments.firstSegment(), stop);
 }
 
 } // namespace jbig2_image

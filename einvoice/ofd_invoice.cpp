@@ -185,7 +185,7 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         const auto resource = entryBytes(archive.get(), e);
         if (!resource)
             continue;
-        const QImage picture = qr_image::read(*resource, pixelsLeft);
+        const QImage picture = qr_image::read(*resource, pixelsLeft, stop);
         if (picture.isNull())
             continue;
         pixelsLeft -= qr_image::pixels(picture.size());

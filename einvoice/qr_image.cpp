@@ -33,7 +33,7 @@ double pixels(const QSize& size)
     return double(size.width()) * size.height();
 }
 
-QImage read(const QByteArray& bytes, double pixelsLeft)
+QImage read(const QByteArray& bytes, double pixelsLeft, const std::atomic<bool>* stop)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -41,7 +41,7 @@ QImage read(const QByteArray& bytes, double pixelsLeft)
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!size.isValid()) // no format Qt reads: perhaps JBIG2, which Qt has no plugin for
-        return jbig2_image::read(bytes, pixelsLeft);
+        return jbig2_image::read(bytes, pixelsLeft, stop);
     if (pixels(size) > pixelsLeft)
         return {};
     QImage picture = reader.read();

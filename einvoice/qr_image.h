@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
+
 class QImage;
 class QSize;
 
@@ -18,7 +20,8 @@ QStringList decode(const QImage& image);
 
 // The picture `bytes` hold (PNG, JPEG, BMP, JBIG2, ...), unless they hold none or
 // it is larger than `pixelsLeft`: the header's size is looked at first.
-QImage read(const QByteArray& bytes, double pixelsLeft = kMaxPixels);
+QImage read(const QByteArray& bytes, double pixelsLeft = kMaxPixels,
+            const std::atomic<bool>* stop = nullptr);
 
 // A picture's pixels, as the budget counts them.
 double pixels(const QSize& size);

@@ -107,6 +107,8 @@ private slots:
     void ofdBounds();
     void jbig2Pictures_data();
     void jbig2Pictures();
+    void jbig2WorkBounded_data();
+    void jbig2WorkBounded();
     void fileKeepsItsBytes_data();
     void fileKeepsItsBytes();
     void typeMustBeEnabled();
@@ -602,6 +604,35 @@ void TestEinvoiceReaders::jbig2Pictures()
         for (int x = 0; x < 37; ++x)
             QCOMPARE(qGray(decoded.pixel(x, y)) < 128,
                      (x * 7 + y * 3) % 5 == 0 || (x > 10 && x < 20 && y > 5));
+}
+
+void TestEinvoiceReaders::jbig2WorkBounded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a symbol placed a few times")
+        << testing_support::jbig2SymbolFlood(64, 20) << true;
+    QTest::newRow("embedded, a few times")
+        << testing_support::jbig2SymbolFlood(64, 20, false) << true;
+    // 100,000 instances of one 2500 x 2500 symbol: some 200 bytes that
+    // would keep the decoder busy for half a minute.
+    QTest::newRow("one large symbol 100,000 times")
+        << testing_support::jbig2SymbolFlood(2500, 100000) << false;
+}
+
+// A text region's cost is its instances times the symbols it places: one
+// that asks more than the budget is not decoded.
+void TestEinvoiceReaders::jbig2WorkBounded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    const QImage decoded = jbig2_image::read(bytes, 40e6);
+    QCOMPARE(!decoded.isNull(), read);
+    if (read) // the region placed the symbol
+        QCOMPARE(qGray(decoded.pixel(decoded.width() - 1, decoded.height() - 1)), 0);
+    // Told to stop, it stops before the next segment.
+    const std::atomic<bool> stop{true};
+    QVERIFY(jbig2_image::read(bytes, 40e6, &stop).isNull());
 }
 
 // Any of the three forms, told by its content: the payload, the buyer where

@@ -15,6 +15,50 @@ namespace testing_support {
 class MqEncoder
 {
 public:
+    explicit MqEncoder(size_t contexts = 1 << 16) : m_states(contexts) {}
+
+    // An integer with the arithmetic integer coding of its family, whose 512
+    // contexts start at `base`; `oob` codes the out-of-band value instead.
+    void encodeInteger(int base, int64_t value, bool oob = false)
+    {
+        int prev = 1;
+        const auto bit = [&](int b) {
+            encode(base + prev, b);
+            prev = prev < 256 ? (prev << 1) | b : (((prev << 1) | b) & 511) | 256;
+        };
+        const auto bits = [&](int64_t v, int n) {
+            for (int i = n - 1; i >= 0; --i)
+                bit(static_cast<int>((v >> i) & 1));
+        };
+        if (oob) {
+            bit(1);
+            bit(0);
+            bits(0, 2);
+            return;
+        }
+        const int64_t a = value < 0 ? -value : value;
+        bit(value < 0 ? 1 : 0);
+        if (a < 4) {
+            bit(0);
+            bits(a, 2);
+        } else if (a < 20) {
+            bit(1), bit(0);
+            bits(a - 4, 4);
+        } else if (a < 84) {
+            bit(1), bit(1), bit(0);
+            bits(a - 20, 6);
+        } else if (a < 340) {
+            bit(1), bit(1), bit(1), bit(0);
+            bits(a - 84, 8);
+        } else if (a < 4436) {
+            bit(1), bit(1), bit(1), bit(1), bit(0);
+            bits(a - 340, 12);
+        } else {
+            bit(1), bit(1), bit(1), bit(1), bit(1);
+            bits(a - 4436, 32);
+        }
+    }
+
     void encode(int context, int bit)
     {
         State& s = m_states[static_cast<size_t>(context)];
@@ -125,7 +169,7 @@ private:
         m_ct = shift == 20 ? 7 : 8;
     }
 
-    std::vector<State> m_states = std::vector<State>(1 << 16);
+    std::vector<State> m_states;
     std::vector<uint8_t> m_out{0};
     uint32_t m_a = 0x8000;
     uint32_t m_c = 0;
@@ -204,6 +248,92 @@ inline QByteArray jbig2Bytes(const QImage& picture, bool file = true)
     out += jbig2Segment(2, 49, 1, {});
     if (file)
         out += jbig2Segment(3, 51, 0, {});
+    return out;
+}
+
+// A page of `side` x `side` pixels drawn by a text region that places one
+// black symbol of the page's size `instances` times at the same spot: a few
+// hundred bytes whose decoding costs instances x side x side.
+inline QByteArray jbig2SymbolFlood(uint32_t side, uint32_t instances, bool file = true)
+{
+    static const int kNeighbours[16][2] = {{-1, 0}, {-2, 0}, {-3, 0},  {-4, 0},  {3, -1},  {2, -1},
+                                           {1, -1}, {0, -1}, {-1, -1}, {-2, -1}, {-3, -1}, {2, -2},
+                                           {1, -2}, {0, -2}, {-1, -2}, {-2, -2}};
+    const auto inside = [side](int x, int y) {
+        return x >= 0 && y >= 0 && x < static_cast<int>(side) && y < static_cast<int>(side) ? 1 : 0;
+    };
+    // The symbol dictionary: arithmetic coding, template 0; one height
+    // class of one symbol, its bitmap all black, then the export runs.
+    constexpr int kIadh = 1 << 16, kIadw = kIadh + 512, kIaex = kIadw + 512;
+    MqEncoder dictionaryCoder(kIaex + 512);
+    dictionaryCoder.encodeInteger(kIadh, side);
+    dictionaryCoder.encodeInteger(kIadw, side);
+    for (int y = 0; y < static_cast<int>(side); ++y)
+        for (int x = 0; x < static_cast<int>(side); ++x) {
+            int context = 0;
+            for (int i = 0; i < 16; ++i)
+                context |= inside(x + kNeighbours[i][0], y + kNeighbours[i][1]) << i;
+            dictionaryCoder.encode(context, 1);
+        }
+    dictionaryCoder.encodeInteger(kIadw, 0, true);
+    dictionaryCoder.encodeInteger(kIaex, 0); // none of the input symbols exported
+    dictionaryCoder.encodeInteger(kIaex, 1); // the new one exported
+    QByteArray dictionary;
+    dictionary.append('\0').append('\0'); // arithmetic, no refinement, template 0
+    const signed char adaptive[8] = {3, -1, -3, -1, 2, -2, -2, -2};
+    dictionary.append(reinterpret_cast<const char*>(adaptive), 8);
+    appendU32(dictionary, 1); // exported
+    appendU32(dictionary, 1); // new
+    dictionary += dictionaryCoder.finish();
+
+    // The text region: one strip, each instance moved back by the symbol's
+    // width so that all of them fall on the first.
+    constexpr int kIadt = 0, kIafs = 512, kIads = 1024;
+    MqEncoder regionCoder(2048);
+    regionCoder.encodeInteger(kIadt, 0); // the first strip's T
+    regionCoder.encodeInteger(kIadt, 0); // its DT
+    regionCoder.encodeInteger(kIafs, 0); // the first S
+    for (uint32_t i = 1; i < instances; ++i)
+        regionCoder.encodeInteger(kIads, -static_cast<int64_t>(side - 1));
+    regionCoder.encodeInteger(kIads, 0, true); // the strip's end
+    QByteArray region;
+    appendU32(region, side);
+    appendU32(region, side);
+    appendU32(region, 0);
+    appendU32(region, 0);
+    region.append('\0');                // combined by OR
+    region.append('\0').append('\x10'); // arithmetic, one strip, top-left corner
+    appendU32(region, instances);
+    region += regionCoder.finish();
+
+    QByteArray pageInfo;
+    appendU32(pageInfo, side);
+    appendU32(pageInfo, side);
+    appendU32(pageInfo, 0);
+    appendU32(pageInfo, 0);
+    pageInfo.append(QByteArray(3, '\0'));
+
+    QByteArray regionSegment;
+    appendU32(regionSegment, 2);
+    regionSegment.append(char(6));      // an immediate text region
+    regionSegment.append(char(1 << 5)); // refers to one segment,
+    regionSegment.append(char(1));      // the dictionary
+    regionSegment.append(char(1));      // of page 1
+    appendU32(regionSegment, static_cast<uint32_t>(region.size()));
+    regionSegment += region;
+
+    QByteArray out;
+    if (file) {
+        out = QByteArray("\x97JB2\r\n\x1a\n", 8);
+        out.append('\x01');
+        appendU32(out, 1);
+    }
+    out += jbig2Segment(0, 48, 1, pageInfo);
+    out += jbig2Segment(1, 0, 1, dictionary);
+    out += regionSegment;
+    out += jbig2Segment(3, 49, 1, {});
+    if (file)
+        out += jbig2Segment(4, 51, 0, {});
     return out;
 }
 
