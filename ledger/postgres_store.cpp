@@ -293,8 +293,7 @@ create or replace function @schema.kovira_record_recheck(p_code varchar, p_num v
     p_state varchar, p_message varchar) returns void
 language plpgsql security definer set search_path = @schema, pg_temp as $body$
 begin
-  if p_state is null or p_state not in ('正常', '红冲', '作废', '失控', '异常', '非本单位',
-                                        '查无此票', '未应答') then
+  if p_state is null or p_state not in (@states) then
     raise exception 'no such check state: %', p_state;
   end if;
   if not exists (select 1 from FpMain m where m.fpcode = p_code and m.fpnum = p_num) then
@@ -698,11 +697,24 @@ bool present(PgConnection& db, const ServerObject& o)
     return db.exec(o.presentQuery)[0][0] == QLatin1String("t");
 }
 
+// The states a re-check keeps, as an SQL list of literals.
+QString recheckStates()
+{
+    QStringList quoted;
+    for (const QString* state :
+         {&Ledger::kStateNormal, &Ledger::kStateReversed, &Ledger::kStateVoided,
+          &Ledger::kStateOutOfControl, &Ledger::kStateAbnormal, &Ledger::kStateOtherBuyer,
+          &Ledger::kStateNotFound, &Ledger::kStateNoAnswer})
+        quoted << QLatin1Char('\'') + *state + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
 // Runs a step's statement, naming the register's schema where it says
-// @schema.
+// @schema and the re-check's states where it says @states.
 void make(PgConnection& db, const char* statement)
 {
     QString text = QString::fromUtf8(statement);
+    text.replace(QLatin1String("@states"), recheckStates());
     if (text.contains(QLatin1String("@schema")))
         text.replace(QLatin1String("@schema"),
                      db.exec("select quote_ident(current_schema())").at(0).at(0));

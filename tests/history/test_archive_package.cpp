@@ -161,6 +161,7 @@ private slots:
 
 private:
     QString exported(const QString& name);
+    QString calcCsv(const QString& soffice, const QByteArray& csvBytes, bool quotedAsText);
 
     std::unique_ptr<testing_support::TempFolder> m_folder;
     std::unique_ptr<Ledger> m_ledger;
@@ -432,24 +433,37 @@ void TestArchivePackage::sameRegisterSameMembers()
 // LibreOffice's CSV import told to take quoted fields as text, as the README
 // says: every code, number and digest comes back as the register holds it,
 // the amounts as numbers.
+// A CSV as LibreOffice Calc reads and writes it again, with the import's
+// "Format quoted field as text" where `quotedAsText`, else its defaults.
+QString TestArchivePackage::calcCsv(const QString& soffice, const QByteArray& csvBytes,
+                                    bool quotedAsText)
+{
+    const QString out =
+        m_folder->file(quotedAsText ? QStringLiteral("text") : QStringLiteral("plain"));
+    const QString csv = m_folder->file(QStringLiteral("index.csv"));
+    testing_support::writeBytes(csv, csvBytes);
+    const QString options =
+        quotedAsText ? QStringLiteral("44,34,76,1,,0,true") : QStringLiteral("44,34,76");
+    QProcess office;
+    office.start(soffice, {"-env:UserInstallation=" +
+                               QUrl::fromLocalFile(m_folder->file("profile")).toString(),
+                           "--headless", "--infilter=CSV:" + options, "--convert-to",
+                           "csv:Text - txt - csv (StarCalc):" + options, "--outdir", out, csv});
+    if (!office.waitForFinished(180000))
+        return QStringLiteral("LibreOffice did not finish");
+    QFile back(out + QStringLiteral("/index.csv"));
+    if (!back.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(office.readAllStandardError());
+    return QString::fromUtf8(back.readAll());
+}
+
 void TestArchivePackage::indexOpensInLibreOffice()
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         QFAIL("LibreOffice (soffice) is missing: run scripts/install-deps");
     const QString path = exported(QStringLiteral("2026-11.zip"));
-    const QString csv = m_folder->file(QStringLiteral("index.csv"));
-    testing_support::writeBytes(csv, member(path, "index.csv"));
-    QProcess office;
-    office.start(soffice, {"-env:UserInstallation=" +
-                               QUrl::fromLocalFile(m_folder->file("profile")).toString(),
-                           "--headless", "--infilter=CSV:44,34,76,1,,0,true", "--convert-to",
-                           "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", "--outdir",
-                           m_folder->file(QStringLiteral("out")), csv});
-    QVERIFY(office.waitForFinished(180000));
-    QFile back(m_folder->file(QStringLiteral("out/index.csv")));
-    QVERIFY2(back.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
-    const QString text = QString::fromUtf8(back.readAll());
+    const QString text = calcCsv(soffice, member(path, "index.csv"), true);
     for (const QString& kept :
          {QStringLiteral("\"033001900211\",\"12345671\""),
           QStringLiteral("\"033001\",\"00000001\""), QStringLiteral("\"24322000000489101796\""),
@@ -460,17 +474,7 @@ void TestArchivePackage::indexOpensInLibreOffice()
     // A remark that reads as a formula stays text in the default import too.
     QCOMPARE(m_ledger->correctClaim("033001", "00000001", {"张三", "李四", "=1+1"}), 1);
     const QString hostile = exported(QStringLiteral("hostile.zip"));
-    testing_support::writeBytes(csv, member(hostile, "index.csv"));
-    QProcess plain;
-    plain.start(soffice, {"-env:UserInstallation=" +
-                              QUrl::fromLocalFile(m_folder->file("profile")).toString(),
-                          "--headless", "--infilter=CSV:44,34,76", "--convert-to",
-                          "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
-                          m_folder->file(QStringLiteral("plain")), csv});
-    QVERIFY(plain.waitForFinished(180000));
-    QFile plainBack(m_folder->file(QStringLiteral("plain/index.csv")));
-    QVERIFY(plainBack.open(QIODevice::ReadOnly));
-    const QString plainText = QString::fromUtf8(plainBack.readAll());
+    const QString plainText = calcCsv(soffice, member(hostile, "index.csv"), false);
     QVERIFY2(plainText.contains(QStringLiteral("=1+1")), qPrintable(plainText));
 }
 
