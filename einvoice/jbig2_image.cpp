@@ -105,8 +105,9 @@ QImage decode(const QByteArray& bytes, Jbig2Options options, double pixelsLeft,
     // The segments one at a time: between them a stop is heard, and before a
     // text region its cost is weighed by the largest symbol the dictionaries
     // before it made (an allocation of that symbol's rows).
-    bool fed = jbig2_data_in(ctx, data, static_cast<size_t>(firstPiece)) >= 0;
-    qint64 at = firstPiece;
+    // A file cut short in its own header has no segment to feed.
+    qint64 at = std::min<qint64>(firstPiece, bytes.size());
+    bool fed = jbig2_data_in(ctx, data, static_cast<size_t>(at)) >= 0;
     for (const Piece& piece : pieces) {
         if (!fed || (stop && stop->load())) {
             fed = false;

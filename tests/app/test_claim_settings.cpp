@@ -16,6 +16,8 @@ private slots:
     void habits_data();
     void habits();
     void costLists();
+    void requireCategoryReadAsSaid_data();
+    void requireCategoryReadAsSaid();
 };
 
 void TestClaimSettings::corrections_data()
@@ -90,6 +92,32 @@ void TestClaimSettings::costLists()
     QCOMPARE(lists.travelCategory(), QStringLiteral("国内差旅费"));
     QVERIFY(lists.requireCategory);
     QCOMPARE(lists.creditAccount, QStringLiteral("2241.01"));
+}
+
+void TestClaimSettings::requireCategoryReadAsSaid_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("required");
+    QTest::newRow("on") << "on" << true;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("off") << "off" << false;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("no") << "no" << false;
+    QTest::newRow("not written") << QString() << false;
+}
+
+// A setting written as off is off: only an "on" asks every claim for its category.
+void TestClaimSettings::requireCategoryReadAsSaid()
+{
+    QFETCH(QString, written);
+    QFETCH(bool, required);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("config/user.ini"));
+    testing_support::writeFile(
+        path, (written.isNull() ? QStringLiteral("[Claims]\n")
+                                : QStringLiteral("[Claims]\nrequire_category = %1\n").arg(written))
+                  .toUtf8());
+    QCOMPARE(CostLists::load(path).requireCategory, required);
 }
 
 QTEST_GUILESS_MAIN(TestClaimSettings)

@@ -575,6 +575,8 @@ void TestEinvoiceReaders::jbig2Pictures_data()
     huge.replace(13 + 11, 8, QByteArray("\x00\x01\x00\x00\x00\x01\x00\x00", 8)); // 65536 x 65536
     QTest::newRow("page of 4 GP") << huge << false;
     QTest::newRow("cut in the page's header") << file.left(20) << false;
+    // Found by the fuzzer: a file header whose page count is cut off.
+    QTest::newRow("cut in the file's header") << QByteArray("\x97JB2\r\n\x1a\n\0\0\0", 11) << false;
     QTest::newRow("not JBIG2") << QByteArray("\x97JB2 no more", 12) << false;
     // Found by the fuzzer: a text region whose instance count keeps the
     // decoder busy for ever; its segments are looked at before decoding.

@@ -310,6 +310,9 @@ void TestArchivePackage::forgeryIsNamed_data()
         << "extra" << QStringLiteral("20261110/发票.pdf.exe：不是任何索引行的原件");
     QTest::newRow("a symbolic link")
         << "link" << QStringLiteral("20261110/发票.pdf.exe：是符号链接，不是文件");
+    QTest::newRow("a row's digest alone of its own")
+        << "digest"
+        << QStringLiteral("index.csv 第 2 行：%1 的大小或 SHA-256 与清单不符").arg(first);
 }
 
 // A forger who signs the manifest again is still found out by what the
@@ -342,6 +345,10 @@ void TestArchivePackage::forgeryIsNamed()
     } else if (edit == QLatin1String("amount")) {
         index.replace("\"12345671\",100.0,", "\"12345671\",10000.0,");
         forge(path, {{"index.csv", index}}, {}, QStringLiteral("50300.00"));
+    } else if (edit == QLatin1String("digest")) {
+        const QByteArray digest = Ledger::OriginalFile{{}, m_firstXml}.sha256().toLatin1();
+        index.replace(digest, QByteArray(digest.size(), 'a'));
+        forge(path, {{"index.csv", index}});
     } else if (edit == QLatin1String("extra")) {
         forge(path, {{extra, QByteArray("MZ")}});
     } else {
@@ -497,11 +504,16 @@ void TestArchivePackage::comparedWithTheRegister()
     const QString path = exported(QStringLiteral("2026-11.zip"));
     QCOMPARE(ArchivePackage::compare(path, *m_ledger), QStringList());
     QCOMPARE(m_ledger->revokeClaim("", kSecond, QStringLiteral("作废")), 1);
-    QCOMPARE(m_ledger->correctClaim("033001", "00000001", {"王五", "李四", "已改"}), 1);
+    // Each of the three names alone, corrected since the export.
+    QCOMPARE(m_ledger->correctClaim("033001", "00000001", {"张三", "李四", "再改"}), 1);
+    QCOMPARE(m_ledger->correctClaim("033001900211", "12345671", {"张三", "赵六", ""}), 1);
+    QCOMPARE(m_ledger->correctClaim("033001900211", "12345672", {"王五", "李四", ""}), 1);
     QCOMPARE(ArchivePackage::compare(path, *m_ledger),
              (QStringList{
                  "-/24322000000489101797：登记库中已无此报销（已撤销）",
-                 "033001/00000001：报销信息已修改（现为 报销人 王五，核验人 李四，备注 已改）"}));
+                 "033001900211/12345671：报销信息已修改（现为 报销人 张三，核验人 赵六，备注 ）",
+                 "033001900211/12345672：报销信息已修改（现为 报销人 王五，核验人 李四，备注 ）",
+                 "033001/00000001：报销信息已修改（现为 报销人 张三，核验人 李四，备注 再改）"}));
 }
 
 QTEST_MAIN(TestArchivePackage)

@@ -49,12 +49,16 @@ std::vector<Ledger::SearchRow> claims()
 
 } // namespace
 
+Q_DECLARE_METATYPE(StoredValue)
+
 class TestVoucherExport : public QObject
 {
     Q_OBJECT
 
 private slots:
     void linesBalancePerVoucher();
+    void centsRounded_data();
+    void centsRounded();
     void kingdeeWorkbook();
     void u8Text();
     void refusalsNameWhatIsMissing_data();
@@ -89,6 +93,30 @@ void TestVoucherExport::linesBalancePerVoucher()
     }
     for (const auto& [number, left] : balance)
         QCOMPARE(left, qint64(0));
+}
+
+void TestVoucherExport::centsRounded_data()
+{
+    QTest::addColumn<StoredValue>("amount");
+    QTest::addColumn<QString>("booked");
+    // Amounts a double holds just below their cents: truncating loses one.
+    QTest::newRow("1.15") << StoredValue::fromReal(1.15) << "1.15";
+    QTest::newRow("0.29") << StoredValue::fromReal(0.29) << "0.29";
+    QTest::newRow("2.01") << StoredValue::fromReal(2.01) << "2.01";
+    QTest::newRow("4.35 as text") << StoredValue::fromText(QStringLiteral("4.35")) << "4.35";
+}
+
+// Each claim is booked to the cent it holds, so a voucher of many such
+// lines still balances against the claims.
+void TestVoucherExport::centsRounded()
+{
+    QFETCH(StoredValue, amount);
+    QFETCH(QString, booked);
+    const auto made = VoucherExport::lines({row("1", amount, "张三", "20261215-001", "差旅费")},
+                                           lists(), QString());
+    QVERIFY(made.ok());
+    QCOMPARE(VoucherExport::amount(made->front().debitCents), booked);
+    QCOMPARE(VoucherExport::amount(made->back().creditCents), booked);
 }
 
 void TestVoucherExport::kingdeeWorkbook()

@@ -760,10 +760,11 @@ void TestLedger::revokeCorrectAndTheLog()
     QCOMPARE(m_ledger->findClaimByInvoice(code, number)[0].remark.text,
              QStringLiteral("差旅，已改"));
     QCOMPARE(m_ledger->correctClaim(code, number, {"王五", "李四", "差旅，已改"}), 0); // no change
+    QCOMPARE(m_ledger->correctClaim(code, number, {"王五", "赵六", "差旅，已改"}), 1);
 
     const auto log = m_ledger->logOf(code, number);
-    QCOMPARE(log.size(), size_t(4));
-    const QStringList actions{"报销", "撤销报销", "报销", "修改报销信息"};
+    QCOMPARE(log.size(), size_t(5));
+    const QStringList actions{"报销", "撤销报销", "报销", "修改报销信息", "修改报销信息"};
     for (size_t i = 0; i < log.size(); ++i) {
         QCOMPARE(log[i].action, actions[int(i)]);
         QCOMPARE(log[i].user, who.user);
@@ -785,6 +786,9 @@ void TestLedger::revokeCorrectAndTheLog()
     QCOMPARE(log[1].reason, QStringLiteral("重复报销"));
     QCOMPARE(log[3].oldValues, QStringLiteral("备注：差旅"));
     QCOMPARE(log[3].newValues, QStringLiteral("备注：差旅，已改"));
+    // The checker alone: the old name as it was, the new as it is.
+    QCOMPARE(log[4].oldValues, QStringLiteral("核验人：李四"));
+    QCOMPARE(log[4].newValues, QStringLiteral("核验人：赵六"));
     QVERIFY(m_ledger->logOf(code, QStringLiteral("other")).empty());
     if (!onServer())
         QCOMPARE(schemaOf(m_ledger->path()), QString::fromUtf8(kMainTable));

@@ -2,6 +2,7 @@
 #include "ledger/ledger_error.h"
 #include "ledger/register_restore.h"
 #include "ledger/schema.h"
+#include "ledger/sqlite_store.h"
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -75,6 +76,8 @@ private slots:
     void refusedBackups();
     void olderRegisterWithTwiceStoredInvoice();
     void stoppedRestoreLeavesTheRegister();
+    void backupCheckCountsEveryClaim_data();
+    void backupCheckCountsEveryClaim();
 
 private:
     // A register with two claims (one with its original), backed up to
@@ -251,6 +254,30 @@ void TestRegisterRestore::stoppedRestoreLeavesTheRegister()
     QVERIFY(seen > 0 && seen < 1000);
     QCOMPARE(ledger().findClaimDate("033001900211", "10000003").size(), size_t(1));
     QVERIFY(!QFileInfo::exists(m_keep));
+}
+
+void TestRegisterRestore::backupCheckCountsEveryClaim_data()
+{
+    QTest::addColumn<qint64>("claims"); // what the register held when the copy was made
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("as many") << qint64(2) << true;
+    QTest::newRow("the copy holds fewer") << qint64(3) << false;
+    QTest::newRow("the copy holds more") << qint64(1) << false;
+}
+
+// A copy is whole only when it holds exactly the register's claims.
+void TestRegisterRestore::backupCheckCountsEveryClaim()
+{
+    QFETCH(qint64, claims);
+    QFETCH(bool, whole);
+    prepare(); // the backup holds two claims
+    bool passed = true;
+    try {
+        SqliteStore::checkCopy(m_backup, claims);
+    } catch (const LedgerError&) {
+        passed = false;
+    }
+    QCOMPARE(passed, whole);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterRestore)
