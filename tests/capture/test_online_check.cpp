@@ -362,6 +362,8 @@ void TestOnlineCheck::recheckStatus_data()
                                   << false;
     QTest::newRow("the service's words")
         << body(R"({"message":"该发票已被红冲"})") << "红冲" << false;
+    QTest::newRow("a red-letter invoice, in words")
+        << body(R"({"message":"已开具红字发票"})") << "红冲" << false;
     QTest::newRow("another buyer")
         << body(R"({"gfsbh_dzfp":"913301000000000002"})") << "非本单位" << false;
     QTest::newRow("a remark") << body(R"({"message":"发票状态异常"})") << "异常" << false;

@@ -31,6 +31,7 @@ private slots:
     void changedStatesFoundAndLogged();
     void dailyLimitStopsWithTheCountLeft();
     void stopLeavesTheRest();
+    void stopAfterTheLastIsNoStop();
     void commandLineSaysWhatChanged();
     void commandLineTellsAnUnansweredRun_data();
     void commandLineTellsAnUnansweredRun();
@@ -120,6 +121,19 @@ void TestRecheckRun::stopLeavesTheRest()
     QVERIFY(report.stopped);
     QVERIFY(report.asked >= 2 && report.asked < 7);
     QCOMPARE(report.left(), 7 - report.asked);
+}
+
+// 停止 pressed once every claim was asked: the run ended whole.
+void TestRecheckRun::stopAfterTheLastIsNoStop()
+{
+    std::atomic<bool> stop{false};
+    const RecheckRun::Report report = run(&stop, [&stop](int asked) {
+        if (asked == 7)
+            stop = true;
+    });
+    QCOMPARE(report.asked, 7);
+    QVERIFY(!report.stopped);
+    QCOMPARE(RecheckRun::lines(report), QStringList{"已重新核验 7 张，核验状态有变化 0 张"});
 }
 
 // kovira-recheck in a working folder of its own: the service and the tax

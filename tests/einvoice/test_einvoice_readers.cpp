@@ -699,6 +699,11 @@ void TestEinvoiceReaders::fileKeepsItsBytes_data()
         << "t.pdf" << pdfWithAttachment(coded, rai) << coded << kBuyer << "553.00" << trip;
     QTest::newRow("railway pdf, no code: the attachment")
         << "t.pdf" << pdfWithAttachment(QString(), rai) << ticket << kBuyer << "553.00" << trip;
+    // An attachment is data, not a whole invoice file: past 1 MB it is not read.
+    QTest::newRow("an attachment of 2 MB")
+        << "t.pdf" << pdfWithAttachment(coded, rai + QByteArray(2 << 20, ' ')) << coded << ""
+        << ""
+        << "";
     // 50 MB that the PDF says are 100 bytes: dropped once past the bound.
     QTest::newRow("an attachment that inflates past its bound")
         << "t.pdf" << declaringSmall(pdfWithAttachment(coded, rai + QByteArray(50 << 20, ' ')))
