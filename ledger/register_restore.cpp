@@ -77,12 +77,6 @@ std::unique_ptr<SqliteConnection> schemaAt(int version)
     return db;
 }
 
-int userVersion(SqliteConnection& db)
-{
-    SqliteStatement st(db, "pragma user_version");
-    return st.step() ? static_cast<int>(st.column(0).integer) : 0;
-}
-
 QString kindOf(const QString& type)
 {
     if (type == QLatin1String("trigger"))
@@ -237,7 +231,7 @@ QStringList RegisterRestore::leftOut(const QString& path)
             continue;
         left << kindOf(o.type) + QLatin1Char(' ') + o.name;
     }
-    const int version = userVersion(backup);
+    const int version = SqliteStore::userVersionOf(backup);
     if (version > schema::kLatest) {
         left << QStringLiteral("架构版本 %1（本程序为 %2）").arg(version).arg(schema::kLatest);
     } else if (version > 1) {

@@ -708,6 +708,11 @@ void SqliteStore::checkIntegrity(SqliteConnection& db)
     checkSound(db, "pragma integrity_check");
 }
 
+int SqliteStore::userVersionOf(SqliteConnection& db)
+{
+    return userVersion(db);
+}
+
 qint64 SqliteStore::claimsOf(SqliteConnection& db)
 {
     SqliteStatement st(db, "select count(*) from FpMain");

@@ -83,6 +83,8 @@ public:
     static void indexInvoicesOnce(SqliteConnection& db);
     // SQLite's integrity check: throws LedgerError naming what fails.
     static void checkIntegrity(SqliteConnection& db);
+    // The step an open file records (PRAGMA user_version).
+    static int userVersionOf(SqliteConnection& db);
     // The claims (FpMain's rows) of an open register.
     static qint64 claimsOf(SqliteConnection& db);
     // SQLite's integrity check of a written copy, and its claims counted:
