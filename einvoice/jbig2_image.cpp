@@ -396,12 +396,21 @@ private:
     std::vector<Piece> m_pieces;
 };
 
+bool isFile(const QByteArray& bytes)
+{
+    return bytes.startsWith(QByteArray::fromRawData(kFileHeader, sizeof kFileHeader - 1));
+}
+
 } // namespace
+
+bool acceptable(const QByteArray& bytes, double pixelsLeft)
+{
+    return Segments(bytes, pixelsLeft).acceptable(isFile(bytes));
+}
 
 QImage read(const QByteArray& bytes, double pixelsLeft, const std::atomic<bool>* stop)
 {
-    const bool file =
-        bytes.startsWith(QByteArray::fromRawData(kFileHeader, sizeof kFileHeader - 1));
+    const bool file = isFile(bytes);
     Segments segments(bytes, pixelsLeft);
     if (!segments.acceptable(file))
         return {};

@@ -16,4 +16,10 @@ namespace jbig2_image {
 // segments).
 QImage read(const QByteArray& bytes, double pixelsLeft, const std::atomic<bool>* stop = nullptr);
 
+// Whether the segments `bytes` hold may be given to the decoder at all: the
+// kinds a picture of a code is made of, pages and regions within
+// `pixelsLeft`, symbol and instance counts within bounds. `read` asks this
+// before decoding; what the symbols placed cost is weighed as they are made.
+bool acceptable(const QByteArray& bytes, double pixelsLeft);
+
 } // namespace jbig2_image

@@ -109,6 +109,8 @@ private slots:
     void jbig2Pictures();
     void jbig2WorkBounded_data();
     void jbig2WorkBounded();
+    void jbig2SegmentsLookedAt_data();
+    void jbig2SegmentsLookedAt();
     void fileKeepsItsBytes_data();
     void fileKeepsItsBytes();
     void typeMustBeEnabled();
@@ -364,6 +366,12 @@ void TestEinvoiceReaders::tickets_data()
         << testing_support::airSample().bytes()
         << "01,61,,26327000000098765432,1290.00,20261121,,7F3C"
         << "" << kBuyer;
+    // A code text that does not hold the ticket's number is another ticket's.
+    XbrlSample otherCode = testing_support::airSample();
+    otherCode.set("QrCode", "01,61,,26327000000011112222,1290.00,20261121,,7F3C");
+    QTest::newRow("air: a code text of another ticket")
+        << otherCode.bytes() << "01,61,,26327000000098765432,1290.00,20261121,,"
+        << "" << kBuyer;
     XbrlSample noCode = testing_support::airSample();
     noCode.drop("QrCode");
     QTest::newRow("air, no code text: the fields")
@@ -578,13 +586,6 @@ void TestEinvoiceReaders::jbig2Pictures_data()
     // Found by the fuzzer: a file header whose page count is cut off.
     QTest::newRow("cut in the file's header") << QByteArray("\x97JB2\r\n\x1a\n\0\0\0", 11) << false;
     QTest::newRow("not JBIG2") << QByteArray("\x97JB2 no more", 12) << false;
-    // Found by the fuzzer: a text region whose instance count keeps the
-    // decoder busy for ever; its segments are looked at before decoding.
-    QTest::newRow("text region of endless instances")
-        << QByteArray::fromHex("974a42320d0a1a0a010000000100ffc900872001010000130000002d0000002d"
-                               "0000ff000005000000000000000000260100000100000028edededede5ed0030"
-                               "0001000000130000002d00ed")
-        << false;
     QByteArray unknownLength = file;
     unknownLength.replace(13 + 11 + 19 + 7, 4, QByteArray(4, '\xFF')); // the region's length
     QTest::newRow("region of unknown length") << unknownLength << false;
@@ -635,6 +636,90 @@ void TestEinvoiceReaders::jbig2WorkBounded()
     // Told to stop, it stops before the next segment.
     const std::atomic<bool> stop{true};
     QVERIFY(jbig2_image::read(bytes, 40e6, &stop).isNull());
+}
+
+namespace {
+
+// An embedded stream of a 64 x 64 page and one text region of `instances`,
+// its data no more than the segment walk reads: the flags, the Huffman
+// tables' flags where `huffman`, the count.
+QByteArray textRegionStream(bool huffman, quint32 instances)
+{
+    using testing_support::appendU32;
+    QByteArray pageInfo;
+    for (const quint32 value : {64, 64, 0, 0})
+        appendU32(pageInfo, value);
+    pageInfo.append(QByteArray(3, '\0'));
+    QByteArray region;
+    for (const quint32 value : {64, 64, 0, 0})
+        appendU32(region, value);
+    region.append('\0');                                   // combined by OR
+    region.append('\0').append(huffman ? '\x11' : '\x10'); // one strip; Huffman or arithmetic
+    if (huffman)
+        region.append(QByteArray(2, '\0')); // the standard tables
+    appendU32(region, instances);
+    region.append(QByteArray(8, '\0'));
+    return testing_support::jbig2Segment(0, 48, 1, pageInfo) +
+           testing_support::jbig2Segment(1, 6, 1, region) +
+           testing_support::jbig2Segment(2, 49, 1, {});
+}
+
+} // namespace
+
+void TestEinvoiceReaders::jbig2SegmentsLookedAt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("acceptable");
+    QImage picture(37, 23, QImage::Format_Grayscale8);
+    picture.fill(Qt::white);
+    QTest::newRow("a picture") << testing_support::jbig2Bytes(picture) << true;
+    const QByteArray flood = testing_support::jbig2SymbolFlood(64, 20);
+    QTest::newRow("a symbol placed a few times") << flood << true;
+    // Found by the fuzzer: a text region whose instance count keeps the
+    // decoder busy for ever (some 50 s before it gives up).
+    QTest::newRow("text region of endless instances")
+        << QByteArray::fromHex("974a42320d0a1a0a010000000100ffc900872001010000130000002d0000002d"
+                               "0000ff000005000000000000000000260100000100000028edededede5ed0030"
+                               "0001000000130000002d00ed")
+        << false;
+    // The dictionary's counts follow the file header (13), the page's
+    // segment (11 + 19), its own header (11), flags and adaptive pixels (10).
+    constexpr int kExported = 13 + 30 + 11 + 10;
+    QByteArray exporting = flood;
+    exporting.replace(kExported, 4, QByteArray(4, '\xFF'));
+    QTest::newRow("a dictionary exporting 4 billion symbols") << exporting << false;
+    QByteArray making = flood;
+    making.replace(kExported + 4, 4, QByteArray(4, '\xFF'));
+    QTest::newRow("a dictionary of 4 billion new symbols") << making << false;
+    // The count is where the region's flags say: read two bytes off, the
+    // count of 0x00FF0000 would look like a small one.
+    QTest::newRow("arithmetic text region, a few instances") << textRegionStream(false, 20) << true;
+    QTest::newRow("arithmetic text region, 16 million instances")
+        << textRegionStream(false, 0x00FF0000) << false;
+    QTest::newRow("Huffman text region, a few instances") << textRegionStream(true, 20) << true;
+    QTest::newRow("Huffman text region, 16 million instances")
+        << textRegionStream(true, 0x00FF0000) << false;
+    // A segment whose data ends exactly where the stream does is looked at
+    // as every other one is.
+    const QByteArray page = textRegionStream(false, 20).left(30);
+    QTest::newRow("a halftone region ending the stream")
+        << page + testing_support::jbig2Segment(1, 22, 1, QByteArray(30, '\0')) << false;
+    QTest::newRow("a generic region past the budget, ending the stream")
+        << page + testing_support::jbig2Segment(
+                      1, 38, 1,
+                      QByteArray::fromHex("0001000000010000000000000000000000") +
+                          QByteArray(12, '\0')) // 65536 x 65536
+        << false;
+}
+
+// What the decoder is given is looked at first, segment by segment: kinds a
+// picture of a code is not made of, and counts it never needs, are refused
+// before any decoding starts.
+void TestEinvoiceReaders::jbig2SegmentsLookedAt()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, acceptable);
+    QCOMPARE(jbig2_image::acceptable(bytes, 40e6), acceptable);
 }
 
 // Any of the three forms, told by its content: the payload, the buyer where
@@ -699,6 +784,23 @@ void TestEinvoiceReaders::fileKeepsItsBytes_data()
         << "t.pdf" << pdfWithAttachment(coded, rai) << coded << kBuyer << "553.00" << trip;
     QTest::newRow("railway pdf, no code: the attachment")
         << "t.pdf" << pdfWithAttachment(QString(), rai) << ticket << kBuyer << "553.00" << trip;
+    // An attachment speaks only for the invoice of its own number: a code of
+    // another ticket takes nothing from it.
+    const QString another = QStringLiteral("01,51,,24119000000087654321,553.00,20261120,,1A2B");
+    QTest::newRow("railway pdf, its code another ticket's")
+        << "t.pdf" << pdfWithAttachment(another, rai) << another << ""
+        << ""
+        << "";
+    QTest::newRow("ofd, its code another invoice's attachment")
+        << "c.ofd"
+        << testing_support::zipArchive(
+               {{"OFD.xml", testing_support::ofdRoot({})},
+                {"Doc_0/Res/q.png",
+                 testing_support::png(testing_support::qrImage(kOtherPayload, 3))},
+                {"Doc_0/Attachs/rai_issuer_1.xml", rai}})
+        << kOtherPayload << ""
+        << ""
+        << "";
     // An attachment is data, not a whole invoice file: past 1 MB it is not read.
     QTest::newRow("an attachment of 2 MB")
         << "t.pdf" << pdfWithAttachment(coded, rai + QByteArray(2 << 20, ' ')) << coded << ""

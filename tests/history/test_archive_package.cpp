@@ -156,6 +156,7 @@ private slots:
     void alteredOriginalFailsTheExport();
     void originalWithoutDigest();
     void sameRegisterSameMembers();
+    void alikeNamesKeepEachOriginal();
     void indexOpensInLibreOffice();
     void comparedWithTheRegister();
 
@@ -435,6 +436,20 @@ void TestArchivePackage::sameRegisterSameMembers()
     const QString two = exported(QStringLiteral("two.zip"));
     for (const QString& name : members(one))
         QCOMPARE(member(one, name), member(two, name));
+}
+
+// Two claims whose members' names come out alike (the codes "" and "-" both
+// name "-"): each original is kept, under a name of its own.
+void TestArchivePackage::alikeNamesKeepEachOriginal()
+{
+    const Ledger::OriginalFile other{QStringLiteral("c.xml"), m_firstXml + "\n"};
+    QVERIFY(m_ledger->insertClaimOnce(claim("-", kFirst, "20241205", "20000.00"), &other).empty());
+    const QString path = exported(QStringLiteral("alike.zip"));
+    QVERIFY(!path.isEmpty());
+    const QStringList names = members(path).filter(kFirst);
+    QCOMPARE(names.size(), 2);
+    QCOMPARE((QSet<QByteArray>{member(path, names[0]), member(path, names[1])}),
+             (QSet<QByteArray>{m_firstXml, other.bytes}));
 }
 
 // LibreOffice's CSV import told to take quoted fields as text, as the README
