@@ -24,14 +24,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# A working folder: images always fresh, configuration only where missing
-# so that local edits survive.
+# A working folder: images and the program's version always fresh, the
+# configuration only where missing so that local edits survive.
 define lay_out
 	@mkdir -p $(1)/img $(1)/config
 	@cp resources/img/* $(1)/img/
 	@for f in resources/config/*; do \
 	  t=$(1)/config/$$(basename $$f); [ -e $$t ] || cp $$f $$t; \
 	done
+	@cp $(BUILD)/config/Version.ini $(1)/config/
 endef
 
 layout: build

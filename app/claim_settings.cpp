@@ -12,14 +12,7 @@ ClaimSettings ClaimSettings::load(const QString& path)
                                                      {"remember", &settings.remember},
                                                      {"confirm_saves", &settings.confirmSaves}};
     for (const auto& [key, choice] : choices)
-        if (const auto v = ini->value(QStringLiteral("Claims"), QString::fromLatin1(key)))
-            *choice = isOn(*v);
+        if (const auto on = ini->choice(QStringLiteral("Claims"), QString::fromLatin1(key)))
+            *choice = *on;
     return settings;
-}
-
-bool ClaimSettings::isOn(const QString& value)
-{
-    const QString v = value.trimmed().toLower();
-    return v == QLatin1String("on") || v == QLatin1String("true") || v == QLatin1String("yes") ||
-           v == QLatin1String("1");
 }

@@ -14,6 +14,4 @@ struct ClaimSettings
 
     // From the INI file at `path`; the defaults where it or a key is missing.
     static ClaimSettings load(const QString& path);
-    // "on", "true", "yes" or "1", in any case, switch a choice on.
-    static bool isOn(const QString& value);
 };

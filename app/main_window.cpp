@@ -237,7 +237,7 @@ void MainWindow::restoredata()
     const QString title = QStringLiteral("数据恢复");
     if (m_backingUp)
         return; // one copy at a time
-    if (m_ledger.path().isEmpty()) {
+    if (!m_ledger.canRestore()) {
         m_seams.notice(title, Ledger::kServerRestore);
         return;
     }
@@ -260,10 +260,9 @@ void MainWindow::restoredata()
         current = Ledger::Figures(); // a damaged register is what a restore is for
         console::line(QStringLiteral("Current register not read: ") + e.message());
     }
-    const QString keep =
-        QFileInfo(m_ledger.path()).absolutePath() +
-        QStringLiteral("/m-before-restore-%1.db")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    const QString keep = QFileInfo(m_ledger.path()).absolutePath() +
+                         QStringLiteral("/m-before-restore-%1.db")
+                             .arg(m_ledger.now().toString(QStringLiteral("yyyyMMddHHmmss")));
     QString question =
         QStringLiteral("备份文件：%1\n%2\n\n当前登记库：%3\n\n确定用该备份替换当前登记库吗？"
                        "当前登记库将保留为 %4")

@@ -3,9 +3,9 @@
 #include "capture/batch_window.h"
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
-#include "capture/qr_payload.h"
 #include "capture/scan_window.h"
 #include "history/history_window.h"
+#include "invoice/qr_payload.h"
 
 #include <QCoreApplication>
 

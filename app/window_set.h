@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "booking/cost_lists.h"
 #include "capture/capture_workflow.h"
-#include "capture/cost_lists.h"
-#include "capture/invoice_types.h"
+#include "invoice/invoice_types.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"
 

@@ -4,10 +4,10 @@
 
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
-#include "capture/qr_payload.h"
-#include "capture/recheck_run.h"
 #include "capture/scan_window.h"
+#include "check/recheck_run.h"
 #include "einvoice/invoice_file.h"
+#include "invoice/qr_payload.h"
 #include "support/check_service_double.h"
 #include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
@@ -16,13 +16,13 @@
 #include "history/archive_package.h"
 #include "history/history_window.h"
 #include "history/result_model.h"
-#include "history/text_table.h"
-#include "history/workbook_writer.h"
-#include "history/xlsx_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
 #include "ledger/pg_connection.h"
 #include "platform/paths.h"
+#include "sheets/text_table.h"
+#include "sheets/workbook_writer.h"
+#include "sheets/xlsx_writer.h"
 #include "support/postgres_cluster.h"
 
 #include <QApplication>
@@ -434,8 +434,7 @@ void startup(const QString& folder)
     for (const QString& name : QDir(QStringLiteral(KOVIRA_RESOURCES "/img")).entryList(QDir::Files))
         QFile::copy(QStringLiteral(KOVIRA_RESOURCES "/img/") + name, work + "/img/" + name);
     QFile::copy(QStringLiteral(KOVIRA_RESOURCES "/config/user.ini"), work + "/config/user.ini");
-    QFile::copy(QStringLiteral(KOVIRA_RESOURCES "/config/Version.ini"),
-                work + "/config/Version.ini");
+    QFile::copy(QStringLiteral(KOVIRA_VERSION_INI), work + "/config/Version.ini");
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 closed = probe.serverPort();
@@ -590,7 +589,7 @@ void archiveFigures(const QString& folder)
     resetPeak();
     const double exportMs = timeMs(1, [&] {
         QFile::remove(package);
-        ArchivePackage::write(ledger, {{}, {}, {}, {}, "0", "9", "0", "9"}, {}, package);
+        ArchivePackage::write(ledger, Ledger::SearchCriteria::everything(), {}, package);
     });
     const double exportPeak = peakResidentMb();
     const double sumMs = timeMs(1, [&] {
@@ -648,7 +647,7 @@ void recheckFigures(const QString& folder)
 
     const RecheckRun run(OnlineCheck(QStringLiteral("127.0.0.1"), quint16(port)),
                          QStringLiteral("91330106MA2H8K3L7X"), ledger);
-    const auto targets = ledger.recheckTargets({{}, {}, {}, {}, "0", "9", "0", "9"});
+    const auto targets = ledger.recheckTargets(Ledger::SearchCriteria::everything());
     std::atomic<bool> done{false};
     QElapsedTimer clock;
     clock.start();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/text_table.h"
+#include "sheets/text_table.h"
 
 #include <QString>
 

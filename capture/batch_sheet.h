@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/claim_batch.h"
-#include "history/text_table.h"
+#include "sheets/text_table.h"
 
 #include <QStringList>
 

@@ -2,10 +2,10 @@
 
 #include "capture/batch_sheet.h"
 #include "capture/einvoice_paths.h"
-#include "history/print_preview.h"
-#include "history/print_sheet.h"
-#include "history/workbook_export.h"
 #include "ledger/compact_date.h"
+#include "sheets/print_preview.h"
+#include "sheets/print_sheet.h"
+#include "sheets/workbook_export.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

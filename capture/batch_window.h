@@ -1,9 +1,9 @@
 #pragma once
 
+#include "booking/cost_lists.h"
 #include "capture/batch_check.h"
 #include "capture/claim_batch.h"
 #include "capture/claim_save.h"
-#include "capture/cost_lists.h"
 #include "capture/name_completer.h"
 #include "platform/background_work.h"
 #include "platform/ui_seams.h"

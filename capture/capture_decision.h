@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/online_check.h"
-#include "capture/qr_payload.h"
+#include "check/online_check.h"
+#include "invoice/qr_payload.h"
 #include "ledger/ledger.h"
 
 #include <QString>

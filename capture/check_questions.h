@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/online_check.h"
+#include "check/online_check.h"
 #include "platform/ui_seams.h"
 
 #include <vector>

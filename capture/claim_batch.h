@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/qr_payload.h"
+#include "invoice/qr_payload.h"
 #include "ledger/ledger.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "capture/claim_save.h"
 
-#include "capture/cost_lists.h"
-#include "capture/qr_payload.h"
+#include "booking/cost_lists.h"
 #include "einvoice/invoice_data.h"
+#include "invoice/qr_payload.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"

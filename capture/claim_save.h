@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/invoice_types.h"
+#include "invoice/invoice_types.h"
 #include "ledger/ledger.h"
 
 #include <QString>

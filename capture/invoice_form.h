@@ -1,7 +1,7 @@
 #pragma once
 
+#include "booking/cost_lists.h"
 #include "capture/capture_decision.h"
-#include "capture/cost_lists.h"
 #include "capture/name_completer.h"
 #include "ledger/ledger.h"
 #include "platform/ui_seams.h"

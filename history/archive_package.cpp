@@ -1,17 +1,19 @@
 #include "history/archive_package.h"
 
-#include "capture/invoice_types.h"
-#include "capture/qr_payload.h"
 #include "einvoice/invoice_data.h"
 #include "einvoice/invoice_file.h"
-#include "history/text_table.h"
-#include "history/xlsx_writer.h"
+#include "invoice/invoice_types.h"
+#include "invoice/qr_payload.h"
+#include "kovira_version.h"
 #include "ledger/archive_reader.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/plain_text.h"
 #include "ledger/sha256.h"
+#include "platform/operator_identity.h"
+#include "sheets/text_table.h"
+#include "sheets/xlsx_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,6 +328,14 @@ QString readDigest(ArchiveReader& reader, qint64 fileId)
 }
 
 } // namespace
+
+ArchivePackage::Made ArchivePackage::made(const Ledger& ledger, const QString& criteria)
+{
+    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
+    return {QString::fromLatin1(kovira::kVersion), ledger.displayName(), criteria,
+            ledger.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            who.user + QLatin1Char('@') + who.computer};
+}
 
 Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCriteria& criteria,
                                   const Made& made, const QString& path,

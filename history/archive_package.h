@@ -27,6 +27,10 @@ public:
         QString madeAt;       // yyyy-MM-dd HH:mm:ss
         QString madeBy;       // the account and computer
     };
+    // What the manifest says of a package of `ledger` made now, by this
+    // session's operator, of the claims `criteria` (as the history names them) match.
+    static Made made(const Ledger& ledger, const QString& criteria);
+
     static const QStringList kIndexColumns;
     static const QString kNoOriginal; // "无原件"
 

@@ -1,15 +1,12 @@
 #include "history/history_window.h"
 
-#include "capture/recheck_run.h"
+#include "booking/voucher_export.h"
+#include "check/recheck_run.h"
 #include "einvoice/invoice_file.h"
 #include "history/amount_range.h"
 #include "history/archive_package.h"
-#include "history/print_preview.h"
-#include "history/print_sheet.h"
 #include "history/result_model.h"
 #include "history/summary_window.h"
-#include "history/voucher_export.h"
-#include "history/workbook_export.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
 #include "ledger/plain_text.h"
@@ -18,6 +15,9 @@
 #include "platform/operator_identity.h"
 #include "platform/paths.h"
 #include "platform/progress_box.h"
+#include "sheets/print_preview.h"
+#include "sheets/print_sheet.h"
+#include "sheets/workbook_export.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,10 +56,10 @@ QString criterion(const QLineEdit* edit)
 
 const QString InfoSqlWindow::kOriginalsFolder = QStringLiteral("kovira-originals-");
 
-void InfoSqlWindow::removeLeftOriginals()
+void InfoSqlWindow::removeLeftOriginals(const QDateTime& now)
 {
     // Untouched for half a day: no window of a running copy still shows them.
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-12 * 3600);
+    const QDateTime before = now.addSecs(-12 * 3600);
     QDir temp(QDir::tempPath());
     for (const QFileInfo& folder : temp.entryInfoList({kOriginalsFolder + QLatin1Char('*')},
                                                       QDir::Dirs | QDir::NoDotAndDotDot))
@@ -101,7 +101,7 @@ InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QSt
         labelStatus->clear();
         m_seams.notice(QStringLiteral("归档校验"), QStringLiteral("归档校验失败：") + why);
     });
-    removeLeftOriginals(); // by a copy that crashed
+    removeLeftOriginals(m_ledger.now()); // by a copy that crashed
 }
 
 InfoSqlWindow::~InfoSqlWindow()
@@ -584,14 +584,8 @@ void InfoSqlWindow::exportArchive()
                        QStringLiteral("归档导出失败：") + Ledger::overwriteRefusal(*path));
         return;
     }
-    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
-    const ArchivePackage::Made made{
-        QStringLiteral(KOVIRA_VERSION),
-        m_ledger.path().isEmpty() ? QStringLiteral("server register")
-                                  : QFileInfo(m_ledger.path()).fileName(),
-        criteriaText(*c).mid(QStringLiteral("查询条件：").size()),
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-        who.user + QLatin1Char('@') + who.computer};
+    const ArchivePackage::Made made =
+        ArchivePackage::made(m_ledger, criteriaText(*c).mid(QStringLiteral("查询条件：").size()));
     m_archiveProgress = progress_box::make(this, QStringLiteral("归档导出"),
                                            QStringLiteral("正在导出归档包 %1").arg(*path),
                                            QStringLiteral("取消"), 1000);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/cost_lists.h"
-#include "capture/online_check.h"
+#include "booking/cost_lists.h"
+#include "check/online_check.h"
 #include "history/result_model.h"
 #include "ledger/ledger.h"
 #include "platform/background_work.h"
@@ -80,7 +80,7 @@ public:
     // the window, and those a crash left (untouched for 12 hours) go when the
     // next window is made.
     static const QString kOriginalsFolder; // "kovira-originals-"
-    static void removeLeftOriginals();
+    static void removeLeftOriginals(const QDateTime& now);
     // The name a kept file is opened under: its stored name's stem (at most
     // 200 bytes) with `extension`, the one its content has.
     static QString openedName(const QString& stored, const QString& extension);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/text_table.h"
 #include "ledger/ledger.h"
+#include "sheets/text_table.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

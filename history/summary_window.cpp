@@ -1,10 +1,10 @@
 #include "history/summary_window.h"
 
 #include "history/summary_model.h"
-#include "history/workbook_export.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
 #include "platform/paths.h"
+#include "sheets/workbook_export.h"
 
 #include <QComboBox>
 #include <QHeaderView>

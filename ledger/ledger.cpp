@@ -192,6 +192,11 @@ Ledger Ledger::onServer(const QString& url, int connectTimeoutSeconds, int state
         std::move(clock));
 }
 
+QString Ledger::displayName() const
+{
+    return m_store->displayName();
+}
+
 void Ledger::create() const
 {
     m_store->create();
@@ -252,7 +257,7 @@ Ledger::Figures Ledger::figuresOf(const QString& path)
 Result<void> Ledger::restore(const QString& backup, const QString& keep,
                              const CopyControl& control) const
 {
-    if (m_path.isEmpty())
+    if (!canRestore())
         return Result<void>::failure(kServerRestore);
     if (occupies(backup))
         return Result<void>::failure(QStringLiteral("不能用登记库文件自身恢复：") + backup);

@@ -180,6 +180,18 @@ public:
         bool flaggedOnly = false;   // only claims whose last re-check found them not 正常
         QString department{};       // exactly this department; empty: any, also none
         QString category{};         // exactly this expense category; empty: any, also none
+
+        // Every claim of the claim dates `from` to `to` (compact, inclusive),
+        // whatever its issue date.
+        static SearchCriteria claimedBetween(const QString& from, const QString& to)
+        {
+            return {{}, {}, {}, {}, QStringLiteral("0"), QStringLiteral("9"), from, to};
+        }
+        // Every claim.
+        static SearchCriteria everything()
+        {
+            return claimedBetween(QStringLiteral("0"), QStringLiteral("9"));
+        }
     };
 
     // What a summary groups the claims by.
@@ -257,6 +269,15 @@ public:
 
     // The file's path; empty for a register on a server.
     const QString& path() const { return m_path; }
+    // The register as a user is told of it: the file's path, or the server's
+    // host and database (never a login or a password).
+    QString displayName() const;
+    // Only a file register is restored from a backup; a server's is the
+    // database administrator's.
+    bool canRestore() const { return !m_path.isEmpty(); }
+    // The time by the ledger's clock: what every stamp, name and age in the
+    // program is reckoned by.
+    QDateTime now() const { return m_clock(); }
 
     // Makes sure the table and its invoice index exist, at the latest step of
     // the schema ladder (schema.h). A file ledger whose creation fails is

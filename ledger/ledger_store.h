@@ -33,6 +33,9 @@ public:
     virtual void verify() const = 0;
     // Whether writing to `path` would write onto the register's own files.
     virtual bool occupies(const QString& path) const = 0;
+    // The register as a user is told of it: a file's path, a server's host
+    // and database; never a login or a password.
+    virtual QString displayName() const = 0;
 
     virtual std::vector<Ledger::ClaimRecord> findClaimByInvoice(const QString& code,
                                                                 const QString& number) const = 0;

@@ -7,9 +7,11 @@
 #include "ledger/pg_transaction.h"
 #include "ledger/register_copy.h"
 #include "ledger/schema.h"
+#include "ledger/search_where.h"
 #include "platform/console.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -427,105 +429,6 @@ QByteArray sql(const QString& text)
     return text.toUtf8();
 }
 
-// The longest stretch of a criterion without wildcards: a trigram index
-// helps only where it has three characters or more.
-int longestLiteral(const QString& criterion)
-{
-    int longest = 0;
-    int run = 0;
-    for (const uint c : criterion.toUcs4()) {
-        run = (c == '%' || c == '_') ? 0 : run + 1;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
-
-// An amount the file's REAL column would have taken as a number.
-const char* const kNumberPattern =
-    "^\\s*[-+]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][-+]?[0-9]+)?\\s*$";
-
-// What the criteria ask of a row of FpMain (or FpRevoked) as `m` and
-// FpClaimInfo as `i`, with the values it binds as $1 to $n.
-struct Where
-{
-    QString clause;
-    QStringList values;
-
-    QString bind(const QString& value)
-    {
-        values << value;
-        return QStringLiteral("$%1").arg(values.size());
-    }
-};
-
-QString pattern(const QString& text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
-// LIKE as SQLite has it: no escape character, ASCII letters without case;
-// text compared by code point.
-QString sqliteLike(const QString& operand, const QString& parameter)
-{
-    return QStringLiteral("%1 collate \"C\" ilike %2 escape ''").arg(operand, parameter);
-}
-
-Where criteriaWhere(const Ledger::SearchCriteria& c)
-{
-    Where w;
-    QStringList parts;
-    const QString* texts[] = {&c.code, &c.number, &c.claimant, &c.checker};
-    // A criterion of three characters or more is written as the trigram
-    // index's expression; a shorter one so that the index is not used, since
-    // scanning it would be slower than the table.
-    for (size_t i = 0; i < kCriteria.size(); ++i) {
-        const QString column = QStringLiteral("m.") + QLatin1String(kCriteria[i].column);
-        const QString operand =
-            longestLiteral(*texts[i]) >= 3 ? column : QStringLiteral("(%1 || '')").arg(column);
-        parts << sqliteLike(operand, w.bind(pattern(*texts[i])));
-    }
-    for (const auto& [column, from, to] : {std::tuple{"m.kpdate", &c.issueFrom, &c.issueTo},
-                                           std::tuple{"m.claimdate", &c.claimFrom, &c.claimTo}})
-        parts << QStringLiteral("%1 collate \"C\" >= %2 and %1 collate \"C\" <= %3")
-                     .arg(QLatin1String(column), w.bind(*from), w.bind(*to));
-    if (!c.remark.isEmpty())
-        parts << sqliteLike(QStringLiteral("m.remark"), w.bind(pattern(c.remark)));
-    if (!c.type.isEmpty()) {
-        // The type group as the summary names it.
-        const QString group =
-            QStringLiteral("coalesce(nullif(m.fptype, ''), case when coalesce(m.fpcode, '') = '' "
-                           "then %1 else %2 end)")
-                .arg(w.bind(Ledger::kDigitalTypeGroup), w.bind(Ledger::kOtherTypeGroup));
-        parts << sqliteLike(group, w.bind(pattern(c.type)));
-    }
-    if (!c.claimNo.isEmpty())
-        parts << sqliteLike(QStringLiteral("i.claimno"), w.bind(pattern(c.claimNo)));
-    if (c.uncheckedOnly)
-        parts << QStringLiteral("i.unchecked is not null");
-    if (!c.department.isEmpty())
-        parts << QStringLiteral("i.department = %1").arg(w.bind(c.department));
-    if (!c.category.isEmpty())
-        parts << QStringLiteral("i.category = %1").arg(w.bind(c.category));
-    if (c.flaggedOnly)
-        parts << QStringLiteral("s.state is not null and s.state <> %1")
-                     .arg(w.bind(Ledger::kStateNormal));
-    if (c.amountFrom || c.amountTo) {
-        // Amounts compare to the cent, as numbers where the text is one.
-        const QString amount =
-            QStringLiteral("(case when m.ttamount ~ %1 then cast(trim(m.ttamount) as double "
-                           "precision) end)")
-                .arg(w.bind(QLatin1String(kNumberPattern)));
-        if (c.amountFrom)
-            parts << QStringLiteral("%1 >= cast(%2 as double precision)")
-                         .arg(amount, w.bind(QString::number(*c.amountFrom - 0.005, 'f', 6)));
-        if (c.amountTo)
-            parts << QStringLiteral("%1 <= cast(%2 as double precision)")
-                         .arg(amount, w.bind(QString::number(*c.amountTo + 0.005, 'f', 6)));
-    }
-    w.clause = parts.join(QStringLiteral(" and "));
-    return w;
-}
-
 // FpClaimInfo as `i` and the last re-check's state as `s`; the revoked
 // claims have neither.
 QString claimInfoJoin(bool revoked)
@@ -772,6 +675,15 @@ void climb(PgConnection& db)
 }
 
 } // namespace
+
+QString PostgresStore::displayName() const
+{
+    const QUrl url(m_url);
+    QString name = url.host();
+    if (url.port() != -1)
+        name += QLatin1Char(':') + QString::number(url.port());
+    return name + url.path();
+}
 
 PostgresStore::PostgresStore(QString url, int connectTimeoutSeconds, int statementTimeoutSeconds)
     : m_url(std::move(url)), m_connectTimeout(connectTimeoutSeconds),
@@ -1022,14 +934,14 @@ std::optional<Ledger::ClaimFields> PostgresStore::lastNames(const QString& user,
 void PostgresStore::archiveRows(const Ledger::SearchCriteria& c,
                                 const std::function<void(const Ledger::ArchiveRow&)>& visit) const
 {
-    const Where where = criteriaWhere(c);
+    const SearchWhere where(c, SearchWhere::Dialect::Postgres);
     const QByteArray statement =
         sql(QStringLiteral("select m.id, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, "
                            "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, i.unchecked "
                            "from FpMain m %1 where %2 order by m.id")
-                .arg(claimInfoJoin(false), where.clause));
+                .arg(claimInfoJoin(false), where.clause()));
     onConnection([&](PgConnection& db) {
-        db.stream(statement.constData(), where.values, [&](const PgConnection::Row& r) {
+        db.stream(statement.constData(), where.texts(), [&](const PgConnection::Row& r) {
             const auto t = [&r](size_t i) { return r[i].isNull() ? QString() : r[i]; };
             visit({t(0), t(1), t(2), t(3), display::text(amount(r[4]), display::NullAs::Empty),
                    t(5), t(6), t(7), t(8), t(9), t(10), t(11)});
@@ -1040,14 +952,14 @@ void PostgresStore::archiveRows(const Ledger::SearchCriteria& c,
 std::vector<Ledger::RecheckTarget>
 PostgresStore::recheckTargets(const Ledger::SearchCriteria& c) const
 {
-    const Where where = criteriaWhere(c);
+    const SearchWhere where(c, SearchWhere::Dialect::Postgres);
     const QByteArray statement =
         sql(QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.chkcode from FpMain "
                            "m %1 where %2 order by m.id")
-                .arg(claimInfoJoin(false), where.clause));
+                .arg(claimInfoJoin(false), where.clause()));
     return onConnection([&](PgConnection& db) {
         std::vector<Ledger::RecheckTarget> targets;
-        db.stream(statement.constData(), where.values, [&](const PgConnection::Row& r) {
+        db.stream(statement.constData(), where.texts(), [&](const PgConnection::Row& r) {
             targets.push_back({r[0], r[1], r[2], r[3], r[4]});
         });
         return targets;
@@ -1170,7 +1082,7 @@ void PostgresStore::search(const Ledger::SearchCriteria& c,
 std::vector<Ledger::SummaryRow> PostgresStore::summarize(const Ledger::SearchCriteria& c,
                                                          Ledger::Grouping grouping) const
 {
-    Where where = criteriaWhere(c);
+    SearchWhere where(c, SearchWhere::Dialect::Postgres);
     QString key;
     switch (grouping) {
     case Ledger::Grouping::Claimant:
@@ -1200,7 +1112,7 @@ std::vector<Ledger::SummaryRow> PostgresStore::summarize(const Ledger::SearchCri
         break;
     }
     }
-    const QString number = where.bind(QLatin1String(kNumberPattern));
+    const QString number = where.bind(QLatin1String(SearchWhere::kNumberPattern));
     const QByteArray statement =
         sql(QStringLiteral("select * from (select %1 as g, count(*) as n, coalesce(sum(case "
                            "when m.ttamount ~ %2 then cast(trim(m.ttamount) as double precision) "
@@ -1208,11 +1120,11 @@ std::vector<Ledger::SummaryRow> PostgresStore::summarize(const Ledger::SearchCri
                            "m.ttamount !~ %2), count(*) filter (where s.state <> %5) from "
                            "FpMain m %3 where %4 group by g) groups order by amount desc, g "
                            "collate \"C\"")
-                .arg(key, number, claimInfoJoin(false), where.clause,
+                .arg(key, number, claimInfoJoin(false), where.clause(),
                      where.bind(Ledger::kStateNormal)));
     return onConnection([&](PgConnection& db) {
         std::vector<Ledger::SummaryRow> rows;
-        for (const auto& r : db.exec(statement.constData(), where.values))
+        for (const auto& r : db.exec(statement.constData(), where.texts()))
             rows.push_back(
                 {r[0], r[1].toLongLong(), r[2].toDouble(), r[3].toLongLong(), r[4].toLongLong()});
         return rows;
@@ -1228,17 +1140,17 @@ void PostgresStore::searchRevoked(const Ledger::SearchCriteria& c,
 void PostgresStore::searchTable(const char* table, const Ledger::SearchCriteria& c,
                                 const std::function<void(const Ledger::SearchRow&)>& visit) const
 {
-    const Where where = criteriaWhere(c);
+    const SearchWhere where(c, SearchWhere::Dialect::Postgres);
     const bool revoked = QLatin1String(table) != QLatin1String("FpMain");
     const QByteArray statement =
         sql(QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, "
                            "m.claimdate, m.chker, m.remark, i.claimno, i.unchecked, s.state, "
                            "i.department, i.category from %1 m %2 "
                            "where %3 order by m.id")
-                .arg(QLatin1String(table), claimInfoJoin(revoked), where.clause));
+                .arg(QLatin1String(table), claimInfoJoin(revoked), where.clause()));
     onConnection([&](PgConnection& db) {
         Ledger::SearchRow row;
-        db.stream(statement.constData(), where.values, [&](const PgConnection::Row& r) {
+        db.stream(statement.constData(), where.texts(), [&](const PgConnection::Row& r) {
             for (int i = 0; i < Ledger::kSearchColumns; ++i)
                 row[static_cast<size_t>(i)] = i == 2 ? amount(r[2]) : textOrNull(r[i]);
             visit(row);

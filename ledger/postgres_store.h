@@ -24,6 +24,8 @@ public:
     PostgresStore& operator=(const PostgresStore&) = delete;
 
     const QString& url() const { return m_url; }
+    // host[:port]/database of the URL.
+    QString displayName() const override;
 
     // Makes sure the table and its unique index exist and takes the steps of
     // the schema ladder the server has not taken, in one transaction under

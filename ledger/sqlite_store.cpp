@@ -4,6 +4,7 @@
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/schema.h"
+#include "ledger/search_where.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
 #include "platform/console.h"
@@ -314,87 +315,16 @@ void insertLog(SqliteConnection& db, const Ledger::AuditStamp& stamp, const QStr
     st.step();
 }
 
-// The criteria as a WHERE clause on FpMain (or FpRevoked) as `m` and
-// FpClaimInfo as `i`, with the values it binds, in order. An empty text
-// criterion of the four original ones asks only that the column is not
-// NULL, which is what matching "%%" asks, without the pattern; the others
-// ask nothing when empty.
-struct Where
-{
-    QString clause;
-    QStringList texts;                           // ?1 to ?n
-    std::vector<std::pair<int, double>> amounts; // parameter numbers after the texts
-};
-
-QString pattern(const QString& text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
-Where criteriaWhere(const Ledger::SearchCriteria& c)
-{
-    Where w;
-    QStringList parts;
-    const auto text = [&w](const QString& value) {
-        w.texts << value;
-        return QStringLiteral("?%1").arg(w.texts.size());
-    };
-    const std::pair<const QString*, const char*> texts[] = {{&c.code, "m.fpcode"},
-                                                            {&c.number, "m.fpnum"},
-                                                            {&c.claimant, "m.claimant"},
-                                                            {&c.checker, "m.chker"}};
-    for (const auto& [value, column] : texts)
-        parts << (value->isEmpty() ? QStringLiteral("%1 is not null").arg(QLatin1String(column))
-                                   : QStringLiteral("%1 like %2")
-                                         .arg(QLatin1String(column), text(pattern(*value))));
-    parts << QStringLiteral("m.kpdate>=%1 and m.kpdate<=%2 and m.claimdate>=%3 and "
-                            "m.claimdate<=%4")
-                 .arg(text(c.issueFrom), text(c.issueTo), text(c.claimFrom), text(c.claimTo));
-    if (!c.remark.isEmpty())
-        parts << QStringLiteral("m.remark like %1").arg(text(pattern(c.remark)));
-    if (!c.type.isEmpty()) {
-        // The type group as the summary names it.
-        const QString digital = text(Ledger::kDigitalTypeGroup);
-        const QString other = text(Ledger::kOtherTypeGroup);
-        parts << QStringLiteral("coalesce(nullif(m.fptype, ''), case when coalesce(m.fpcode, '') "
-                                "= '' then %1 else %2 end) like %3")
-                     .arg(digital, other, text(pattern(c.type)));
-    }
-    if (!c.claimNo.isEmpty())
-        parts << QStringLiteral("i.claimno like %1").arg(text(pattern(c.claimNo)));
-    if (c.uncheckedOnly)
-        parts << QStringLiteral("i.unchecked is not null");
-    if (!c.department.isEmpty())
-        parts << QStringLiteral("i.department = %1").arg(text(c.department));
-    if (!c.category.isEmpty())
-        parts << QStringLiteral("i.category = %1").arg(text(c.category));
-    if (c.flaggedOnly)
-        parts << QStringLiteral("s.state is not null and s.state <> %1")
-                     .arg(text(Ledger::kStateNormal));
-    if (c.amountFrom || c.amountTo) {
-        parts << QStringLiteral("typeof(m.ttamount) in ('real', 'integer')");
-        int next = static_cast<int>(w.texts.size());
-        // Amounts compare to the cent: 12.3 typed finds 12.30 stored.
-        if (c.amountFrom) {
-            w.amounts.emplace_back(++next, *c.amountFrom - 0.005);
-            parts << QStringLiteral("m.ttamount>=?%1").arg(next);
-        }
-        if (c.amountTo) {
-            w.amounts.emplace_back(++next, *c.amountTo + 0.005);
-            parts << QStringLiteral("m.ttamount<=?%1").arg(next);
-        }
-    }
-    w.clause = parts.join(QStringLiteral(" and "));
-    return w;
-}
-
-void bindCriteria(SqliteStatement& st, const Where& w)
+// The criteria's values, bound in their order: amounts as numbers.
+void bindCriteria(SqliteStatement& st, const SearchWhere& w)
 {
     int index = 1;
-    for (const QString& t : w.texts)
-        st.bindText(index++, t);
-    for (const auto& [number, value] : w.amounts)
-        st.bindDouble(number, value);
+    for (const SearchWhere::Value& v : w.values()) {
+        if (v.number)
+            st.bindDouble(index++, *v.number);
+        else
+            st.bindText(index++, v.text);
+    }
 }
 
 // The claims' side table as `i`, or, in a register without it (or for the
@@ -449,11 +379,6 @@ QString groupName(Ledger::Grouping grouping, const SqliteStatement& st)
 
 // The search, on FpMain or on FpRevoked, which have the same columns.
 // Whether the criteria ask something of FpClaimInfo.
-bool asksClaimInfo(const Ledger::SearchCriteria& c)
-{
-    return !c.claimNo.isEmpty() || c.uncheckedOnly || c.flaggedOnly || !c.department.isEmpty() ||
-           !c.category.isEmpty();
-}
 
 // The claim number and check state of each invoice that has one, by its
 // code and number: joined to the rows as they are read, since a join in
@@ -502,10 +427,10 @@ ClaimInfo claimInfo(SqliteConnection& db)
 void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCriteria& c,
                  const std::function<void(const Ledger::SearchRow&)>& visit)
 {
-    const Where where = criteriaWhere(c);
+    const SearchWhere where(c, SearchWhere::Dialect::Sqlite);
     const bool revoked = QLatin1String(table) != QLatin1String("FpMain");
     // Joined in SQL only where the criteria ask of it (a few rows, then).
-    const bool joined = asksClaimInfo(c);
+    const bool joined = SearchWhere::needsClaimInfo(c);
     const QByteArray statement =
         QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, m.claimdate, "
                        "m.chker, m.remark%1 from %2 m %3 where %4 order by m.id")
@@ -513,7 +438,7 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
                                          "i.category")
                         : QString(),
                  QLatin1String(table), joined ? claimInfoJoin(db, revoked) : QString(),
-                 where.clause)
+                 where.clause())
             .toUtf8();
     const ClaimInfo info = joined || revoked ? ClaimInfo() : claimInfo(db);
     SqliteStatement st(db, statement.constData());
@@ -977,12 +902,12 @@ void SqliteStore::archiveRows(const Ledger::SearchCriteria& c,
                               const std::function<void(const Ledger::ArchiveRow&)>& visit) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
-    const Where where = criteriaWhere(c);
+    const SearchWhere where(c, SearchWhere::Dialect::Sqlite);
     const QByteArray statement =
         QStringLiteral("select m.id, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, "
                        "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, i.unchecked from "
                        "FpMain m %1 where %2 order by m.id")
-            .arg(claimInfoJoin(db, false), where.clause)
+            .arg(claimInfoJoin(db, false), where.clause())
             .toUtf8();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
@@ -999,11 +924,12 @@ std::vector<Ledger::RecheckTarget>
 SqliteStore::recheckTargets(const Ledger::SearchCriteria& c) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
-    const Where where = criteriaWhere(c);
+    const SearchWhere where(c, SearchWhere::Dialect::Sqlite);
     const QByteArray statement =
         QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.chkcode from FpMain m "
                        "%1 where %2 order by m.id")
-            .arg(asksClaimInfo(c) ? claimInfoJoin(db, false) : QString(), where.clause)
+            .arg(SearchWhere::needsClaimInfo(c) ? claimInfoJoin(db, false) : QString(),
+                 where.clause())
             .toUtf8();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
@@ -1102,12 +1028,13 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
     const bool byCost = grouping == Ledger::Grouping::Department ||
                         grouping == Ledger::Grouping::Category ||
                         grouping == Ledger::Grouping::DepartmentCategory;
-    const Where where = criteriaWhere(c);
+    const SearchWhere where(c, SearchWhere::Dialect::Sqlite);
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     const QByteArray statement =
         QStringLiteral("select %1, m.ttamount, m.fpcode, m.fpnum from FpMain m %2 where %3")
             .arg(QLatin1String(columns),
-                 asksClaimInfo(c) || byCost ? claimInfoJoin(db, false) : QString(), where.clause)
+                 SearchWhere::needsClaimInfo(c) || byCost ? claimInfoJoin(db, false) : QString(),
+                 where.clause())
             .toUtf8();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);

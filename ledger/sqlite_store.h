@@ -32,6 +32,7 @@ public:
     void verify() const override;
     // The file or its journal, also through a symbolic link.
     bool occupies(const QString& path) const override;
+    QString displayName() const override { return m_path; }
 
     std::vector<Ledger::ClaimRecord> findClaimByInvoice(const QString& code,
                                                         const QString& number) const override;

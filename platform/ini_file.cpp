@@ -75,6 +75,16 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
     return *v;
 }
 
+std::optional<bool> IniFile::choice(const QString& section, const QString& key) const
+{
+    const auto said = value(section, key);
+    if (!said)
+        return std::nullopt;
+    const QString v = said->trimmed().toLower();
+    return v == QLatin1String("on") || v == QLatin1String("true") || v == QLatin1String("yes") ||
+           v == QLatin1String("1");
+}
+
 QString IniFile::withValues(const QString& text, const QString& section,
                             const QList<QPair<QString, QString>>& values)
 {

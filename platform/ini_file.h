@@ -29,6 +29,9 @@ public:
     static IniFile parse(const QString& text);
 
     std::optional<QString> value(const QString& section, const QString& key) const;
+    // A choice switched on or off: "on", "true", "yes" or "1", in any case,
+    // is on; any other value off; nullopt where the key is missing.
+    std::optional<bool> choice(const QString& section, const QString& key) const;
 
     // `text` with `key = value` for each pair in `section`: the line the
     // reader would take is rewritten, a missing key goes under the section's

@@ -1,6 +1,6 @@
 // kovira-archive: a period's claims with their originals as one package.
 //   kovira-archive export REGISTER FROM TO FILE.zip   (claim dates, yyyyMMdd)
-//   kovira-archive verify FILE.zip
+//   kovira-archive verify FILE.zip [--against REGISTER]
 // REGISTER is a register file or a server URL (the password in libpq's
 // password file). verify recomputes every digest and reads every original
 // with the program's own readers; it prints what does not hold, one line per
@@ -8,27 +8,16 @@
 // arguments are wrong or the register cannot be read.
 #include "history/archive_package.h"
 #include "ledger/ledger_error.h"
-#include "platform/operator_identity.h"
+#include "tools/command_line.h"
 #include "tools/register_argument.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QUrl>
 
 #include <cstdio>
 
 namespace {
-
-int usage()
-{
-    std::fprintf(stderr, "usage: kovira-archive export DB/m.db|postgresql://user@host/db FROM TO "
-                         "FILE.zip   (claim dates, yyyyMMdd)\n"
-                         "       kovira-archive verify FILE.zip [--against REGISTER]\n");
-    return 2;
-}
 
 int verify(const QString& path, const QString& against)
 {
@@ -37,48 +26,29 @@ int verify(const QString& path, const QString& against)
         try {
             problems << ArchivePackage::compare(path, register_argument::openAsIs(against));
         } catch (const LedgerError& e) {
-            std::fprintf(stderr, "kovira-archive: %s\n", qPrintable(e.noticeText()));
-            return 2;
+            return CommandLine::failed(e.noticeText());
         }
     }
     for (const QString& p : problems)
         std::printf("%s\n", qPrintable(p));
     if (problems.isEmpty())
         std::printf("%s: every member, digest and original holds\n", qPrintable(path));
-    return problems.isEmpty() ? 0 : 1;
+    return problems.isEmpty() ? CommandLine::kDone : CommandLine::kFound;
 }
 
-int exportPackage(const QStringList& args)
+int exportPackage(const QString& where, const QString& from, const QString& to, const QString& path)
 {
-    static const QRegularExpression day(QStringLiteral("^\\d{8}$"));
-    if (!day.match(args[3]).hasMatch() || !day.match(args[4]).hasMatch())
-        return usage();
-    const QString& where = args[2];
-    // The register as the manifest names it: never a password or a query.
-    QUrl url(where);
-    url.setPassword(QString());
-    url.setQuery(QString());
     try {
         const Ledger ledger = register_argument::open(where);
-        const QString name = ledger.path().isEmpty() ? url.toString() : QFileInfo(where).fileName();
-        const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
-        const Ledger::SearchCriteria criteria{{}, {}, {}, {}, "0", "9", args[3], args[4]};
         const Result<int> done = ArchivePackage::write(
-            ledger, criteria,
-            {QStringLiteral(KOVIRA_VERSION), name,
-             QStringLiteral("报销日期 %1 至 %2").arg(args[3], args[4]),
-             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-             who.user + QLatin1Char('@') + who.computer},
-            args[5]);
-        if (!done) {
-            std::fprintf(stderr, "kovira-archive: %s\n", qPrintable(done.error()));
-            return 2;
-        }
-        std::printf("%s: %d claims\n", qPrintable(args[5]), *done);
-        return 0;
+            ledger, Ledger::SearchCriteria::claimedBetween(from, to),
+            ArchivePackage::made(ledger, QStringLiteral("报销日期 %1 至 %2").arg(from, to)), path);
+        if (!done)
+            return CommandLine::failed(done.error());
+        std::printf("%s: %d claims\n", qPrintable(path), *done);
+        return CommandLine::kDone;
     } catch (const LedgerError& e) {
-        std::fprintf(stderr, "kovira-archive: %s\n", qPrintable(e.noticeText()));
-        return 2;
+        return CommandLine::failed(e.noticeText());
     }
 }
 
@@ -87,13 +57,25 @@ int exportPackage(const QStringList& args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("verify"))
-        return verify(args[2], QString());
-    if (args.size() == 5 && args[1] == QLatin1String("verify") &&
-        args[3] == QLatin1String("--against"))
-        return verify(args[2], args[4]);
-    if (args.size() == 6 && args[1] == QLatin1String("export"))
-        return exportPackage(args);
-    return usage();
+    CommandLine line(QStringLiteral("export: a period's claims with their originals as one "
+                                    "package; verify: what in a package does not hold."),
+                     QStringLiteral("export DB/m.db|postgresql://user@host/db FROM TO FILE.zip\n"
+                                    "       kovira-archive verify FILE.zip [--against REGISTER]"));
+    const QCommandLineOption against(
+        QStringLiteral("against"),
+        QStringLiteral("Also names the claims revoked or corrected since the package was made."),
+        QStringLiteral("REGISTER"));
+    line.parser().addOption(against);
+    if (const auto exit = line.parse(app, {2, 5}))
+        return *exit;
+    const QStringList& args = line.arguments();
+    if (args.size() == 2 && args[0] == QLatin1String("verify"))
+        return verify(args[1], line.parser().value(against));
+    static const QRegularExpression day(QStringLiteral("^\\d{8}$"));
+    if (args.size() == 5 && args[0] == QLatin1String("export") && !line.parser().isSet(against)) {
+        if (!day.match(args[2]).hasMatch() || !day.match(args[3]).hasMatch())
+            return line.wrong(QStringLiteral("FROM and TO are claim dates, yyyyMMdd"));
+        return exportPackage(args[1], args[2], args[3], args[4]);
+    }
+    return line.wrong(QStringLiteral("export takes REGISTER FROM TO FILE.zip, verify FILE.zip"));
 }

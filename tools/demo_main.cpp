@@ -2,6 +2,7 @@
 // configured against them. The demo ends when the program ends.
 #include "app/company_profile.h"
 #include "platform/ini_file.h"
+#include "tools/command_line.h"
 #include "tools/demo_invoices.h"
 #include "tools/demo_services.h"
 
@@ -31,13 +32,13 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: kovira-demo PROGRAM WORKING-FOLDER\n");
-        return 2;
-    }
-    const QString program = QDir(args[1]).absolutePath();
-    const QDir folder(args[2]);
+    CommandLine line(QStringLiteral("Starts PROGRAM in WORKING-FOLDER against sample services "
+                                    "on local ports."),
+                     QStringLiteral("PROGRAM WORKING-FOLDER"));
+    if (const auto exit = line.parse(app, {2}))
+        return *exit;
+    const QString program = QDir(line.arguments()[0]).absolutePath();
+    const QDir folder(line.arguments()[1]);
 
     // The version the host names is the working folder's own, so the gate passes.
     const QString version = QString::fromLocal8Bit(readAll(folder.filePath("config/Version.ini")))

@@ -10,10 +10,11 @@
 // answer (the service down or at its daily limit, answers not understood).
 // The register is taken as it is, never brought up the schema ladder.
 #include "app/company_profile.h"
-#include "capture/recheck_run.h"
+#include "check/recheck_run.h"
 #include "ledger/ledger_error.h"
 #include "platform/paths.h"
 #include "service/connect_settings.h"
+#include "tools/command_line.h"
 #include "tools/register_argument.h"
 
 #include <QCoreApplication>
@@ -25,21 +26,23 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    CommandLine line(QStringLiteral("Asks the check service again about the invoices claimed "
+                                    "from FROM to TO (claim dates, yyyyMMdd)."),
+                     QStringLiteral("DB/m.db|postgresql://user@host/db FROM TO"));
+    if (const auto exit = line.parse(app, {3}))
+        return *exit;
+    const QStringList& args = line.arguments();
     static const QRegularExpression day(QStringLiteral("^\\d{8}$"));
-    if (args.size() != 4 || !day.match(args[2]).hasMatch() || !day.match(args[3]).hasMatch()) {
-        std::fprintf(stderr, "usage: kovira-recheck DB/m.db|postgresql://user@host/db "
-                             "FROM TO   (claim dates, yyyyMMdd)\n");
-        return 2;
-    }
+    if (!day.match(args[1]).hasMatch() || !day.match(args[2]).hasMatch())
+        return line.wrong(QStringLiteral("FROM and TO are claim dates, yyyyMMdd"));
     const ConnectSettings settings = ConnectSettings::load(paths::connectIni());
     const CompanyProfile company = CompanyProfile::load(paths::userIni());
     try {
-        const Ledger ledger = register_argument::openAsIs(args[1]);
-        Ledger::SearchCriteria criteria{{}, {}, {}, {}, "0", "9", args[2], args[3]};
+        const Ledger ledger = register_argument::openAsIs(args[0]);
         const RecheckRun recheck(OnlineCheck(settings.checkHost, settings.checkPort),
                                  company.taxnum, ledger);
-        const RecheckRun::Report report = recheck.run(ledger.recheckTargets(criteria));
+        const RecheckRun::Report report = recheck.run(
+            ledger.recheckTargets(Ledger::SearchCriteria::claimedBetween(args[1], args[2])));
         for (const RecheckRun::Change& c : report.changed)
             std::printf("%s %s %s\n", qPrintable(c.code.isEmpty() ? QStringLiteral("-") : c.code),
                         qPrintable(c.number), qPrintable(c.state));
@@ -49,12 +52,11 @@ int main(int argc, char** argv)
             std::fprintf(lines[i] == report.failure ? stderr : stdout, "%s\n",
                          qPrintable(lines[i]));
         if (!report.failure.isEmpty())
-            return 2;
+            return CommandLine::kFailed;
         if (report.incomplete())
-            return 3;
-        return report.changed.empty() ? 0 : 1;
+            return CommandLine::kIncomplete;
+        return report.changed.empty() ? CommandLine::kDone : CommandLine::kFound;
     } catch (const LedgerError& e) {
-        std::fprintf(stderr, "kovira-recheck: %s\n", qPrintable(e.noticeText()));
-        return 2;
+        return CommandLine::failed(e.noticeText());
     }
 }

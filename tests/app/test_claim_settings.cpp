@@ -1,5 +1,5 @@
 #include "app/claim_settings.h"
-#include "capture/cost_lists.h"
+#include "booking/cost_lists.h"
 #include "support/test_support.h"
 
 #include <QtTest>

@@ -1,4 +1,5 @@
 // Starts the built program as a user would, in a fresh working folder.
+#include "kovira_version.h"
 #include "support/service_host_double.h"
 #include "support/test_support.h"
 
@@ -13,6 +14,9 @@
 #include <memory>
 
 namespace {
+
+// The service host's answer for a client that is up to date: the program's version.
+const QByteArray kCurrent = QByteArray("\"") + kovira::kVersion + "\"";
 
 void copyFolder(const QString& from, const QString& to)
 {
@@ -96,6 +100,7 @@ void TestSmoke::init()
     m_folder = std::make_unique<testing_support::TempFolder>();
     copyFolder(QStringLiteral(KOVIRA_RESOURCES "/config"), m_folder->file("config"));
     copyFolder(QStringLiteral(KOVIRA_RESOURCES "/img"), m_folder->file("img"));
+    QVERIFY(QFile::copy(QStringLiteral(KOVIRA_VERSION_INI), m_folder->file("config/Version.ini")));
     pointAtHost(m_folder->path(), testing_support::closedPort());
 }
 
@@ -206,7 +211,7 @@ void TestSmoke::tricklingHostCostsOneTimeout()
 {
     // A byte every 500 ms, each wait well inside the 2 s time-out.
     testing_support::ServiceHostDouble host(Scripts{
-        {"\"checkClientVersion\"", testing_support::ServiceHostDouble::trickle("\"1.0.0\"", 500)}});
+        {"\"checkClientVersion\"", testing_support::ServiceHostDouble::trickle(kCurrent, 500)}});
     pointAtHost(m_folder->path(), host.port);
     QElapsedTimer t;
     t.start();
@@ -225,7 +230,7 @@ void TestSmoke::tricklingHostCostsOneTimeout()
 void TestSmoke::newsFromTheHost()
 {
     testing_support::ServiceHostDouble host(
-        Scripts{{"\"checkClientVersion\"", {{"\"1.0.0\""}, 0}},
+        Scripts{{"\"checkClientVersion\"", {{kCurrent}, 0}},
                 {"\"news\"", {{R"([["通知","https://news.example/1"]])"}, 0}}});
     pointAtHost(m_folder->path(), host.port);
     QProcess p;

@@ -1,6 +1,6 @@
 #include "capture/batch_sheet.h"
 #include "capture/claim_batch.h"
-#include "capture/invoice_types.h"
+#include "invoice/invoice_types.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "capture/invoice_form.h"
-#include "capture/invoice_types.h"
+#include "invoice/invoice_types.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"

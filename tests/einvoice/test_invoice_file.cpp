@@ -1,5 +1,5 @@
-#include "capture/qr_payload.h"
 #include "einvoice/invoice_file.h"
+#include "invoice/qr_payload.h"
 #include "support/invoice_pdf.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // The check service's answer for an invoice, judged without asking: a
 // finding always says something, and another buyer ends the findings.
-#include "capture/online_check.h"
+#include "check/online_check.h"
 #include "fuzz_support.h"
 
 #include <string>

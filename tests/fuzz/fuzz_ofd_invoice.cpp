@@ -1,9 +1,9 @@
 // The OFD form of an e-invoice (a ZIP archive of XML parts and images):
 // read without harm, within its bounds.
-#include "capture/invoice_types.h"
-#include "capture/qr_payload.h"
 #include "einvoice/ofd_invoice.h"
 #include "fuzz_support.h"
+#include "invoice/invoice_types.h"
+#include "invoice/qr_payload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,9 +1,9 @@
 // An e-invoice file as the program opens it, in practice a PDF: read without
 // harm, and what is read is an accepted payload with the file's own bytes.
-#include "capture/invoice_types.h"
-#include "capture/qr_payload.h"
 #include "einvoice/invoice_file.h"
 #include "fuzz_support.h"
+#include "invoice/invoice_types.h"
+#include "invoice/qr_payload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

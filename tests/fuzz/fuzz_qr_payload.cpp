@@ -1,9 +1,9 @@
 // The scanner's payload under each setting of the enabled types: parsing
 // and the refusal agree, an accepted payload's fields are its own text, and
 // its code and number are digits.
-#include "capture/invoice_types.h"
-#include "capture/qr_payload.h"
 #include "fuzz_support.h"
+#include "invoice/invoice_types.h"
+#include "invoice/qr_payload.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The export workbook: random texts in, read back with libfreexl (a reader
 // independent of the writer), the same texts out.
 #include "fuzz_support.h"
-#include "history/workbook_writer.h"
+#include "sheets/workbook_writer.h"
 #include "support/vector_table.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -2,10 +2,10 @@
 // eInvoice, an XBRL instance): read without harm; a GraphCode picture's text is the payload as
 // it is, otherwise the payload carries the invoice's own fields and is
 // refused only for a type the program does not know.
-#include "capture/invoice_types.h"
-#include "capture/qr_payload.h"
 #include "einvoice/xml_invoice.h"
 #include "fuzz_support.h"
+#include "invoice/invoice_types.h"
+#include "invoice/qr_payload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -20,6 +20,7 @@ for f in ./usr/bin/kovira ./usr/bin/kovira-ledger-import ./usr/bin/kovira-rechec
          ./usr/lib/kovira/kovira ./usr/share/man/man1/kovira-recheck.1.gz \
          ./usr/share/applications/kovira.desktop \
          ./usr/share/icons/hicolor/64x64/apps/kovira.png ./usr/share/kovira/config/user.ini \
+         ./usr/share/kovira/config/Version.ini \
          ./usr/share/kovira/img/title.png ./usr/share/man/man1/kovira.1.gz \
          ./usr/share/man/man1/kovira-ledger-import.1.gz ./usr/share/doc/kovira/copyright \
          ./usr/share/doc/kovira/changelog.gz ./usr/share/metainfo/io.kovira.Kovira.metainfo.xml; do
@@ -67,7 +68,10 @@ launch
 grep -q "port = $port" "$folder/config/connect.ini" || fail "connect.ini replaced"
 
 echo "; edited" >>"$folder/config/user.ini"
+printf '0.9.0' >"$folder/config/Version.ini" # as an older package left it
 launch
 grep -q "; edited" "$folder/config/user.ini" || fail "edited user.ini replaced"
 grep -q "Table created" "$work/out.txt" && fail "register created twice"
+cmp -s "$folder/config/Version.ini" "$root/usr/share/kovira/config/Version.ini" ||
+    fail "Version.ini not the package's"
 echo "package: 1 passed"

@@ -2,8 +2,8 @@
 
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
-#include "capture/qr_payload.h"
 #include "capture/scan_window.h"
+#include "invoice/qr_payload.h"
 #include "ledger/ledger.h"
 #include "support/sample_invoice.h"
 #include "support/test_support.h"

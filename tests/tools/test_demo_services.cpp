@@ -1,9 +1,9 @@
 // The demo's services answer the program's own clients as the program expects.
 #include "app/news_items.h"
 #include "capture/check_questions.h"
-#include "capture/online_check.h"
-#include "capture/qr_payload.h"
+#include "check/online_check.h"
 #include "einvoice/invoice_file.h"
+#include "invoice/qr_payload.h"
 #include "service/service_client.h"
 #include "support/test_support.h"
 #include "tools/demo_invoices.h"

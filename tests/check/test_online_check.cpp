@@ -1,6 +1,6 @@
 #include "capture/check_questions.h"
-#include "capture/online_check.h"
-#include "capture/user_agents.h"
+#include "check/online_check.h"
+#include "check/user_agents.h"
 #include "support/check_service_double.h"
 #include "support/test_support.h"
 

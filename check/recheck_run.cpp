@@ -1,4 +1,4 @@
-#include "capture/recheck_run.h"
+#include "check/recheck_run.h"
 
 #include "ledger/ledger_error.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/online_check.h"
+#include "check/online_check.h"
 #include "ledger/ledger.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "history/xlsx_writer.h"
+#include "sheets/xlsx_writer.h"
 #include "support/openpyxl_reader.h"
 #include "support/test_support.h"
 #include "support/vector_table.h"

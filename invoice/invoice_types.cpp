@@ -1,4 +1,4 @@
-#include "capture/invoice_types.h"
+#include "invoice/invoice_types.h"
 
 #include "platform/console.h"
 #include "platform/ini_file.h"

@@ -1,4 +1,4 @@
-#include "capture/qr_payload.h"
+#include "invoice/qr_payload.h"
 #include "support/test_support.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The re-check of claimed invoices against a check service double: changed
 // states found and logged, the daily limit and a stop end the run politely.
-#include "capture/recheck_run.h"
+#include "check/recheck_run.h"
 #include "support/check_service_double.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/invoice_types.h"
 #include "einvoice/payload_rule.h"
+#include "invoice/invoice_types.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "history/print_preview.h"
+#include "sheets/print_preview.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>

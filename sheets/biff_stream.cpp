@@ -1,4 +1,4 @@
-#include "history/biff_stream.h"
+#include "sheets/biff_stream.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // The workbook is read back with libfreexl, a reader independent of the writer.
-#include "history/workbook_writer.h"
+#include "sheets/workbook_writer.h"
 #include "support/test_support.h"
 #include "support/vector_table.h"
 

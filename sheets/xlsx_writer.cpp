@@ -1,9 +1,9 @@
-#include "history/xlsx_writer.h"
+#include "sheets/xlsx_writer.h"
 
-#include "history/text_table.h"
-#include "history/workbook_writer.h"
 #include "ledger/plain_text.h"
 #include "platform/file_write.h"
+#include "sheets/text_table.h"
+#include "sheets/workbook_writer.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
-#include "history/voucher_export.h"
+#include "booking/voucher_export.h"
 
-#include "history/text_table.h"
-#include "history/xlsx_writer.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/plain_text.h"
 #include "platform/file_write.h"
+#include "sheets/text_table.h"
+#include "sheets/xlsx_writer.h"
 
 #include <QRegularExpression>
 #include <QTextCodec>

@@ -1,6 +1,6 @@
 // Vouchers from claims: the 金蝶 KIS workbook and the 用友 U8 text, their
 // balance, and the refusals that name what is missing.
-#include "history/voucher_export.h"
+#include "booking/voucher_export.h"
 #include "platform/ini_file.h"
 #include "support/openpyxl_reader.h"
 #include "support/test_support.h"

@@ -1,6 +1,6 @@
-#include "history/print_sheet.h"
+#include "sheets/print_sheet.h"
 
-#include "history/text_table.h"
+#include "sheets/text_table.h"
 
 #include <algorithm>
 

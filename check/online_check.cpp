@@ -1,8 +1,8 @@
-#include "capture/online_check.h"
+#include "check/online_check.h"
 
 #include "ledger/ledger.h"
 
-#include "capture/user_agents.h"
+#include "check/user_agents.h"
 #include "einvoice/invoice_data.h"
 #include "platform/console.h"
 

@@ -1,6 +1,5 @@
-#include "capture/cost_lists.h"
+#include "booking/cost_lists.h"
 
-#include "app/claim_settings.h"
 #include "platform/ini_file.h"
 
 const QString CostLists::kCategoryMissing = QStringLiteral("提示信息：请选择费用类别！");
@@ -22,8 +21,8 @@ CostLists CostLists::from(const IniFile& ini)
     for (const auto& [name, account] : ini.entries(QStringLiteral("Categories")))
         if (!lists.categoryNames().contains(name))
             lists.categories.push_back({name, account});
-    if (const auto v = ini.value(QStringLiteral("Claims"), QStringLiteral("require_category")))
-        lists.requireCategory = ClaimSettings::isOn(*v);
+    if (const auto on = ini.choice(QStringLiteral("Claims"), QStringLiteral("require_category")))
+        lists.requireCategory = *on;
     lists.creditAccount =
         ini.value(QStringLiteral("Vouchers"), QStringLiteral("credit_account")).value_or(QString());
     lists.maker =

@@ -1,4 +1,4 @@
-#include "capture/user_agents.h"
+#include "check/user_agents.h"
 
 #include <QRandomGenerator>
 

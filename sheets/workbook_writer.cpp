@@ -4,11 +4,11 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
-#include "history/workbook_writer.h"
+#include "sheets/workbook_writer.h"
 
-#include "history/biff_stream.h"
-#include "history/text_table.h"
 #include "platform/file_write.h"
+#include "sheets/biff_stream.h"
+#include "sheets/text_table.h"
 
 #include <QHash>
 

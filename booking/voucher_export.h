@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/cost_lists.h"
+#include "booking/cost_lists.h"
 #include "ledger/ledger.h"
 #include "platform/result.h"
 

@@ -1,9 +1,9 @@
-#include "history/workbook_export.h"
+#include "sheets/workbook_export.h"
 
-#include "history/workbook_writer.h"
-#include "history/xlsx_writer.h"
 #include "ledger/compact_date.h"
 #include "platform/paths.h"
+#include "sheets/workbook_writer.h"
+#include "sheets/xlsx_writer.h"
 
 #include <QFileInfo>
 
