@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "ledger/register_actions.h"
+#include "platform/action_runner.h"
+
 #include "app/about_dialog.h"
 #include "app/news_items.h"
 #include "ledger/compact_date.h"
@@ -18,39 +21,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QUrl>
-
-namespace {
-QString backupTitle()
-{
-    return QStringLiteral("操作结果：");
-}
-} // namespace
 
 MainWindow::MainWindow(const Setup& setup, const NewsSource& news, Ledger ledger, UiSeams seams,
                        QWidget* parent)
     : QMainWindow(parent), m_setup(setup), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
-      m_backupDone(std::make_shared<std::atomic<int>>(0)),
-      m_backupTimer(std::make_unique<QTimer>()),
-      m_backupWork(std::make_unique<BackgroundWork>(this))
+      m_copies(std::make_unique<ActionRunner>(
+          this, [this](const QString& title, const QString& text) { m_seams.notice(title, text); }))
 {
     init_ui(news);
-    // A backup or restore that throws (out of memory, say) ends as a failed one.
-    m_backupWork->onFailure([this](const QString& why) { copyEnded(Result<void>::failure(why)); });
-    m_backupTimer->setInterval(100);
-    connect(m_backupTimer.get(), &QTimer::timeout, this, [this] {
-        if (m_backupProgress)
-            m_backupProgress->setValue(m_backupDone->load());
-    });
 }
 
 MainWindow::~MainWindow()
 {
-    m_backupWork.reset(); // a running backup is told to stop and waited for
+    m_copies.reset(); // a running backup is told to stop and waited for
 }
 
 QPoint MainWindow::startPosition(const QSize& desktop)
@@ -160,7 +146,7 @@ void MainWindow::aboutus()
 
 void MainWindow::bakupdata()
 {
-    if (m_backingUp)
+    if (m_copies->running())
         return; // one at a time
     const auto target =
         m_seams.askSavePath(this, {QStringLiteral("数据备份"),
@@ -168,56 +154,19 @@ void MainWindow::bakupdata()
                                    QStringLiteral("Bak Files (*.bak)")});
     if (!target)
         return;
-    const QString& path = *target;
-    startCopy(
-        QStringLiteral("数据备份"), QStringLiteral("正在备份至 %1").arg(path),
-        [ledger = m_ledger, path](const Ledger::CopyControl& control) {
-            return ledger.backup(path, control);
-        },
-        [this, path](const Result<void>& result) { backupEnded(path, result); });
+    startCopy(register_actions::backup(m_ledger, *target));
 }
 
-void MainWindow::startCopy(const QString& title, const QString& label, const CopyWork& work,
-                           const std::function<void(const Result<void>&)>& ended)
+bool MainWindow::backingUp() const
 {
-    m_backingUp = true;
+    return m_copies->running();
+}
+
+void MainWindow::startCopy(LongAction copy)
+{
     pushButton[3]->setEnabled(false);
-    m_backupDone->store(0);
-    // Shown only when the work takes longer than half a second.
-    m_backupProgress = progress_box::make(this, title, label, QStringLiteral("取消"), 1000);
-    connect(m_backupProgress.get(), &QProgressDialog::canceled, this,
-            [this] { m_backupWork->stopAll(); });
-    m_backupTimer->start();
-    m_copyEnded = ended;
-    const auto done = m_backupDone;
-    m_backupWork->run<Result<void>>(
-        [work, done](const BackgroundWork::Job& job) {
-            return work({[done](int permille) { done->store(permille); }, job.stopFlag()});
-        },
-        [this](const Result<void>& result) { copyEnded(result); });
-}
-
-void MainWindow::copyEnded(const Result<void>& result)
-{
-    if (!m_copyEnded)
-        return;
-    const auto ended = std::move(m_copyEnded);
-    m_copyEnded = nullptr;
-    m_backupTimer->stop();
-    m_backupProgress.reset();
-    m_backingUp = false;
-    pushButton[3]->setEnabled(true);
-    ended(result);
-}
-
-void MainWindow::backupEnded(const QString& target, const Result<void>& done)
-{
-    if (done)
-        m_seams.notice(backupTitle(), QStringLiteral("数据已备份至") + target);
-    else if (done.error() == Ledger::kCopyCancelled)
-        m_seams.notice(backupTitle(), QStringLiteral("数据备份已取消，未写入任何文件"));
-    else
-        m_seams.notice(backupTitle(), QStringLiteral("数据备份失败：") + done.error());
+    m_copies->start(std::move(copy),
+                    [this](const QStringList&) { pushButton[3]->setEnabled(true); });
 }
 
 namespace {
@@ -235,7 +184,7 @@ QString figuresText(const Ledger::Figures& f)
 void MainWindow::restoredata()
 {
     const QString title = QStringLiteral("数据恢复");
-    if (m_backingUp)
+    if (m_copies->running())
         return; // one copy at a time
     if (!m_ledger.canRestore()) {
         m_seams.notice(title, Ledger::kServerRestore);
@@ -272,20 +221,7 @@ void MainWindow::restoredata()
                     restored.leftOut.join(QStringLiteral("\n"));
     if (!m_seams.notice(title, question, platform::NoticeButtons::Doubt))
         return;
-    startCopy(
-        title, QStringLiteral("正在从 %1 恢复").arg(backup),
-        [ledger = m_ledger, backup, keep](const Ledger::CopyControl& control) {
-            return ledger.restore(backup, keep, control);
-        },
-        [this, backup, keep, title](const Result<void>& done) {
-            if (done)
-                m_seams.notice(
-                    title, QStringLiteral("数据已从 %1 恢复，原登记库保留为 %2").arg(backup, keep));
-            else if (done.error() == Ledger::kCopyCancelled)
-                m_seams.notice(title, QStringLiteral("数据恢复已取消，登记库未改动"));
-            else
-                m_seams.notice(title, QStringLiteral("数据恢复失败：") + done.error());
-        });
+    startCopy(register_actions::restore(m_ledger, backup, keep));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

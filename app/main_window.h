@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ledger/ledger.h"
-#include "platform/background_work.h"
+#include "platform/long_action.h"
 #include "platform/ui_seams.h"
 #include "service/service_client.h"
 
@@ -10,10 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class ActionRunner;
 class QGroupBox;
-class QProgressDialog;
-class QTimer;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -47,7 +47,7 @@ public:
     ~MainWindow() override;
 
     // Whether a backup or a restore is being written (beside the UI thread).
-    bool backingUp() const { return m_backingUp; }
+    bool backingUp() const;
 
 public slots:
     void openTaxSite();
@@ -77,13 +77,8 @@ private:
     void init_ui(const NewsSource& news);
     void buildNews(const NewsSource& news);
     void addNewsLabel(const QString& richText);
-    void backupEnded(const QString& target, const Result<void>& done);
-    // Runs a backup or a restore beside the UI thread, its progress shown
-    // with 取消 after half a second; `ended` gets its result on this thread.
-    using CopyWork = std::function<Result<void>(const Ledger::CopyControl&)>;
-    void startCopy(const QString& title, const QString& label, const CopyWork& work,
-                   const std::function<void(const Result<void>&)>& ended);
-    void copyEnded(const Result<void>& result);
+    // Runs a backup or a restore beside the UI thread with 数据备份 disabled.
+    void startCopy(LongAction copy);
 
     QLabel* label_icon = nullptr;
     QLabel* labelCorp = nullptr;
@@ -96,11 +91,5 @@ private:
     Setup m_setup;
     Ledger m_ledger;
     UiSeams m_seams;
-    bool m_backingUp = false;
-    // Ends the running backup or restore with its result; empty when none runs.
-    std::function<void(const Result<void>&)> m_copyEnded;
-    std::shared_ptr<std::atomic<int>> m_backupDone; // permille, written by the backup
-    std::unique_ptr<QProgressDialog> m_backupProgress;
-    std::unique_ptr<QTimer> m_backupTimer;
-    std::unique_ptr<BackgroundWork> m_backupWork; // last: going away, it waits for the backup
+    std::unique_ptr<ActionRunner> m_copies; // 数据备份, 数据恢复; going away, it waits for them
 };

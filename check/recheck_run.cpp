@@ -93,3 +93,13 @@ QStringList RecheckRun::lines(const Report& report)
         lines << QStringLiteral("%1/%2：%3 → %4").arg(c.code, c.number, c.before, c.state);
     return lines;
 }
+
+LongAction RecheckRun::action(std::vector<Ledger::RecheckTarget> targets) const
+{
+    const int total = static_cast<int>(targets.size());
+    return {QStringLiteral("重新核验"), QStringLiteral("正在重新核验 %1 张发票").arg(total),
+            QStringLiteral("停止"), total,
+            [run = *this, targets = std::move(targets)](const LongAction::Control& control) {
+                return lines(run.run(targets, control.progress, control.stop));
+            }};
+}

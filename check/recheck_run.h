@@ -2,6 +2,7 @@
 
 #include "check/online_check.h"
 #include "ledger/ledger.h"
+#include "platform/long_action.h"
 
 #include <QString>
 
@@ -45,6 +46,9 @@ public:
     // The lines a report gives the user: the summary, then one line per
     // changed claim ("code/number：正常 → 红冲").
     static QStringList lines(const Report& report);
+
+    // 重新核验 as a long action: `targets` asked, its notice the report's lines.
+    LongAction action(std::vector<Ledger::RecheckTarget> targets) const;
 
 private:
     OnlineCheck m_check;

@@ -337,6 +337,43 @@ ArchivePackage::Made ArchivePackage::made(const Ledger& ledger, const QString& c
             who.user + QLatin1Char('@') + who.computer};
 }
 
+LongAction ArchivePackage::exportAction(const Ledger& ledger,
+                                        const Ledger::SearchCriteria& criteria,
+                                        const QString& criteriaText, const QString& path)
+{
+    const QString title = QStringLiteral("归档导出");
+    return {title, QStringLiteral("正在导出归档包 %1").arg(path), QStringLiteral("取消"), 1000,
+            [ledger, criteria, made = made(ledger, criteriaText), path,
+             title](const LongAction::Control& control) {
+                const Result<int> done =
+                    write(ledger, criteria, made, path, {control.progress, control.stop});
+                if (done)
+                    return QStringList{
+                        QStringLiteral("已导出归档包 %1：%2 张报销记录").arg(path).arg(*done)};
+                if (done.error() == Ledger::kCopyCancelled)
+                    return QStringList{QStringLiteral("归档导出已取消，未写入任何文件")};
+                return QStringList{title + QStringLiteral("失败：") + done.error()};
+            }};
+}
+
+LongAction ArchivePackage::verifyAction(const QString& path)
+{
+    return {QStringLiteral("归档校验"), QStringLiteral("正在校验归档包 %1").arg(path), QString(), 0,
+            [path](const LongAction::Control&) {
+                const QStringList problems = verify(path);
+                if (problems.isEmpty())
+                    return QStringList{QStringLiteral("归档包 %1 校验通过：每个文件的摘要、索引与"
+                                                      "原件均相符")
+                                           .arg(path)};
+                // At most 40 lines in the notice; kovira-archive verify lists them all.
+                QStringList lines{QStringLiteral("归档包 %1 校验未通过：").arg(path)};
+                lines << problems.mid(0, 40);
+                if (problems.size() > 40)
+                    lines << QStringLiteral("……共 %1 项").arg(problems.size());
+                return lines;
+            }};
+}
+
 Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCriteria& criteria,
                                   const Made& made, const QString& path,
                                   const Ledger::CopyControl& control)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/ledger.h"
+#include "platform/long_action.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -30,6 +31,15 @@ public:
     // What the manifest says of a package of `ledger` made now, by this
     // session's operator, of the claims `criteria` (as the history names them) match.
     static Made made(const Ledger& ledger, const QString& criteria);
+
+    // 归档导出 as a long action: the package of the claims `criteria` match
+    // (`criteriaText` as the history names them) written to `path`; its
+    // notice names the file and how many claims it holds.
+    static LongAction exportAction(const Ledger& ledger, const Ledger::SearchCriteria& criteria,
+                                   const QString& criteriaText, const QString& path);
+    // 归档校验 of the package at `path`: its notice says it holds, or lists
+    // (at most 40 of) what does not.
+    static LongAction verifyAction(const QString& path);
 
     static const QStringList kIndexColumns;
     static const QString kNoOriginal; // "无原件"

@@ -1,10 +1,13 @@
 #include "history/history_window.h"
 
+#include "platform/action_runner.h"
+
 #include "booking/voucher_export.h"
 #include "check/recheck_run.h"
 #include "einvoice/invoice_file.h"
-#include "history/amount_range.h"
 #include "history/archive_package.h"
+#include "history/criteria_panel.h"
+#include "history/criteria_text.h"
 #include "history/result_model.h"
 #include "history/summary_window.h"
 #include "ledger/compact_date.h"
@@ -20,15 +23,12 @@
 #include "sheets/workbook_export.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -45,29 +45,8 @@ namespace {
 // The size the window is laid out for, and its smallest.
 const QSize kDesigned(1100, 530);
 
-const QDate kFirstDay(2020, 1, 1);
-
-QString criterion(const QLineEdit* edit)
-{
-    return edit->text().remove(QLatin1Char(' '));
-}
-
 } // namespace
 
-const QString InfoSqlWindow::kOriginalsFolder = QStringLiteral("kovira-originals-");
-
-void InfoSqlWindow::removeLeftOriginals(const QDateTime& now)
-{
-    // Untouched for half a day: no window of a running copy still shows them.
-    const QDateTime before = now.addSecs(-12 * 3600);
-    QDir temp(QDir::tempPath());
-    for (const QFileInfo& folder : temp.entryInfoList({kOriginalsFolder + QLatin1Char('*')},
-                                                      QDir::Dirs | QDir::NoDotAndDotDot))
-        if (folder.lastModified() < before)
-            QDir(folder.absoluteFilePath()).removeRecursively(); // another user's stays
-}
-
-const QString InfoSqlWindow::kNoOriginal = QStringLiteral("该发票没有保存原件");
 const QString InfoSqlWindow::kSelectFirst = QStringLiteral("请先选择一条记录");
 
 const QStringList InfoSqlWindow::DataRowName = {
@@ -85,28 +64,18 @@ InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QSt
 {
     init_ui();
     m_search = std::make_unique<BackgroundWork>(this);
-    m_recheck = std::make_unique<BackgroundWork>(this);
-    m_archive = std::make_unique<BackgroundWork>(this);
-    m_verify = std::make_unique<BackgroundWork>(this);
-    // Work that throws (out of memory, say) ends as a failed one, its
-    // progress box closed and its notice naming the action.
     m_search->onFailure(
         [this](const QString& why) { searchEnded(QStringLiteral("查询失败：") + why, false); });
-    m_recheck->onFailure(
-        [this](const QString& why) { recheckEnded({QStringLiteral("重新核验失败：") + why}); });
-    m_archive->onFailure(
-        [this](const QString& why) { archiveEnded(QString(), Result<int>::failure(why)); });
-    m_verify->onFailure([this](const QString& why) {
-        verifyButton->setEnabled(true);
-        labelStatus->clear();
-        m_seams.notice(QStringLiteral("归档校验"), QStringLiteral("归档校验失败：") + why);
-    });
-    removeLeftOriginals(m_ledger.now()); // by a copy that crashed
+    m_actions = std::make_unique<ActionRunner>(
+        this, [this](const QString& title, const QString& text) { m_seams.notice(title, text); });
+    m_claims = std::make_unique<ClaimActions>(this, m_ledger, m_seams, m_costs);
+    ClaimActions::removeLeftOriginals(m_ledger.now()); // by a copy that crashed
 }
 
 InfoSqlWindow::~InfoSqlWindow()
 {
-    m_search.reset(); // a running search is dropped and waited for
+    m_search.reset();  // a running search is dropped and waited for
+    m_actions.reset(); // a running action is told to stop and waited for
 }
 
 bool InfoSqlWindow::searching() const
@@ -150,46 +119,9 @@ QString InfoSqlWindow::printedSheet() const
     QString title = QStringLiteral("报销记录");
     if (m_showingRevoked)
         title = QStringLiteral("已撤销的报销");
-    return print_sheet::html({m_company, title, criteriaText(m_shownCriteria), DataRowName, *model,
-                              labelTotals->text(), m_seams.today().toString(Qt::ISODate),
+    return print_sheet::html({m_company, title, criteria_text::of(m_shownCriteria), DataRowName,
+                              *model, labelTotals->text(), m_seams.today().toString(Qt::ISODate),
                               kMaxPrintedRows});
-}
-
-QString InfoSqlWindow::criteriaText(const Ledger::SearchCriteria& c)
-{
-    const auto range = [](const QString& caption, const QString& from, const QString& to) {
-        return QStringLiteral("%1 %2 至 %3")
-            .arg(caption, compact_date::shown(from), compact_date::shown(to));
-    };
-    QStringList parts = {range(QStringLiteral("报销日期"), c.claimFrom, c.claimTo),
-                         range(QStringLiteral("开票日期"), c.issueFrom, c.issueTo)};
-    const std::pair<QString, const QString*> texts[] = {
-        {QStringLiteral("发票代码"), &c.code},   {QStringLiteral("发票号码"), &c.number},
-        {QStringLiteral("报销人"), &c.claimant}, {QStringLiteral("核验人"), &c.checker},
-        {QStringLiteral("备注"), &c.remark},     {QStringLiteral("发票类型"), &c.type},
-        {QStringLiteral("报销单号"), &c.claimNo}};
-    for (const auto& [caption, value] : texts)
-        if (!value->isEmpty())
-            parts << QStringLiteral("%1含“%2”").arg(caption, *value);
-    for (const auto& [caption, value] : {std::pair{Ledger::kDepartmentCaption, c.department},
-                                         {Ledger::kCategoryCaption, c.category}})
-        if (!value.isEmpty())
-            parts << QStringLiteral("%1为“%2”").arg(caption, value);
-    const auto amount = [](double v) { return QString::number(v, 'f', 2); };
-    if (c.amountFrom && c.amountTo)
-        parts << (*c.amountFrom == *c.amountTo
-                      ? QStringLiteral("金额 %1").arg(amount(*c.amountFrom))
-                      : QStringLiteral("金额 %1 至 %2")
-                            .arg(amount(*c.amountFrom), amount(*c.amountTo)));
-    else if (c.amountFrom)
-        parts << QStringLiteral("金额不少于 %1").arg(amount(*c.amountFrom));
-    else if (c.amountTo)
-        parts << QStringLiteral("金额不多于 %1").arg(amount(*c.amountTo));
-    if (c.uncheckedOnly)
-        parts << QStringLiteral("仅未核验");
-    if (c.flaggedOnly)
-        parts << QStringLiteral("仅状态异常");
-    return QStringLiteral("查询条件：") + parts.join(QStringLiteral("；"));
 }
 
 const TextTable& InfoSqlWindow::results() const
@@ -205,108 +137,13 @@ void InfoSqlWindow::init_ui()
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    const auto label = [central](const char* name, const QString& text, int x, int y) {
-        auto* l = new QLabel(text, central);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(x, y, 60, 20);
-        return l;
-    };
-    const auto line = [central](const char* name, int x, int y) {
-        auto* e = new QLineEdit(central);
-        e->setObjectName(QLatin1String(name));
-        e->setGeometry(x, y, 100, 20);
-        return e;
-    };
-    const auto date = [central](const char* name, int x, int y, const QDate& value) {
-        auto* d = new QDateEdit(value, central);
-        d->setObjectName(QLatin1String(name));
-        d->setGeometry(x, y, 100, 20);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
+    m_criteria = new CriteriaPanel(m_seams.today, m_costs, central);
+    connect(m_criteria, &CriteriaPanel::searchAsked, this, &InfoSqlWindow::presssql);
     const auto button = [central](const QString& text, int x) {
         auto* b = new QPushButton(text, central);
         b->setGeometry(x, 80, 80, 25);
         return b;
     };
-    const QDate today = m_seams.today();
-    const QString to = QStringLiteral("      到：");
-
-    labelFpcode = label("labelFpcode", QStringLiteral("发票代码："), 30, 20);
-    lineEditFpcode = line("lineEditFpcode", 90, 20);
-    labelFpnum = label("labelFpnum", QStringLiteral("发票号码："), 30, 50);
-    lineEditFpnum = line("lineEditFpnum", 90, 50);
-    labelFpDateFrom = label("labelFpDateFrom", QStringLiteral("开票日期："), 210, 20);
-    dateEditFpDateFrom = date("dateEditFpDateFrom", 270, 20, kFirstDay);
-    labelFpDateTo = label("labelFpDateTo", to, 210, 50);
-    dateEditFpDateTo = date("dateEditFpDateTo", 270, 50, today);
-    labelClainDateFrom = label("labelClainDateFrom", QStringLiteral("报销日期："), 390, 20);
-    dateEditClainDateFrom = date("dateEditClainDateFrom", 450, 20, kFirstDay);
-    labelClainDateTo = label("labelClainDateTo", to, 390, 50);
-    dateEditClainDateTo = date("dateEditClainDateTo", 450, 50, today);
-    labelClaimant = label("labelClaimant", QStringLiteral(" 报销人："), 570, 20);
-    lineEditClaimant = line("lineEditClaimant", 630, 20);
-    labelchkr = label("labelchkr", QStringLiteral(" 核验人："), 570, 50);
-    lineEditchkr = line("lineEditchkr", 630, 50);
-    labelAmount = label("labelAmount", QStringLiteral("   金额："), 750, 20);
-    lineEditAmount = line("lineEditAmount", 810, 20);
-    lineEditAmount->setToolTip(QStringLiteral("45.5：该金额；100-200：其间；100-：不少于；"
-                                              "-200：不多于"));
-    labelRemark = label("labelRemark", QStringLiteral("   备注："), 750, 50);
-    lineEditRemark = line("lineEditRemark", 810, 50);
-    labelFpType = label("labelFpType", QStringLiteral("发票类型："), 920, 20);
-    lineEditFpType = line("lineEditFpType", 980, 20);
-    lineEditFpType->setToolTip(QStringLiteral("类型名称中的文字，如“专用”“普通”“铁路”"));
-    labelClaimNo = label("labelClaimNo", QStringLiteral("报销单号："), 920, 50);
-    lineEditClaimNo = line("lineEditClaimNo", 980, 50);
-    uncheckedOnly = new QCheckBox(QStringLiteral("仅未核验"), central);
-    uncheckedOnly->setObjectName(QStringLiteral("uncheckedOnly"));
-    uncheckedOnly->setGeometry(770, 82, 100, 22);
-    flaggedOnly = new QCheckBox(QStringLiteral("仅状态异常"), central);
-    flaggedOnly->setObjectName(QStringLiteral("flaggedOnly"));
-    flaggedOnly->setGeometry(870, 82, 110, 22);
-    flaggedOnly->setToolTip(
-        QStringLiteral("最近一次重新核验为红冲、作废、失控、异常或非本单位的报销记录"));
-    // 部门 and 费用类别, where the settings list any: exactly that one, or any.
-    const auto choice = [central](const char* name, const QString& caption, int x,
-                                  const QStringList& names) {
-        auto* l = new QLabel(caption + QStringLiteral("："), central);
-        l->setGeometry(x, 107, 70, 20);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* box = new QComboBox(central);
-        box->setObjectName(QLatin1String(name));
-        box->setGeometry(x + 70, 106, 100, 22);
-        box->addItem(QString());
-        box->addItems(names);
-        box->setAccessibleName(caption);
-        l->setVisible(!names.isEmpty());
-        box->setVisible(!names.isEmpty());
-        return box;
-    };
-    comboDepartment =
-        choice("comboDepartment", Ledger::kDepartmentCaption, 690, m_costs.departments);
-    comboCategory = choice("comboCategory", Ledger::kCategoryCaption, 860, m_costs.categoryNames());
-
-    // Names a screen reader says, from the captions; Enter in any of them searches.
-    const std::pair<QWidget*, QString> criteria[] = {
-        {lineEditFpcode, QStringLiteral("发票代码")},
-        {lineEditFpnum, QStringLiteral("发票号码")},
-        {dateEditFpDateFrom, QStringLiteral("开票日期")},
-        {dateEditFpDateTo, QStringLiteral("开票日期 到")},
-        {dateEditClainDateFrom, QStringLiteral("报销日期")},
-        {dateEditClainDateTo, QStringLiteral("报销日期 到")},
-        {lineEditClaimant, QStringLiteral("报销人")},
-        {lineEditchkr, QStringLiteral("核验人")},
-        {lineEditAmount, QStringLiteral("金额")},
-        {lineEditRemark, QStringLiteral("备注")},
-        {lineEditFpType, QStringLiteral("发票类型")},
-        {lineEditClaimNo, QStringLiteral("报销单号")}};
-    for (const auto& [widget, name] : criteria) {
-        widget->setAccessibleName(name);
-        widget->installEventFilter(this);
-    }
-
     sql = button(QStringLiteral("查询"), 280);
     sql->setObjectName(QStringLiteral("sql"));
     clear = button(QStringLiteral("清空条件"), 380);
@@ -323,20 +160,6 @@ void InfoSqlWindow::init_ui()
     viewOriginalButton = button(QStringLiteral("查看原件"), 680);
     viewOriginalButton->setObjectName(QStringLiteral("viewOriginal"));
     connect(viewOriginalButton, &QPushButton::clicked, this, &InfoSqlWindow::viewOriginal);
-
-    // Claim-date presets, small, under the claim dates they set.
-    const auto preset = [this, central](const char* name, const QString& text, int x,
-                                        Period period) {
-        auto* b = new QPushButton(text, central);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, 107, 45, 20);
-        connect(b, &QPushButton::clicked, this, [this, period] { claimPeriod(period); });
-        return b;
-    };
-    thisMonth = preset("thisMonth", QStringLiteral("本月"), 450, Period::ThisMonth);
-    lastMonth = preset("lastMonth", QStringLiteral("上月"), 500, Period::LastMonth);
-    thisYear = preset("thisYear", QStringLiteral("今年"), 550, Period::ThisYear);
-    allClaims = preset("allClaims", QStringLiteral("全部"), 600, Period::All);
 
     summaryButton = button(QStringLiteral("汇总"), 180);
     summaryButton->setObjectName(QStringLiteral("summary"));
@@ -420,32 +243,13 @@ bool InfoSqlWindow::eventFilter(QObject* watched, QEvent* event)
             viewOriginal();
             return true;
         }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // A date typed into the field counts before the search reads it.
-            if (auto* date = qobject_cast<QDateEdit*>(watched))
-                date->interpretText();
-            presssql();
-            return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void InfoSqlWindow::clearTextCriteria()
-{
-    for (QLineEdit* e : {lineEditFpcode, lineEditFpnum, lineEditClaimant, lineEditchkr,
-                         lineEditAmount, lineEditRemark, lineEditFpType, lineEditClaimNo})
-        e->clear();
-    uncheckedOnly->setChecked(false);
-    flaggedOnly->setChecked(false);
-}
-
 void InfoSqlWindow::openHistory()
 {
-    clearTextCriteria();
-    const QDate today = m_seams.today();
-    dateEditFpDateTo->setDate(today);
-    dateEditClainDateTo->setDate(today);
+    m_criteria->clear(false);
     labelNoResult->hide();
     labelTotals->clear(); // of the last search, whose rows are gone
     labelStatus->clear();
@@ -457,73 +261,24 @@ void InfoSqlWindow::openHistory()
     activateWindow();
 }
 
-void InfoSqlWindow::claimPeriod(Period period)
-{
-    if (period == Period::All) {
-        for (QDateEdit* d : {dateEditFpDateFrom, dateEditClainDateFrom})
-            d->setDate(d->minimumDate());
-        for (QDateEdit* d : {dateEditFpDateTo, dateEditClainDateTo})
-            d->setDate(d->maximumDate());
-        presssql();
-        return;
-    }
-    const QDate today = m_seams.today();
-    const QDate monthStart(today.year(), today.month(), 1);
-    QDate from = monthStart;
-    QDate to = today;
-    if (period == Period::LastMonth) {
-        from = monthStart.addMonths(-1);
-        to = monthStart.addDays(-1);
-    } else if (period == Period::ThisYear) {
-        from = QDate(today.year(), 1, 1);
-    }
-    dateEditClainDateFrom->setDate(from);
-    dateEditClainDateTo->setDate(to);
-    presssql();
-}
-
 void InfoSqlWindow::pressclear()
 {
-    clearTextCriteria();
-    const QDate today = m_seams.today();
-    dateEditFpDateFrom->setDate(kFirstDay);
-    dateEditClainDateFrom->setDate(kFirstDay);
-    dateEditFpDateTo->setDate(today);
-    dateEditClainDateTo->setDate(today);
+    m_criteria->clear(true);
 }
 
 std::optional<Ledger::SearchCriteria> InfoSqlWindow::criteria()
 {
-    const auto amount = AmountRange::parse(lineEditAmount->text());
-    if (!amount) {
-        labelStatus->setText(QStringLiteral("金额条件无法识别：") + lineEditAmount->text() +
-                             QStringLiteral("（如 45.5、100-200、100-、-200）"));
-        return std::nullopt;
-    }
-    Ledger::SearchCriteria c{criterion(lineEditFpcode),
-                             criterion(lineEditFpnum),
-                             criterion(lineEditClaimant),
-                             criterion(lineEditchkr),
-                             compact_date::of(dateEditFpDateFrom->date()),
-                             compact_date::of(dateEditFpDateTo->date()),
-                             compact_date::of(dateEditClainDateFrom->date()),
-                             compact_date::of(dateEditClainDateTo->date())};
-    c.amountFrom = amount->from;
-    c.amountTo = amount->to;
-    c.remark = lineEditRemark->text().trimmed();
-    c.type = lineEditFpType->text().trimmed();
-    c.claimNo = criterion(lineEditClaimNo);
-    c.uncheckedOnly = uncheckedOnly->isChecked();
-    c.flaggedOnly = flaggedOnly->isChecked();
-    c.department = comboDepartment->currentText();
-    c.category = comboCategory->currentText();
+    QString why;
+    const auto c = m_criteria->criteria(&why);
+    if (!c)
+        labelStatus->setText(why);
     return c;
 }
 
 void InfoSqlWindow::recheck()
 {
-    if (!m_recheckService || m_recheckProgress)
-        return; // none configured, or one runs
+    if (!m_recheckService || m_actions->running())
+        return; // none configured, or an action runs
     auto c = criteria();
     if (!c)
         return;
@@ -542,33 +297,16 @@ void InfoSqlWindow::recheck()
         labelStatus->setText(QStringLiteral("没有符合条件的报销记录可重新核验"));
         return;
     }
-    const int total = static_cast<int>(targets.size());
-    m_recheckProgress = progress_box::make(this, QStringLiteral("重新核验"),
-                                           QStringLiteral("正在重新核验 %1 张发票").arg(total),
-                                           QStringLiteral("停止"), total);
-    connect(m_recheckProgress.get(), &QProgressDialog::canceled, this,
-            [this] { m_recheck->stopAll(); });
-    recheckButton->setEnabled(false);
     const RecheckRun run(m_recheckService->check, m_recheckService->taxnum, m_ledger);
-    QPointer<QProgressDialog> progress = m_recheckProgress.get();
-    m_recheck->start([run, targets, progress, this](const BackgroundWork::Job& job) {
-        const RecheckRun::Report report = run.run(
-            targets,
-            [&job, progress](int asked) {
-                job.deliver([progress, asked] {
-                    if (progress)
-                        progress->setValue(asked);
-                });
-            },
-            job.stopFlag());
-        const QStringList lines = RecheckRun::lines(report);
-        job.deliver([this, lines] { recheckEnded(lines); });
+    startAction(recheckButton, run.action(std::move(targets)), [this](const QStringList& lines) {
+        labelStatus->setText(lines.first());
+        presssql(); // the states as they are now
     });
 }
 
 void InfoSqlWindow::exportArchive()
 {
-    if (m_archiveProgress)
+    if (m_actions->running())
         return; // one at a time
     const auto c = criteria();
     if (!c)
@@ -584,81 +322,32 @@ void InfoSqlWindow::exportArchive()
                        QStringLiteral("归档导出失败：") + Ledger::overwriteRefusal(*path));
         return;
     }
-    const ArchivePackage::Made made =
-        ArchivePackage::made(m_ledger, criteriaText(*c).mid(QStringLiteral("查询条件：").size()));
-    m_archiveProgress = progress_box::make(this, QStringLiteral("归档导出"),
-                                           QStringLiteral("正在导出归档包 %1").arg(*path),
-                                           QStringLiteral("取消"), 1000);
-    connect(m_archiveProgress.get(), &QProgressDialog::canceled, this,
-            [this] { m_archive->stopAll(); });
-    archiveButton->setEnabled(false);
-    const Ledger ledger = m_ledger;
-    QPointer<QProgressDialog> progress = m_archiveProgress.get();
-    m_archive->start([this, ledger, criteria = *c, target = *path, made,
-                      progress](const BackgroundWork::Job& job) {
-        const Result<int> written = ArchivePackage::write(ledger, criteria, made, target,
-                                                          {[&job, progress](int permille) {
-                                                               job.deliver([progress, permille] {
-                                                                   if (progress)
-                                                                       progress->setValue(permille);
-                                                               });
-                                                           },
-                                                           job.stopFlag()});
-        job.deliver([this, target, written] { archiveEnded(target, written); });
-    });
-}
-
-void InfoSqlWindow::archiveEnded(const QString& path, const Result<int>& done)
-{
-    m_archiveProgress.reset();
-    archiveButton->setEnabled(true);
-    const QString title = QStringLiteral("归档导出");
-    if (done)
-        m_seams.notice(title,
-                       QStringLiteral("已导出归档包 %1：%2 张报销记录").arg(path).arg(*done));
-    else if (done.error() == Ledger::kCopyCancelled)
-        m_seams.notice(title, QStringLiteral("归档导出已取消，未写入任何文件"));
-    else
-        m_seams.notice(title, QStringLiteral("归档导出失败：") + done.error());
+    startAction(
+        archiveButton,
+        ArchivePackage::exportAction(
+            m_ledger, *c, criteria_text::of(*c).mid(QStringLiteral("查询条件：").size()), *path));
 }
 
 void InfoSqlWindow::verifyArchive()
 {
-    const QString title = QStringLiteral("归档校验");
-    const QStringList chosen = m_seams.askOpenPaths(
-        this, {title, paths::inWorkingFolder(QString()), QStringLiteral("归档包 (*.zip)")});
-    if (chosen.isEmpty())
+    if (m_actions->running())
         return;
-    const QString& path = chosen.first();
-    verifyButton->setEnabled(false);
-    labelStatus->setText(QStringLiteral("正在校验归档包 %1").arg(path));
-    m_verify->run<QStringList>(
-        [path](const BackgroundWork::Job&) { return ArchivePackage::verify(path); },
-        [this, path, title](const QStringList& problems) {
-            verifyButton->setEnabled(true);
-            labelStatus->clear();
-            if (problems.isEmpty()) {
-                m_seams.notice(title, QStringLiteral("归档包 %1 校验通过：每个文件的摘要、索引与"
-                                                     "原件均相符")
-                                          .arg(path));
-                return;
-            }
-            // At most 40 lines in the notice; kovira-archive verify lists them all.
-            QStringList shown = problems.mid(0, 40);
-            if (problems.size() > shown.size())
-                shown << QStringLiteral("……共 %1 项").arg(problems.size());
-            m_seams.notice(title, QStringLiteral("归档包 %1 校验未通过：\n").arg(path) +
-                                      shown.join(QLatin1Char('\n')));
-        });
+    const QStringList chosen =
+        m_seams.askOpenPaths(this, {QStringLiteral("归档校验"), paths::inWorkingFolder(QString()),
+                                    QStringLiteral("归档包 (*.zip)")});
+    if (!chosen.isEmpty())
+        startAction(verifyButton, ArchivePackage::verifyAction(chosen.first()));
 }
 
-void InfoSqlWindow::recheckEnded(const QStringList& lines)
+void InfoSqlWindow::startAction(QPushButton* button, LongAction action,
+                                const std::function<void(const QStringList&)>& ended)
 {
-    m_recheckProgress.reset();
-    recheckButton->setEnabled(true);
-    labelStatus->setText(lines.first());
-    m_seams.notice(QStringLiteral("重新核验"), lines.join(QLatin1Char('\n')));
-    presssql(); // the states as they are now
+    button->setEnabled(false);
+    m_actions->start(std::move(action), [button, ended](const QStringList& lines) {
+        button->setEnabled(true);
+        if (ended && !lines.isEmpty())
+            ended(lines);
+    });
 }
 
 void InfoSqlWindow::showSummary()
@@ -779,26 +468,6 @@ QString InfoSqlWindow::statusText() const
     return labelStatus->text();
 }
 
-QString InfoSqlWindow::safeFileName(const QString& name)
-{
-    // Either separator, whatever the system: the name came with a file from outside.
-    QString last = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1).trimmed();
-    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
-        return QStringLiteral("原件");
-    return last;
-}
-
-QString InfoSqlWindow::openedName(const QString& stored, const QString& extension)
-{
-    QString stem = QFileInfo(safeFileName(stored)).completeBaseName();
-    if (stem.isEmpty())
-        stem = QStringLiteral("原件");
-    // Within the 255 bytes a file name may have, with room for the extension.
-    while (stem.toUtf8().size() > 200)
-        stem.chop(1);
-    return stem + extension;
-}
-
 std::optional<std::pair<QString, QString>> InfoSqlWindow::selectedInvoice()
 {
     const QModelIndexList rows = tableWidget->isVisible()
@@ -824,44 +493,18 @@ std::optional<std::pair<QString, QString>> InfoSqlWindow::changeableInvoice()
     return invoice;
 }
 
-void InfoSqlWindow::applyChange(const std::function<int()>& change, const QString& unchanged,
-                                const QString& done)
+void InfoSqlWindow::ended(const ClaimActions::Outcome& outcome)
 {
-    try {
-        if (change() == 0) {
-            labelStatus->setText(unchanged);
-            return;
-        }
-    } catch (const LedgerError& e) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
-        return;
-    }
-    presssql(); // the changed rows as they are now
-    labelStatus->setText(done);
+    if (outcome.changed)
+        presssql(); // the changed rows as they are now
+    if (!outcome.status.isEmpty())
+        labelStatus->setText(outcome.status);
 }
 
 void InfoSqlWindow::revokeSelected()
 {
-    const auto invoice = changeableInvoice();
-    if (!invoice)
-        return;
-    const auto reason = m_seams.askText(
-        this, {QStringLiteral("撤销报销"), QStringLiteral("撤销原因（必填）："), QString()});
-    if (!reason)
-        return;
-    if (reason->trimmed().isEmpty()) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
-                       QStringLiteral("撤销报销需要填写原因"));
-        return;
-    }
-    if (!m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
-                        QStringLiteral("确定撤销发票代码“%1”、发票号码“%2”的报销吗？")
-                            .arg(invoice->first, invoice->second),
-                        platform::NoticeButtons::OkCancel))
-        return;
-    applyChange([&] { return m_ledger.revokeClaim(invoice->first, invoice->second, *reason); },
-                QStringLiteral("该发票已不在报销记录中"),
-                QStringLiteral("已撤销报销：") + invoice->second);
+    if (const auto invoice = changeableInvoice())
+        ended(m_claims->revoke(invoice->first, invoice->second));
 }
 
 void InfoSqlWindow::correctSelected()
@@ -870,165 +513,32 @@ void InfoSqlWindow::correctSelected()
     if (!invoice)
         return;
     const int row = tableWidget->selectionModel()->selectedRows().first().row();
-    std::vector<std::pair<QString, int>> fields = {{QStringLiteral("报销人："), 4},
-                                                   {QStringLiteral("核验人："), 6},
-                                                   {QStringLiteral("备注："), 7}};
-    // The department and category are asked where the settings list any.
-    if (!m_costs.departments.isEmpty())
-        fields.emplace_back(Ledger::kDepartmentCaption + QStringLiteral("："),
-                            Ledger::kDepartmentColumn);
-    if (!m_costs.categories.empty())
-        fields.emplace_back(Ledger::kCategoryCaption + QStringLiteral("："),
-                            Ledger::kCategoryColumn);
-    QStringList answers;
+    QStringList shown;
     for (int column = 0; column < Ledger::kSearchColumns; ++column)
-        answers << model->text(row, column);
-    for (const auto& [label, column] : fields) {
-        const auto answer = m_seams.askText(
-            this, {QStringLiteral("修改报销信息"), label, model->text(row, column)});
-        if (!answer)
-            return; // cancelled: nothing changes
-        if (plain_text::hasControlCharacter(*answer)) {
-            m_seams.notice(QStringLiteral("修改报销信息"),
-                           plain_text::controlCharacterNotice(label.chopped(1)));
-            return;
-        }
-        answers[column] = *answer;
-    }
-    applyChange(
-        [&] {
-            return m_ledger.correctClaim(invoice->first, invoice->second,
-                                         {answers[4], answers[6], answers[7],
-                                          answers[Ledger::kDepartmentColumn].trimmed(),
-                                          answers[Ledger::kCategoryColumn].trimmed()});
-        },
-        QStringLiteral("报销信息没有变化"), QStringLiteral("已修改报销信息：") + invoice->second);
+        shown << model->text(row, column);
+    ended(m_claims->correct(invoice->first, invoice->second, shown));
 }
 
 void InfoSqlWindow::showLog()
 {
-    const auto invoice = selectedInvoice();
-    if (!invoice)
-        return;
-    std::vector<Ledger::LogEntry> log;
-    try {
-        log = m_ledger.logOf(invoice->first, invoice->second);
-    } catch (const LedgerError& e) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
-        return;
-    }
-    if (log.empty()) {
-        labelStatus->setText(QStringLiteral("该发票没有操作记录"));
-        return;
-    }
-    QStringList lines;
-    for (const Ledger::LogEntry& e : log) {
-        // On a server, the role that acted comes first: the account and
-        // computer are what the program said.
-        QString line = e.role.isEmpty()
-                           ? QStringLiteral("%1  %2@%3  %4").arg(e.at, e.user, e.computer, e.action)
-                           : QStringLiteral("%1  %2（%3@%4）  %5")
-                                 .arg(e.at, e.role, e.user, e.computer, e.action);
-        if (!e.oldValues.isEmpty())
-            line += QStringLiteral("  原：") + e.oldValues;
-        if (!e.newValues.isEmpty())
-            line += QStringLiteral("  新：") + e.newValues;
-        if (!e.reason.isEmpty())
-            line += QStringLiteral("  原因：") + e.reason;
-        lines << line;
-    }
-    m_seams.notice(QStringLiteral("操作记录"), lines.join(QLatin1Char('\n')));
+    if (const auto invoice = selectedInvoice())
+        ended({false, m_claims->showLog(invoice->first, invoice->second)});
 }
 
 void InfoSqlWindow::viewOriginal()
 {
-    const auto invoice = selectedInvoice();
-    if (!invoice)
-        return;
-    std::optional<Ledger::OriginalFile> original;
-    try {
-        original = m_ledger.findOriginal(invoice->first, invoice->second);
-    } catch (const LedgerError& e) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle), e.noticeText());
-        return;
-    }
-    if (!original) {
-        labelStatus->setText(kNoOriginal);
-        return;
-    }
-    if (!m_originals || !m_originals->isValid())
-        m_originals = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') +
-                                                      kOriginalsFolder + QStringLiteral("XXXXXX"));
-    // A folder per opening, so two originals of the same name both open.
-    const QString folder = m_originals->filePath(QString::number(++m_openedOriginals));
-    QDir().mkpath(folder);
-    // Named by what it holds, never by the name stored with it: a kept
-    // "发票.pdf.bat" opens as what its bytes are, or not at all.
-    const QString extension = InvoiceFile::contentExtension(original->bytes);
-    if (extension.isEmpty()) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
-                       QStringLiteral("原件不是可识别的电子发票文件，未打开：") +
-                           safeFileName(original->name));
-        return;
-    }
-    const QString path = folder + QLatin1Char('/') + openedName(original->name, extension);
-    const Result<void> written = file_write::save(path, original->bytes);
-    if (!written) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
-                       QStringLiteral("无法写出原件：") + written.error());
-        return;
-    }
-    if (!m_seams.openFile(path)) {
-        m_seams.notice(QString::fromUtf8(platform::kInfoTitle),
-                       QStringLiteral("没有可以打开原件的程序：") + path);
-        return;
-    }
-    labelStatus->setText(QStringLiteral("已打开原件：") + QFileInfo(path).fileName());
+    if (const auto invoice = selectedInvoice())
+        ended({false, m_claims->viewOriginal(invoice->first, invoice->second)});
 }
 
 void InfoSqlWindow::exportVouchers()
 {
-    const QString title = QStringLiteral("导出凭证");
     if (m_showingRevoked || model->rowCount() == 0) {
-        m_seams.notice(title, QStringLiteral("请先查询要导出为凭证的报销记录"));
+        m_seams.notice(QStringLiteral("导出凭证"),
+                       QStringLiteral("请先查询要导出为凭证的报销记录"));
         return;
     }
-    std::vector<Ledger::SearchRow> rows;
-    try {
-        rows = m_ledger.search(m_shownCriteria);
-    } catch (const LedgerError& e) {
-        m_seams.notice(title, e.noticeText());
-        return;
-    }
-    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
-    const auto lines =
-        VoucherExport::lines(rows, m_costs, m_costs.maker.isEmpty() ? who.user : m_costs.maker);
-    if (!lines) {
-        m_seams.notice(title, lines.error());
-        return;
-    }
-    const auto path = m_seams.askSavePath(
-        this,
-        {title, paths::inWorkingFolder(QStringLiteral("凭证-") + compact_date::of(m_seams.today())),
-         QStringLiteral("金蝶 KIS 凭证工作簿 (*.xlsx);;用友 U8 凭证文本 (*.txt)")});
-    if (!path)
-        return;
-    if (m_ledger.occupies(*path)) {
-        m_seams.notice(title, QStringLiteral("导出凭证失败：") + Ledger::overwriteRefusal(*path));
-        return;
-    }
-    const bool u8 = path->endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
-    const Result<void> written = VoucherExport::write(
-        *path, u8 ? VoucherExport::Layout::U8 : VoucherExport::Layout::Kingdee, *lines);
-    if (!written) {
-        m_seams.notice(title, QStringLiteral("导出凭证失败：") + written.error());
-        return;
-    }
-    const int vouchers = lines->empty() ? 0 : lines->back().number;
-    m_seams.notice(title, QStringLiteral("已导出 %1 张凭证（%2 张发票）至：%3")
-                              .arg(vouchers)
-                              .arg(rows.size())
-                              .arg(*path));
+    m_claims->exportVouchers(m_shownCriteria);
 }
 
 void InfoSqlWindow::exportText()

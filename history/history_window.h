@@ -2,9 +2,11 @@
 
 #include "booking/cost_lists.h"
 #include "check/online_check.h"
+#include "history/claim_actions.h"
 #include "history/result_model.h"
 #include "ledger/ledger.h"
 #include "platform/background_work.h"
+#include "platform/long_action.h"
 #include "platform/ui_seams.h"
 
 #include <QMainWindow>
@@ -16,14 +18,12 @@
 #include <utility>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
+class ActionRunner;
 class QProgressDialog;
 class QPushButton;
 class QTableView;
-class QTemporaryDir;
+class CriteriaPanel;
 class SummaryWindow;
 class TextTable;
 
@@ -52,14 +52,6 @@ public:
     ~InfoSqlWindow() override;
 
     static const QStringList DataRowName;
-    // The claim-date presets.
-    enum class Period
-    {
-        ThisMonth,
-        LastMonth,
-        ThisYear,
-        All // both date ranges as wide as they go: every stored claim, even a mistyped date
-    };
 
     // The rows of the last search, as the table shows them and the export writes them.
     const TextTable& results() const;
@@ -72,32 +64,16 @@ public:
     QString statusText() const;
     // The summary window, once 汇总 was pressed; null before.
     const SummaryWindow* summaryWindow() const { return m_summary.get(); }
-    static const QString kNoOriginal;
     static const QString kSelectFirst;
-    // A kept file's name as it may be written into a folder: its last part only.
-    static QString safeFileName(const QString& name);
-    // The temporary folders originals are opened from begin so; they go with
-    // the window, and those a crash left (untouched for 12 hours) go when the
-    // next window is made.
-    static const QString kOriginalsFolder; // "kovira-originals-"
-    static void removeLeftOriginals(const QDateTime& now);
-    // The name a kept file is opened under: its stored name's stem (at most
-    // 200 bytes) with `extension`, the one its content has.
-    static QString openedName(const QString& stored, const QString& extension);
     // The sheet Ctrl+P prints: the company, the criteria of the rows shown,
     // the rows, the totals and the signature lines, as HTML.
     QString printedSheet() const;
-    // The criteria as the printed sheet names them.
-    static QString criteriaText(const Ledger::SearchCriteria& criteria);
 
 public slots:
     // From the main window.
     void openHistory();
     void presssql();
     void pressclear();
-    // 本月, 上月, 今年 under the claim dates: that range of claim dates (up to
-    // today), then the search.
-    void claimPeriod(Period period);
     void exportText();
     // 停止: ends the running search; the rows read so far stay.
     void stopSearch();
@@ -140,7 +116,7 @@ public:
     static constexpr int kMaxPrintedRows = 5000;
 
 protected:
-    // Enter in any criterion runs the search.
+    // Enter on a row opens its original.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The table and the rows under it grow with the window.
     void resizeEvent(QResizeEvent* event) override;
@@ -150,11 +126,11 @@ private:
     // The criteria shown; nullopt (and the status text says why) where the
     // amount criterion reads as none.
     std::optional<Ledger::SearchCriteria> criteria();
-    void clearTextCriteria();
     // A block of rows the running search has read.
     void showRows(ResultModel::Builder&& block);
-    void recheckEnded(const QStringList& lines);
-    void archiveEnded(const QString& path, const Result<int>& done);
+    // Runs a long action with `button` disabled until it ends, then `ended`.
+    void startAction(QPushButton* button, LongAction action,
+                     const std::function<void(const QStringList&)>& ended = {});
     // The end of a search: `failure` is the notice's text when it failed.
     void searchEnded(const QString& failure, bool stopped);
     // The selected row's code and number; the status text asks for a row when none is.
@@ -162,37 +138,11 @@ private:
     // The same, where it may be revoked or corrected: not while a search runs,
     // nor a revoked claim.
     std::optional<std::pair<QString, QString>> changeableInvoice();
-    // Runs a revocation or correction: the notice on failure; the status text
-    // `unchanged` when no row changed, else a new search and `done`.
-    void applyChange(const std::function<int()>& change, const QString& unchanged,
-                     const QString& done);
+    // What a claim's action ended with: a new search where it changed the
+    // register, and its status text.
+    void ended(const ClaimActions::Outcome& outcome);
 
-    QLabel* labelFpcode = nullptr;
-    QLineEdit* lineEditFpcode = nullptr;
-    QLabel* labelFpnum = nullptr;
-    QLineEdit* lineEditFpnum = nullptr;
-    QLabel* labelFpDateFrom = nullptr;
-    QDateEdit* dateEditFpDateFrom = nullptr;
-    QLabel* labelFpDateTo = nullptr;
-    QDateEdit* dateEditFpDateTo = nullptr;
-    QLabel* labelClainDateFrom = nullptr;
-    QDateEdit* dateEditClainDateFrom = nullptr;
-    QLabel* labelClainDateTo = nullptr;
-    QDateEdit* dateEditClainDateTo = nullptr;
-    QLabel* labelClaimant = nullptr;
-    QLineEdit* lineEditClaimant = nullptr;
-    QLabel* labelchkr = nullptr;
-    QLineEdit* lineEditchkr = nullptr;
-    QLabel* labelAmount = nullptr;
-    QLineEdit* lineEditAmount = nullptr;
-    QLabel* labelRemark = nullptr;
-    QLineEdit* lineEditRemark = nullptr;
-    QLabel* labelFpType = nullptr;
-    QLineEdit* lineEditFpType = nullptr;
-    QLabel* labelClaimNo = nullptr;
-    QLineEdit* lineEditClaimNo = nullptr;
-    QCheckBox* uncheckedOnly = nullptr;
-    QCheckBox* flaggedOnly = nullptr; // 仅状态异常: the last re-check found them not 正常
+    CriteriaPanel* m_criteria = nullptr; // object name "criteria"
     QPushButton* sql = nullptr;
     QPushButton* clear = nullptr;
     QPushButton* exportButton = nullptr; // object name "export"
@@ -205,14 +155,8 @@ private:
     QPushButton* archiveButton = nullptr;      // object name "archive"
     QPushButton* verifyButton = nullptr;       // object name "verifyArchive"
     QPushButton* voucherButton = nullptr;      // object name "vouchers"
-    QComboBox* comboDepartment = nullptr;
-    QComboBox* comboCategory = nullptr;
     QCheckBox* showRevoked = nullptr;
     QPushButton* summaryButton = nullptr; // object name "summary"
-    QPushButton* thisMonth = nullptr;
-    QPushButton* lastMonth = nullptr;
-    QPushButton* thisYear = nullptr;
-    QPushButton* allClaims = nullptr;
     QLabel* labelNoResult = nullptr;
     QLabel* labelTotals = nullptr;
     QLabel* labelStatus = nullptr;
@@ -231,12 +175,7 @@ private:
     bool m_firstRows = false; // whether the running search has shown rows yet
     std::unique_ptr<BackgroundWork> m_search;
     std::optional<RecheckService> m_recheckService;
-    std::unique_ptr<BackgroundWork> m_recheck;
-    std::unique_ptr<QProgressDialog> m_recheckProgress;
-    std::unique_ptr<BackgroundWork> m_archive;
-    std::unique_ptr<QProgressDialog> m_archiveProgress;
-    std::unique_ptr<BackgroundWork> m_verify;
-    std::unique_ptr<SummaryWindow> m_summary;   // made when first asked for
-    std::unique_ptr<QTemporaryDir> m_originals; // opened originals, removed with the window
-    int m_openedOriginals = 0;
+    std::unique_ptr<ActionRunner> m_actions;  // 重新核验, 归档导出, 归档校验
+    std::unique_ptr<ClaimActions> m_claims;   // on the selected claim, and the vouchers
+    std::unique_ptr<SummaryWindow> m_summary; // made when first asked for
 };

@@ -850,7 +850,7 @@ void TestHistoryWindow::viewOriginal()
     QCOMPARE(m_window->statusText(), QStringLiteral("请先选择一条记录"));
     table->selectRow(0); // a row kept without a file
     QTest::mouseClick(view, Qt::LeftButton);
-    QCOMPARE(m_window->statusText(), InfoSqlWindow::kNoOriginal);
+    QCOMPARE(m_window->statusText(), ClaimActions::kNoOriginal);
     QVERIFY(m_ui->opened.isEmpty());
 
     QCOMPARE(m_window->results().rows(), 3); // the claim issued before 2020 is not found
@@ -899,7 +899,7 @@ void TestHistoryWindow::safeFileName()
 {
     QFETCH(QString, name);
     QFETCH(QString, written);
-    QCOMPARE(InfoSqlWindow::safeFileName(name), written);
+    QCOMPARE(ClaimActions::safeFileName(name), written);
 }
 
 void TestHistoryWindow::openedByContent_data()
@@ -949,8 +949,8 @@ void TestHistoryWindow::openedByContent()
 // removed when the next window is made.
 void TestHistoryWindow::originalsGoWithTheWindow()
 {
-    const QString left = QDir::tempPath() + "/" + InfoSqlWindow::kOriginalsFolder + "crashed";
-    const QString recent = QDir::tempPath() + "/" + InfoSqlWindow::kOriginalsFolder + "recent";
+    const QString left = QDir::tempPath() + "/" + ClaimActions::kOriginalsFolder + "crashed";
+    const QString recent = QDir::tempPath() + "/" + ClaimActions::kOriginalsFolder + "recent";
     for (const QString& folder : {left, recent}) {
         QVERIFY(QDir().mkpath(folder));
         testing_support::writeFile(folder + "/发票.pdf", "%PDF-1.4");
@@ -972,7 +972,7 @@ void TestHistoryWindow::originalsGoWithTheWindow()
     QCOMPARE(m_ui->opened.size(), 1);
     const QString opened = m_ui->opened.first();
     QVERIFY(QFileInfo::exists(opened));
-    QVERIFY(opened.contains(InfoSqlWindow::kOriginalsFolder));
+    QVERIFY(opened.contains(ClaimActions::kOriginalsFolder));
     m_window.reset();
     QVERIFY(!QFileInfo::exists(opened));
 }

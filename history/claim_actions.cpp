@@ -1,0 +1,242 @@
+#include "history/claim_actions.h"
+
+#include "booking/voucher_export.h"
+#include "einvoice/invoice_file.h"
+#include "ledger/compact_date.h"
+#include "ledger/ledger_error.h"
+#include "ledger/plain_text.h"
+#include "platform/file_write.h"
+#include "platform/notice.h"
+#include "platform/operator_identity.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+const QString ClaimActions::kNoOriginal = QStringLiteral("该发票没有保存原件");
+const QString ClaimActions::kOriginalsFolder = QStringLiteral("kovira-originals-");
+
+ClaimActions::ClaimActions(QWidget* window, Ledger ledger, UiSeams seams, CostLists costs)
+    : m_window(window), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
+      m_costs(std::move(costs))
+{
+}
+
+ClaimActions::~ClaimActions() = default;
+
+void ClaimActions::tell(const QString& text) const
+{
+    m_seams.notice(QString::fromUtf8(platform::kInfoTitle), text);
+}
+
+void ClaimActions::removeLeftOriginals(const QDateTime& now)
+{
+    // Untouched for half a day: no window of a running copy still shows them.
+    const QDateTime before = now.addSecs(-12 * 3600);
+    QDir temp(QDir::tempPath());
+    for (const QFileInfo& folder : temp.entryInfoList({kOriginalsFolder + QLatin1Char('*')},
+                                                      QDir::Dirs | QDir::NoDotAndDotDot))
+        if (folder.lastModified() < before)
+            QDir(folder.absoluteFilePath()).removeRecursively(); // another user's stays
+}
+
+QString ClaimActions::safeFileName(const QString& name)
+{
+    // Either separator, whatever the system: the name came with a file from outside.
+    QString last = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1).trimmed();
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
+        return QStringLiteral("原件");
+    return last;
+}
+
+QString ClaimActions::openedName(const QString& stored, const QString& extension)
+{
+    QString stem = QFileInfo(safeFileName(stored)).completeBaseName();
+    if (stem.isEmpty())
+        stem = QStringLiteral("原件");
+    // Within the 255 bytes a file name may have, with room for the extension.
+    while (stem.toUtf8().size() > 200)
+        stem.chop(1);
+    return stem + extension;
+}
+
+ClaimActions::Outcome ClaimActions::apply(const std::function<int()>& change,
+                                          const QString& unchanged, const QString& done)
+{
+    try {
+        if (change() == 0)
+            return {false, unchanged};
+    } catch (const LedgerError& e) {
+        tell(e.noticeText());
+        return {};
+    }
+    return {true, done};
+}
+
+ClaimActions::Outcome ClaimActions::revoke(const QString& code, const QString& number)
+{
+    const auto reason = m_seams.askText(
+        m_window, {QStringLiteral("撤销报销"), QStringLiteral("撤销原因（必填）："), QString()});
+    if (!reason)
+        return {};
+    if (reason->trimmed().isEmpty()) {
+        tell(QStringLiteral("撤销报销需要填写原因"));
+        return {};
+    }
+    if (!m_seams.notice(
+            QString::fromUtf8(platform::kInfoTitle),
+            QStringLiteral("确定撤销发票代码“%1”、发票号码“%2”的报销吗？").arg(code, number),
+            platform::NoticeButtons::OkCancel))
+        return {};
+    return apply([&] { return m_ledger.revokeClaim(code, number, *reason); },
+                 QStringLiteral("该发票已不在报销记录中"), QStringLiteral("已撤销报销：") + number);
+}
+
+ClaimActions::Outcome ClaimActions::correct(const QString& code, const QString& number,
+                                            QStringList shown)
+{
+    std::vector<std::pair<QString, int>> fields = {{QStringLiteral("报销人："), 4},
+                                                   {QStringLiteral("核验人："), 6},
+                                                   {QStringLiteral("备注："), 7}};
+    // The department and category are asked where the settings list any.
+    if (!m_costs.departments.isEmpty())
+        fields.emplace_back(Ledger::kDepartmentCaption + QStringLiteral("："),
+                            Ledger::kDepartmentColumn);
+    if (!m_costs.categories.empty())
+        fields.emplace_back(Ledger::kCategoryCaption + QStringLiteral("："),
+                            Ledger::kCategoryColumn);
+    while (shown.size() < Ledger::kSearchColumns)
+        shown << QString();
+    for (const auto& [label, column] : fields) {
+        const auto answer =
+            m_seams.askText(m_window, {QStringLiteral("修改报销信息"), label, shown[column]});
+        if (!answer)
+            return {}; // cancelled: nothing changes
+        if (plain_text::hasControlCharacter(*answer)) {
+            m_seams.notice(QStringLiteral("修改报销信息"),
+                           plain_text::controlCharacterNotice(label.chopped(1)));
+            return {};
+        }
+        shown[column] = *answer;
+    }
+    return apply(
+        [&] {
+            return m_ledger.correctClaim(code, number,
+                                         {shown[4], shown[6], shown[7],
+                                          shown[Ledger::kDepartmentColumn].trimmed(),
+                                          shown[Ledger::kCategoryColumn].trimmed()});
+        },
+        QStringLiteral("报销信息没有变化"), QStringLiteral("已修改报销信息：") + number);
+}
+
+QString ClaimActions::showLog(const QString& code, const QString& number)
+{
+    std::vector<Ledger::LogEntry> log;
+    try {
+        log = m_ledger.logOf(code, number);
+    } catch (const LedgerError& e) {
+        tell(e.noticeText());
+        return {};
+    }
+    if (log.empty())
+        return QStringLiteral("该发票没有操作记录");
+    QStringList lines;
+    for (const Ledger::LogEntry& e : log) {
+        // On a server, the role that acted comes first: the account and
+        // computer are what the program said.
+        QString line = e.role.isEmpty()
+                           ? QStringLiteral("%1  %2@%3  %4").arg(e.at, e.user, e.computer, e.action)
+                           : QStringLiteral("%1  %2（%3@%4）  %5")
+                                 .arg(e.at, e.role, e.user, e.computer, e.action);
+        if (!e.oldValues.isEmpty())
+            line += QStringLiteral("  原：") + e.oldValues;
+        if (!e.newValues.isEmpty())
+            line += QStringLiteral("  新：") + e.newValues;
+        if (!e.reason.isEmpty())
+            line += QStringLiteral("  原因：") + e.reason;
+        lines << line;
+    }
+    m_seams.notice(QStringLiteral("操作记录"), lines.join(QLatin1Char('\n')));
+    return {};
+}
+
+QString ClaimActions::viewOriginal(const QString& code, const QString& number)
+{
+    std::optional<Ledger::OriginalFile> original;
+    try {
+        original = m_ledger.findOriginal(code, number);
+    } catch (const LedgerError& e) {
+        tell(e.noticeText());
+        return {};
+    }
+    if (!original)
+        return kNoOriginal;
+    if (!m_originals || !m_originals->isValid())
+        m_originals = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') +
+                                                      kOriginalsFolder + QStringLiteral("XXXXXX"));
+    // A folder per opening, so two originals of the same name both open.
+    const QString folder = m_originals->filePath(QString::number(++m_openedOriginals));
+    QDir().mkpath(folder);
+    // Named by what it holds, never by the name stored with it: a kept
+    // "发票.pdf.bat" opens as what its bytes are, or not at all.
+    const QString extension = InvoiceFile::contentExtension(original->bytes);
+    if (extension.isEmpty()) {
+        tell(QStringLiteral("原件不是可识别的电子发票文件，未打开：") +
+             safeFileName(original->name));
+        return {};
+    }
+    const QString path = folder + QLatin1Char('/') + openedName(original->name, extension);
+    const Result<void> written = file_write::save(path, original->bytes);
+    if (!written) {
+        tell(QStringLiteral("无法写出原件：") + written.error());
+        return {};
+    }
+    if (!m_seams.openFile(path)) {
+        tell(QStringLiteral("没有可以打开原件的程序：") + path);
+        return {};
+    }
+    return QStringLiteral("已打开原件：") + QFileInfo(path).fileName();
+}
+
+void ClaimActions::exportVouchers(const Ledger::SearchCriteria& criteria)
+{
+    const QString title = QStringLiteral("导出凭证");
+    std::vector<Ledger::SearchRow> rows;
+    try {
+        rows = m_ledger.search(criteria);
+    } catch (const LedgerError& e) {
+        m_seams.notice(title, e.noticeText());
+        return;
+    }
+    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
+    const auto lines =
+        VoucherExport::lines(rows, m_costs, m_costs.maker.isEmpty() ? who.user : m_costs.maker);
+    if (!lines) {
+        m_seams.notice(title, lines.error());
+        return;
+    }
+    const auto path = m_seams.askSavePath(
+        m_window,
+        {title, paths::inWorkingFolder(QStringLiteral("凭证-") + compact_date::of(m_seams.today())),
+         QStringLiteral("金蝶 KIS 凭证工作簿 (*.xlsx);;用友 U8 凭证文本 (*.txt)")});
+    if (!path)
+        return;
+    if (m_ledger.occupies(*path)) {
+        m_seams.notice(title, QStringLiteral("导出凭证失败：") + Ledger::overwriteRefusal(*path));
+        return;
+    }
+    const bool u8 = path->endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
+    const Result<void> written = VoucherExport::write(
+        *path, u8 ? VoucherExport::Layout::U8 : VoucherExport::Layout::Kingdee, *lines);
+    if (!written) {
+        m_seams.notice(title, QStringLiteral("导出凭证失败：") + written.error());
+        return;
+    }
+    const int vouchers = lines->empty() ? 0 : lines->back().number;
+    m_seams.notice(title, QStringLiteral("已导出 %1 张凭证（%2 张发票）至：%3")
+                              .arg(vouchers)
+                              .arg(rows.size())
+                              .arg(*path));
+}

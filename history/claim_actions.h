@@ -1,0 +1,77 @@
+#pragma once
+
+#include "booking/cost_lists.h"
+#include "ledger/ledger.h"
+#include "platform/ui_seams.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
+class QWidget;
+
+// What the history does with one claim it shows, and with the claims shown
+// as vouchers: opens the kept original, revokes, corrects, shows the log.
+// Each asks and tells through the seams; what it has to say in the window's
+// status line it returns.
+class ClaimActions
+{
+public:
+    // An action's end: whether the register changed (the window searches
+    // again), and the status line's text.
+    struct Outcome
+    {
+        bool changed = false;
+        QString status;
+    };
+
+    ClaimActions(QWidget* window, Ledger ledger, UiSeams seams, CostLists costs);
+    ~ClaimActions();
+    ClaimActions(const ClaimActions&) = delete;
+    ClaimActions& operator=(const ClaimActions&) = delete;
+
+    // 查看原件: the file kept with the claim, written to a temporary folder
+    // under its own name and opened with the desktop's program.
+    QString viewOriginal(const QString& code, const QString& number);
+    // 撤销报销: asks for the reason (required), confirms with the invoice's
+    // code and number, and revokes the claim.
+    Outcome revoke(const QString& code, const QString& number);
+    // 修改报销信息: asks for the claimant, checker and remark in turn, then
+    // the department and category where the settings list any, each
+    // prefilled from `shown` (the row as the table shows it), and stores them.
+    Outcome correct(const QString& code, const QString& number, QStringList shown);
+    // 操作记录: the claim's log, in a notice.
+    QString showLog(const QString& code, const QString& number);
+    // 导出凭证: the claims `criteria` match as vouchers (VoucherExport), as a
+    // 金蝶 KIS workbook (.xlsx) or 用友 U8 text (.txt), chosen in the save dialog.
+    void exportVouchers(const Ledger::SearchCriteria& criteria);
+
+    static const QString kNoOriginal; // "该发票没有保存原件"
+    // A kept file's name as it may be written into a folder: its last part only.
+    static QString safeFileName(const QString& name);
+    // The name a kept file is opened under: its stored name's stem (at most
+    // 200 bytes) with `extension`, the one its content has.
+    static QString openedName(const QString& stored, const QString& extension);
+    // The temporary folders originals are opened from begin so; they go with
+    // the window, and those a crash left (untouched for 12 hours before
+    // `now`) go when the next window is made.
+    static const QString kOriginalsFolder; // "kovira-originals-"
+    static void removeLeftOriginals(const QDateTime& now);
+
+private:
+    // Runs a revocation or correction: the notice on failure; `unchanged`
+    // when no row changed, else `done`.
+    Outcome apply(const std::function<int()>& change, const QString& unchanged,
+                  const QString& done);
+    void tell(const QString& text) const;
+
+    QWidget* m_window;
+    Ledger m_ledger;
+    UiSeams m_seams;
+    CostLists m_costs;
+    std::unique_ptr<QTemporaryDir> m_originals; // opened originals, removed with the window
+    int m_openedOriginals = 0;
+};
