@@ -3,6 +3,7 @@
 #include "capture/check_questions.h"
 #include "capture/invoice_form.h"
 #include "capture/scan_window.h"
+#include "einvoice/pdf_invoice.h"
 #include "ledger/compact_date.h"
 #include "platform/console.h"
 
@@ -228,7 +229,7 @@ void CaptureWorkflow::showProgress()
         m_progress = std::make_unique<QProgressDialog>();
         m_progress->setWindowTitle(QStringLiteral("读取电子发票"));
         m_progress->setCancelButtonText(QStringLiteral("取消"));
-        m_progress->setRange(0, InvoiceFile::kMaxPages);
+        m_progress->setRange(0, PdfInvoice::kMaxPages);
         m_progress->setMinimumDuration(400);
         m_progress->setAutoClose(false);
         m_progress->setAutoReset(false);

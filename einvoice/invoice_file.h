@@ -6,22 +6,16 @@
 #include "platform/result.h"
 
 #include <QByteArray>
-#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 // Reads an invoice from an e-invoice file in any of its three forms, or from
 // a picture of the printed invoice (PNG, JPEG), as the payload a scanner
 // would type for it, and keeps the file's bytes so the claim can store the
-// original. A picture's codes are decoded as a rendered page's, within the
-// same 40 megapixels. A PDF's first page is rendered and its codes
-// decoded; further pages are tried only when the first has none. The XML
-// form is read by XmlInvoice, the OFD form by OfdInvoice. Bounded so that a
-// hostile file cannot hold the program: files over 20 MB are refused, at
-// most the first 5 pages are tried, and at most 40 megapixels are rendered
-// for a file: a page is rendered at a lower resolution where 200 dpi would
-// exceed what is left of them. Reading may run
-// beside the UI thread, reporting each page and stopping when told.
+// original. The form is told by the content (formOf) and read by its own
+// reader: PdfInvoice, OfdInvoice, XmlInvoice, PictureInvoice; each is
+// bounded for hostile files, and files over 20 MB are refused here. Reading
+// may run beside the UI thread, reporting each page and stopping when told.
 class InvoiceFile
 {
 public:
@@ -62,15 +56,8 @@ public:
     // The invoice, or why none was read.
     using Read = Result<Found>;
 
-    // Pages are rendered at this resolution; an invoice's code decodes reliably.
-    static constexpr double kDotsPerInch = 200.0;
     static constexpr double kMaxPixels = qr_image::kMaxPixels;
-    // No further page is tried with fewer pixels left: its code would not decode.
-    static constexpr double kMinPagePixels = 1e6;
-    static constexpr int kMaxPages = 5;
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
-    // An XML attached to a PDF is read up to this size; an invoice's is some kilobytes.
-    static constexpr int kMaxAttachedBytes = 1024 * 1024;
     using Control = ReadControl;
 
     // `rule` decides which code's text is an invoice this program takes.
@@ -81,21 +68,12 @@ public:
     // The same for a file's bytes already read (at most kMaxBytes); `fileName`
     // tells the form where the content does not.
     Read readBytes(const QString& fileName, QByteArray bytes, const Control& control) const;
-    // The resolution a page of this size (in points) is rendered at, with
-    // `pixels` left to render.
-    static double renderDpi(const QSizeF& pagePoints, double pixels = kMaxPixels);
     // The form a file is read as: by its content, else by its name.
     static Form formOf(const QString& path, const QByteArray& head);
     // The notice for a file without a readable invoice.
     static QString failureNotice(const QString& path, const QString& failure);
 
 private:
-    // A PDF's code; where no page tried has one, the invoice its text layer
-    // gives (`found` then says so and names the buyer the text names).
-    Result<QString> readPdf(const QByteArray& bytes, const Control& control, Found& found) const;
-    Result<QString> readPicture(const QByteArray& bytes) const;
-    // The first of a picture's or page's codes that is an accepted invoice.
-    Result<QString> firstAccepted(const QStringList& texts) const;
     // The payload of an invoice the file's data gives, if its type is accepted.
     Result<QString> accepted(const QString& payload) const;
 

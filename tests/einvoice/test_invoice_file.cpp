@@ -1,4 +1,5 @@
 #include "einvoice/invoice_file.h"
+#include "einvoice/pdf_invoice.h"
 #include "invoice/qr_payload.h"
 #include "support/invoice_pdf.h"
 #include "support/test_support.h"
@@ -140,7 +141,7 @@ void TestInvoiceFile::bounds()
     const InvoiceFile::Read read =
         reader().read(path, {[&tried](int page) { tried.push_back(page); }, nullptr});
     QCOMPARE(read.error(), failure);
-    QVERIFY(int(tried.size()) <= InvoiceFile::kMaxPages);
+    QVERIFY(int(tried.size()) <= PdfInvoice::kMaxPages);
 }
 
 void TestInvoiceFile::sizeBound_data()
@@ -169,10 +170,10 @@ void TestInvoiceFile::renderDpi_data()
     QTest::addColumn<QSizeF>("points");
     QTest::addColumn<double>("pixelsLeft");
     QTest::addColumn<double>("dpi");
-    QTest::newRow("A4") << QSizeF(595, 842) << InvoiceFile::kMaxPixels << 200.0;
-    QTest::newRow("A3") << QSizeF(842, 1191) << InvoiceFile::kMaxPixels << 200.0;
-    QTest::newRow("4000 pt square") << QSizeF(4000, 4000) << InvoiceFile::kMaxPixels << 113.84;
-    QTest::newRow("empty") << QSizeF(0, 0) << InvoiceFile::kMaxPixels << 200.0;
+    QTest::newRow("A4") << QSizeF(595, 842) << PdfInvoice::kMaxPixels << 200.0;
+    QTest::newRow("A3") << QSizeF(842, 1191) << PdfInvoice::kMaxPixels << 200.0;
+    QTest::newRow("4000 pt square") << QSizeF(4000, 4000) << PdfInvoice::kMaxPixels << 113.84;
+    QTest::newRow("empty") << QSizeF(0, 0) << PdfInvoice::kMaxPixels << 200.0;
     QTest::newRow("A4, 1 MP left") << QSizeF(595, 842) << 1e6 << 101.72;
     QTest::newRow("A4, nothing left") << QSizeF(595, 842) << -5.0 << 0.0;
 }
@@ -182,7 +183,7 @@ void TestInvoiceFile::renderDpi()
     QFETCH(QSizeF, points);
     QFETCH(double, pixelsLeft);
     QFETCH(double, dpi);
-    const double got = InvoiceFile::renderDpi(points, pixelsLeft);
+    const double got = PdfInvoice::renderDpi(points, pixelsLeft);
     QVERIFY2(std::abs(got - dpi) < 0.01, qPrintable(QString::number(got)));
     const double pixels = points.width() / 72 * got * points.height() / 72 * got;
     QVERIFY(pixels <= std::max(pixelsLeft, 0.0) * 1.0001);
