@@ -14,14 +14,6 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-const char* const Ledger::kCreateStatement =
-    "create table FpMain(id integer PRIMARY KEY AUTOINCREMENT,data1 varchar,fptype "
-    "varchar,fpcode varchar,fpnum varchar,ttamount float ,kpdate varchar ,chkcode varchar "
-    ",unknownchkcode varchar,claimant varchar,claimdate varchar ,chker varchar ,chkdate "
-    "date ,remark varchar )";
-
-const char* const Ledger::kIndexStatement = "create index FpMain_invoice on FpMain(fpcode,fpnum)";
-
 const char* const Ledger::kUniqueIndexStatement =
     "create unique index if not exists FpMain_invoice_once on FpMain(fpcode, fpnum)";
 
@@ -30,71 +22,6 @@ const QString Ledger::kStoredTwiceAdvice = QStringLiteral(
     "：\n%1\n"
     "请在发票查询中核对这些发票，由主管以“撤销报销”撤销多余的记录（撤销会移走该发票的全部行，"
     "再重新报销一次）；之后再次启动程序即会建立唯一索引。");
-
-const char* const Ledger::kFileTableStatement =
-    "create table if not exists FpFile(id integer primary key autoincrement, fpcode varchar, "
-    "fpnum varchar, filename varchar, size integer, sha256 varchar, content blob, added varchar)";
-
-const char* const Ledger::kFileIndexStatement =
-    "create index if not exists FpFile_invoice on FpFile(fpcode, fpnum)";
-
-const char* const Ledger::kRevokedTableStatement =
-    "create table if not exists FpRevoked(id integer primary key autoincrement, claimid integer, "
-    "data1 varchar, fptype varchar, fpcode varchar, fpnum varchar, ttamount float, kpdate varchar, "
-    "chkcode varchar, unknownchkcode varchar, claimant varchar, claimdate varchar, chker varchar, "
-    "chkdate date, remark varchar, revokedat varchar, revokedby varchar, revokedon varchar, "
-    "reason varchar)";
-
-const char* const Ledger::kLogTableStatement =
-    "create table if not exists FpLog(id integer primary key autoincrement, at varchar, "
-    "osuser varchar, computer varchar, action varchar, fpcode varchar, fpnum varchar, "
-    "oldvalues varchar, newvalues varchar, reason varchar)";
-
-const char* const Ledger::kClaimInfoTableStatement =
-    "create table if not exists FpClaimInfo(id integer primary key autoincrement, "
-    "fpcode varchar not null, fpnum varchar not null, claimno varchar, unchecked varchar)";
-
-const char* const Ledger::kClaimInfoIndexStatement =
-    "create unique index if not exists FpClaimInfo_invoice on FpClaimInfo(fpcode, fpnum)";
-
-const char* const Ledger::kClaimInfoNumberIndexStatement =
-    "create index if not exists FpClaimInfo_claimno on FpClaimInfo(claimno)";
-
-const char* const Ledger::kClaimNumberTableStatement =
-    "create table if not exists FpClaimNo(day varchar primary key, last integer not null)";
-
-const char* const Ledger::kFileClaimColumnStatement =
-    "alter table FpFile add column claimid integer";
-
-const char* const Ledger::kFileClaimBindStatement =
-    "update FpFile set claimid = (select m.id from FpMain m where m.fpcode = FpFile.fpcode and "
-    "m.fpnum = FpFile.fpnum order by m.id limit 1) where claimid is null and id = (select "
-    "min(g.id) from FpFile g where g.fpcode = FpFile.fpcode and g.fpnum = FpFile.fpnum)";
-
-const char* const Ledger::kFileClaimIndexStatement =
-    "create index if not exists FpFile_claim on FpFile(claimid)";
-
-const char* const Ledger::kRecheckTableStatement =
-    "create table if not exists FpRecheck(id integer primary key autoincrement, fpcode varchar "
-    "not null, fpnum varchar not null, at varchar, state varchar not null, message varchar)";
-
-const char* const Ledger::kRecheckIndexStatement =
-    "create index if not exists FpRecheck_invoice on FpRecheck(fpcode, fpnum, id)";
-
-const char* const Ledger::kRecheckLastViewStatement =
-    "create view if not exists FpRecheckLast as select r.fpcode, r.fpnum, r.state, r.at from "
-    "FpRecheck r where r.id = (select max(q.id) from FpRecheck q where q.fpcode = r.fpcode and "
-    "q.fpnum = r.fpnum and q.state <> '未应答')";
-
-const char* const Ledger::kLogIndexStatement =
-    "create index if not exists FpLog_invoice on FpLog(fpcode, fpnum)";
-
-const char* const Ledger::kLogRoleColumnStatement = "alter table FpLog add column dbuser varchar";
-
-const char* const Ledger::kClaimDepartmentColumnStatement =
-    "alter table FpClaimInfo add column department varchar";
-const char* const Ledger::kClaimCategoryColumnStatement =
-    "alter table FpClaimInfo add column category varchar";
 
 const QString Ledger::kUncheckedPrefix = QStringLiteral("未核验：");
 const QString Ledger::kStateNormal = QStringLiteral("正常");

@@ -26,45 +26,9 @@ class LedgerStore;
 class Ledger
 {
 public:
-    // The exact statement that creates the table.
-    static const char* const kCreateStatement;
-    // Makes both finds index look-ups; new ledgers get it after the table.
-    static const char* const kIndexStatement;
     // Refuses a second row for an invoice in a file ledger: made at start
-    // wherever the rows allow it.
+    // wherever the rows allow it. (The schema's steps are in resources/schema.)
     static const char* const kUniqueIndexStatement;
-    // The table of kept originals in a file ledger, and its index: made
-    // where missing, so older ledgers gain them and older programs ignore them.
-    static const char* const kFileTableStatement;
-    static const char* const kFileIndexStatement;
-    // The revoked claims (FpMain's columns, the claim's id, when, by whom and
-    // why) and the log, in a file ledger; made where missing as well.
-    static const char* const kRevokedTableStatement;
-    static const char* const kLogTableStatement;
-    // Beside each claim that has one, its claim number and why it was not
-    // checked online (FpClaimInfo, one row per invoice claimed), and the
-    // last claim number given out on each day (FpClaimNo).
-    static const char* const kClaimInfoTableStatement;
-    static const char* const kClaimInfoIndexStatement;
-    static const char* const kClaimInfoNumberIndexStatement;
-    static const char* const kClaimNumberTableStatement;
-    // Step 4 of a file ledger: each kept file names the claim row it was
-    // written with (the files of before are bound to the first of their
-    // invoice), and the log has room for a server role.
-    static const char* const kFileClaimColumnStatement;
-    static const char* const kFileClaimBindStatement;
-    static const char* const kFileClaimIndexStatement;
-    static const char* const kLogRoleColumnStatement;
-    // Step 5: every answer of a re-check (FpRecheck), and the last known
-    // state of each invoice (the view FpRecheckLast).
-    static const char* const kRecheckTableStatement;
-    static const char* const kRecheckIndexStatement;
-    static const char* const kRecheckLastViewStatement;
-    // Step 6: the log found by invoice (a package of a month reads each claim's).
-    static const char* const kLogIndexStatement;
-    // Step 7: a claim's department and expense category, beside its number.
-    static const char* const kClaimDepartmentColumnStatement;
-    static const char* const kClaimCategoryColumnStatement;
 
     struct Claim // the texts of one claim, as the invoice form holds them
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 // The register's schema, in numbered steps. A register records the last step
@@ -26,17 +28,49 @@
 //   8  on a server, FpClaimInfo, FpClaimNo and FpRecheck written only
 //      through the owner's functions, each checking what it is given; a
 //      revocation takes the claim's info with it (a file takes no step)
+//   9  on a server, one function writes every log row, called by every
+//      trigger that logs (a file takes no step)
 //
+// Each step is one SQL file per store, resources/schema/sqlite-N.sql and
+// postgres-N.sql, built into the program (cmake/embed_schema.cmake).
+// Statements end with ";" at a line's end, outside $body$ quoting; a line
+// "-- unless: QUERY" makes the statements after it, up to the next such
+// line, run only where QUERY answers false (a server's object that is
+// there already: a clerk's role may not make it and need not). On a
+// server, @schema names the register's schema and @states the re-check's
+// states.
 // Registers made before the ladder record no step; their FpMain counts as
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 8;
+constexpr int kLatest = 9;
 
-struct Step
+enum class Dialect
 {
-    int version;
-    std::vector<const char*> statements;
+    Sqlite,
+    Postgres,
 };
+
+// Statements of a step that run together, and what makes them unneeded:
+// the query is asked once, before the first of them.
+struct Block
+{
+    QString unless; // answers true where the block's objects are there; empty: always run
+    std::vector<QString> statements;
+};
+
+// A step's blocks in `dialect`, in order; step 1 to kLatest.
+std::vector<Block> step(int version, Dialect dialect);
+
+// A step file's blocks, as the rules above cut them.
+std::vector<Block> blocks(const QString& text);
+
+// The files the build embeds: their names ("sqlite-1.sql") and texts.
+struct File
+{
+    const char* name;
+    const char* text;
+};
+const std::vector<File>& files();
 
 } // namespace schema

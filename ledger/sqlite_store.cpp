@@ -493,30 +493,6 @@ private:
     bool m_done = false;
 };
 
-// The file's steps up the schema ladder (schema.h).
-const std::vector<schema::Step>& fileSteps()
-{
-    static const std::vector<schema::Step> steps = {
-        {1, {Ledger::kCreateStatement, Ledger::kIndexStatement}},
-        {2,
-         {Ledger::kFileTableStatement, Ledger::kFileIndexStatement, Ledger::kRevokedTableStatement,
-          Ledger::kLogTableStatement}},
-        {3,
-         {Ledger::kClaimInfoTableStatement, Ledger::kClaimInfoIndexStatement,
-          Ledger::kClaimInfoNumberIndexStatement, Ledger::kClaimNumberTableStatement}},
-        {4,
-         {Ledger::kFileClaimColumnStatement, Ledger::kFileClaimBindStatement,
-          Ledger::kFileClaimIndexStatement, Ledger::kLogRoleColumnStatement}},
-        {5,
-         {Ledger::kRecheckTableStatement, Ledger::kRecheckIndexStatement,
-          Ledger::kRecheckLastViewStatement}},
-        {6, {Ledger::kLogIndexStatement}},
-        {7, {Ledger::kClaimDepartmentColumnStatement, Ledger::kClaimCategoryColumnStatement}},
-        {8, {}}, // the server's own functions; a file has nothing to add
-    };
-    return steps;
-}
-
 int userVersion(SqliteConnection& db)
 {
     SqliteStatement st(db, "pragma user_version");
@@ -531,13 +507,12 @@ void climb(SqliteConnection& db, int upTo = schema::kLatest)
     int version = userVersion(db);
     if (version == 0 && hasTable(db, "FpMain"))
         version = 1;
-    for (const schema::Step& step : fileSteps()) {
-        if (step.version <= version || step.version > upTo)
-            continue;
+    for (int step = version + 1; step <= upTo; ++step) {
         WriteTransaction transaction(db);
-        for (const char* statement : step.statements)
-            db.exec(statement);
-        db.exec(QStringLiteral("pragma user_version = %1").arg(step.version).toUtf8().constData());
+        for (const schema::Block& block : schema::step(step, schema::Dialect::Sqlite))
+            for (const QString& statement : block.statements)
+                db.exec(statement.toUtf8().constData());
+        db.exec(QStringLiteral("pragma user_version = %1").arg(step).toUtf8().constData());
         transaction.commit();
     }
 }

@@ -8,6 +8,7 @@
 #include "ledger/pg_connection.h"
 #include "ledger/postgres_store.h"
 #include "ledger/register_copy.h"
+#include "ledger/schema.h"
 #include "ledger/sqlite_connection.h"
 #include "ledger/sqlite_statement.h"
 #include "support/capture_harness.h"
@@ -105,6 +106,7 @@ private slots:
     void importCopiesAndReportsDuplicates();
     void originalsGoWithBackupAndImport();
     void rolesDecideWhoMayRevoke();
+    void olderServerGainsTheOneLogWriter();
     void passwordInUrlRefused();
     void urlNeverEchoed();
     void utf8WhateverTheUrlSays();
@@ -534,7 +536,9 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "select kovira_claim_info((select id from FpMain where fpnum = '3'), null, null, "
         "'销售部', null)",
         "select kovira_next_claim_number('2026-12-01')",
-        "select kovira_correct_cost('033001', '9', '销售部', '差旅费')"};
+        "select kovira_correct_cost('033001', '9', '销售部', '差旅费')",
+        // The one writer of log rows: only the owner's triggers call it.
+        "select kovira_write_log('撤销报销', '033001', '3', '', '', '')"};
     for (const char* user : {"zhang", "li"}) {
         PgConnection db(urlOf(user), 5);
         for (const char* forgery : forgeries)
@@ -571,6 +575,37 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     zhang.exec("insert into FpMain(fpcode, fpnum, claimant) values('033001', '4', 'x')");
     QCOMPARE(zhang.exec("select count(*) from pg_temp.fplog").at(0).at(0), QStringLiteral("0"));
     QCOMPARE(clerk.logOf("033001", "4").size(), size_t(1));
+}
+
+// A server at the step before: its triggers write their log rows
+// themselves. The next start replaces them with ones that call the one
+// writer, and the log reads as it did.
+void TestPostgresStore::olderServerGainsTheOneLogWriter()
+{
+    PgConnection db(m_cluster->url(), 5);
+    for (const schema::Block& block : schema::step(4, schema::Dialect::Postgres))
+        for (QString statement : block.statements)
+            if (statement.startsWith(
+                    QLatin1String("create or replace function @schema.kovira_log_claim()")))
+                db.exec(statement.replace(QLatin1String("@schema"), QLatin1String("public"))
+                            .toUtf8()
+                            .constData());
+    db.exec("drop function kovira_write_log(varchar, varchar, varchar, varchar, varchar, varchar)");
+    db.exec("update KoviraSchema set version = 8");
+    const auto source = [&db] {
+        return db.exec("select prosrc from pg_proc where proname = 'kovira_log_claim'").at(0).at(0);
+    };
+    QVERIFY(!source().contains(QLatin1String("kovira_write_log")));
+    ledger().create(); // the next start
+    QVERIFY(source().contains(QLatin1String("kovira_write_log")));
+    QCOMPARE(db.exec("select version from KoviraSchema").at(0).at(0),
+             QString::number(schema::kLatest));
+    QVERIFY(ledger().insertClaimOnce(claim("033001", "77")).empty());
+    QCOMPARE(ledger().correctClaim("033001", "77", {"王五", "李四", ""}), 1);
+    const auto log = ledger().logOf("033001", "77");
+    QCOMPARE(log.size(), size_t(2));
+    QCOMPARE(log[1].action, Ledger::kCorrectAction);
+    QCOMPARE(log[1].newValues, QStringLiteral("报销人：王五"));
 }
 
 void TestPostgresStore::passwordInUrlRefused()

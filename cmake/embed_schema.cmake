@@ -1,0 +1,16 @@
+# Writes OUTPUT: the schema's SQL files (FILES, paths joined by |) as the
+# C++ table schema::files(), each file's text a raw string literal.
+string(REPLACE "|" ";" FILES "${FILES}")
+set(body "// Written by cmake/embed_schema.cmake from resources/schema: do not edit.\n")
+string(APPEND body "#include \"ledger/schema.h\"\n\n")
+string(APPEND body "const std::vector<schema::File>& schema::files()\n{\n")
+string(APPEND body "    static const std::vector<File> all = {\n")
+foreach(file ${FILES})
+    get_filename_component(name ${file} NAME)
+    file(READ ${file} text)
+    string(APPEND body "        {\"${name}\", R\"kovira_sql(${text})kovira_sql\"},\n")
+endforeach()
+string(APPEND body "    };\n    return all;\n}\n")
+file(WRITE ${OUTPUT}.new "${body}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUTPUT}.new ${OUTPUT})
+file(REMOVE ${OUTPUT}.new)

@@ -1,0 +1,1 @@
+-- The server's own functions guard its side tables; a file has nothing to add.

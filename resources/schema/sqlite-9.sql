@@ -1,0 +1,1 @@
+-- The server's log written by one function; a file's log has one writer already.
