@@ -16,6 +16,8 @@ class ArchiveReader
 public:
     // The first bytes of an original, enough to tell its form.
     static constexpr int kHeadBytes = 1024;
+    // Why an original could not be read to its end: %1 its row.
+    static inline const QString kOriginalGone = QStringLiteral("原件 %1 在读取时已被删除");
 
     // The original kept with a standing claim, as the register lists it.
     struct Original

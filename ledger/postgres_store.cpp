@@ -609,7 +609,7 @@ public:
             const auto rows =
                 db.exec("select content from FpFile where id = $1", {QString::number(fileId)});
             if (rows.empty())
-                throw LedgerError(QStringLiteral("FpFile %1: gone while being read").arg(fileId));
+                throw LedgerError(ArchiveReader::kOriginalGone.arg(fileId));
             return PgConnection::fromByteaText(rows[0][0]);
         });
         return m_whole.size();

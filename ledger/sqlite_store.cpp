@@ -183,7 +183,7 @@ public:
         SqliteStatement st(m_db, "select content from FpFile where id=?");
         st.bindInt64(1, fileId);
         if (!st.step())
-            throw LedgerError(QStringLiteral("FpFile %1: gone while being read").arg(fileId));
+            throw LedgerError(ArchiveReader::kOriginalGone.arg(fileId));
         m_whole = st.columnBytes(0);
         return m_size = m_whole.size();
     }
@@ -625,7 +625,7 @@ void SqliteStore::create() const
     const QString folder = QFileInfo(m_path).path();
     const bool madeFolder = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
-        throw LedgerError(QStringLiteral("cannot create folder %1").arg(folder));
+        throw LedgerError(QStringLiteral("无法创建文件夹 %1").arg(folder));
     try {
         SqliteConnection db(m_path, SqliteConnection::Mode::CreateIfMissing);
         console::line(QStringLiteral("Opened database successfully"));
@@ -1154,7 +1154,7 @@ void syncFile(const QString& path)
     const bool synced = ::fsync(file.handle()) == 0;
 #endif
     if (!synced)
-        throw LedgerError(path + QStringLiteral(": cannot be written to the disk"));
+        throw LedgerError(path + QStringLiteral("：无法写入磁盘"));
 }
 
 } // namespace
@@ -1165,7 +1165,7 @@ void SqliteStore::checkCopy(const QString& path, qint64 claims)
     checkSound(copy, "pragma integrity_check");
     if (const qint64 copied = claimCount(copy); copied != claims)
         throw LedgerError(
-            QStringLiteral("the copy holds %1 claims, the register %2").arg(copied).arg(claims));
+            QStringLiteral("备份中有 %1 条报销记录，登记库中有 %2 条").arg(copied).arg(claims));
 }
 
 Ledger::Figures SqliteStore::figuresOf(const QString& path)
