@@ -39,44 +39,45 @@ InvoiceFile::Read InvoiceFile::readBytes(const QString& fileName, QByteArray byt
     found.fileName = fileName;
     found.bytes = std::move(bytes);
     Result<QString> payload;
+    // What a reader found: its payload where the type is taken, and what the
+    // file's data adds to it.
+    const auto take = [this, &payload, &found](const QString& read, const QString& buyer,
+                                               const QString& total, const QString& trip,
+                                               Source source) {
+        payload = accepted(read);
+        found.buyerTaxnum = buyer;
+        found.totalWithTax = total;
+        found.trip = trip;
+        found.source = source;
+    };
     switch (formOf(fileName, found.bytes.left(1024))) {
     case Form::Pdf: {
-        const Result<PdfInvoice::Content> content = PdfInvoice(m_rule).read(found.bytes, control);
-        if (!content)
-            return Read::failure(content.error());
-        payload = accepted(content->payload);
-        found.buyerTaxnum = content->buyerTaxnum;
-        found.totalWithTax = content->totalWithTax;
-        found.trip = content->trip;
-        found.source = content->from == PdfInvoice::From::TextLayer  ? Source::TextLayer
-                       : content->from == PdfInvoice::From::FileData ? Source::FileData
-                                                                     : Source::QrCode;
+        const Result<PdfInvoice::Content> c = PdfInvoice(m_rule).read(found.bytes, control);
+        if (!c)
+            return Read::failure(c.error());
+        take(c->payload, c->buyerTaxnum, c->totalWithTax, c->trip,
+             c->from == PdfInvoice::From::TextLayer  ? Source::TextLayer
+             : c->from == PdfInvoice::From::FileData ? Source::FileData
+                                                     : Source::QrCode);
         break;
     }
     case Form::Picture:
         payload = PictureInvoice(m_rule).read(found.bytes);
         break;
     case Form::Xml: {
-        const Result<InvoiceData> invoice = XmlInvoice::read(found.bytes);
-        if (!invoice)
-            return Read::failure(invoice.error());
-        payload = accepted(invoice->payload());
-        found.buyerTaxnum = invoice->buyerTaxnum;
-        found.totalWithTax = invoice->totalWithTax;
-        found.trip = invoice->trip;
-        found.source = invoice->qrText.isEmpty() ? Source::FileData : Source::QrCode;
+        const Result<InvoiceData> c = XmlInvoice::read(found.bytes);
+        if (!c)
+            return Read::failure(c.error());
+        take(c->payload(), c->buyerTaxnum, c->totalWithTax, c->trip,
+             c->qrText.isEmpty() ? Source::FileData : Source::QrCode);
         break;
     }
     case Form::Ofd: {
-        const Result<OfdInvoice::Content> content =
-            OfdInvoice(m_rule).read(found.bytes, control.stop);
-        if (!content)
-            return Read::failure(content.error());
-        payload = accepted(content->payload);
-        found.buyerTaxnum = content->buyerTaxnum;
-        found.totalWithTax = content->totalWithTax;
-        found.trip = content->trip;
-        found.source = content->fromCode ? Source::QrCode : Source::FileData;
+        const Result<OfdInvoice::Content> c = OfdInvoice(m_rule).read(found.bytes, control.stop);
+        if (!c)
+            return Read::failure(c.error());
+        take(c->payload, c->buyerTaxnum, c->totalWithTax, c->trip,
+             c->fromCode ? Source::QrCode : Source::FileData);
         break;
     }
     }

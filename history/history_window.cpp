@@ -269,7 +269,7 @@ void InfoSqlWindow::pressclear()
 std::optional<Ledger::SearchCriteria> InfoSqlWindow::criteria()
 {
     QString why;
-    const auto c = m_criteria->criteria(&why);
+    auto c = m_criteria->criteria(&why);
     if (!c)
         labelStatus->setText(why);
     return c;
