@@ -21,8 +21,9 @@ WindowSet::WindowSet(const Config& config)
     m_invoiceForm = new FpInfoWindow(config.seams, m_mainWindow.get(), config.costs);
     const OnlineCheck check(config.checkHost, config.checkPort);
     m_historyWindow = std::make_unique<InfoSqlWindow>(
-        config.ledger, config.seams, config.corrections, config.main.corpname,
-        InfoSqlWindow::RecheckService{check, config.taxnum}, config.costs);
+        config.ledger, config.seams,
+        InfoSqlWindow::Options{config.corrections, config.main.corpname,
+                               InfoSqlWindow::RecheckService{check, config.taxnum}, config.costs});
     const CaptureDecision decision(config.ledger, check, config.taxnum, config.types);
     m_batchWindow = std::make_unique<BatchWindow>(
         config.ledger, decision, InvoiceFile(QrPayload::rule(config.types)), config.types,

@@ -56,11 +56,10 @@ const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("核验状态"), QStringLiteral("最新核验"), Ledger::kDepartmentCaption,
     Ledger::kCategoryCaption};
 
-InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QString company,
-                             std::optional<RecheckService> recheck, CostLists costs)
+InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, Options options)
     : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
-      m_corrections(corrections), m_company(std::move(company)), m_costs(std::move(costs)),
-      m_recheckService(std::move(recheck))
+      m_corrections(options.corrections), m_company(std::move(options.company)),
+      m_costs(std::move(options.costs)), m_recheckService(std::move(options.recheck))
 {
     init_ui();
     m_search = std::make_unique<BackgroundWork>(this);
@@ -70,6 +69,11 @@ InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections, QSt
         this, [this](const QString& title, const QString& text) { m_seams.notice(title, text); });
     m_claims = std::make_unique<ClaimActions>(this, m_ledger, m_seams, m_costs);
     ClaimActions::removeLeftOriginals(m_ledger.now()); // by a copy that crashed
+}
+
+InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams)
+    : InfoSqlWindow(std::move(ledger), std::move(seams), Options())
+{
 }
 
 InfoSqlWindow::~InfoSqlWindow()

@@ -43,12 +43,16 @@ public:
         OnlineCheck check;
         QString taxnum;
     };
-    // `corrections` shows 撤销报销 and 修改报销信息; `company` heads the printed
-    // sheet; `recheck`, where given, enables 重新核验; `costs` are the
-    // departments and categories searched by and the vouchers' accounts.
-    InfoSqlWindow(Ledger ledger, UiSeams seams, bool corrections = false,
-                  QString company = QString(), std::optional<RecheckService> recheck = std::nullopt,
-                  CostLists costs = CostLists());
+    // What the window offers besides the search.
+    struct Options
+    {
+        bool corrections = false;                // shows 撤销报销 and 修改报销信息
+        QString company{};                       // heads the printed sheet
+        std::optional<RecheckService> recheck{}; // where given, enables 重新核验
+        CostLists costs{}; // the departments and categories searched by, the vouchers' accounts
+    };
+    InfoSqlWindow(Ledger ledger, UiSeams seams, Options options);
+    InfoSqlWindow(Ledger ledger, UiSeams seams);
     ~InfoSqlWindow() override;
 
     static const QStringList DataRowName;

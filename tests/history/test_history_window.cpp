@@ -180,8 +180,9 @@ void TestHistoryWindow::printedSheetEscapesAndBounds()
 // The printed sheet names the company and the criteria of the rows shown.
 void TestHistoryWindow::printedSheetNamesItsCriteria()
 {
-    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), false,
-                                               QStringLiteral("杭州演示科技有限公司"));
+    m_window = std::make_unique<InfoSqlWindow>(
+        ledger(), m_ui->seams(),
+        InfoSqlWindow::Options{false, QStringLiteral("杭州演示科技有限公司")});
     m_window->openHistory();
     ui<QLineEdit>("lineEditClaimant")->setText(QStringLiteral("王"));
     ui<QLineEdit>("lineEditAmount")->setText(QStringLiteral("100-"));
@@ -495,10 +496,10 @@ void TestHistoryWindow::recheckListsChangedStates()
 {
     testing_support::CheckServiceDouble service(R"({"message":"查验成功","data":{"fpztDm":"0"}})");
     service.setBodyFor("12_45", R"({"message":"查验成功","data":{"fpztDm":"3"}})");
-    m_window = std::make_unique<InfoSqlWindow>(
-        ledger(), m_ui->seams(), false, QString(),
-        InfoSqlWindow::RecheckService{
-            OnlineCheck(QStringLiteral("127.0.0.1"), quint16(service.port)), QString()});
+    InfoSqlWindow::Options options;
+    options.recheck = InfoSqlWindow::RecheckService{
+        OnlineCheck(QStringLiteral("127.0.0.1"), quint16(service.port)), QString()};
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), options);
     m_window->openHistory();
     search();
     QCOMPARE(model()->rowCount(), 2);
@@ -534,8 +535,10 @@ void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
     booked.department = QStringLiteral("行政部");
     booked.category = QStringLiteral("办公费");
     QVERIFY(ledger().insertClaimOnce(booked).empty());
-    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), true, QString(),
-                                               std::nullopt, costs);
+    InfoSqlWindow::Options options;
+    options.corrections = true;
+    options.costs = costs;
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), options);
     m_window->openHistory();
     ui<QComboBox>("comboDepartment")->setCurrentText(QStringLiteral("行政部"));
     search();
@@ -1008,7 +1011,8 @@ void TestHistoryWindow::revokeAsksReasonAndConfirms()
     QFETCH(bool, confirm);
     QFETCH(bool, revoked);
     QFETCH(QString, lastNotice);
-    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), true);
+    m_window =
+        std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), InfoSqlWindow::Options{true});
     m_window->openHistory();
     QVERIFY(ui<QPushButton>("revoke")->isVisible());
     search();
@@ -1030,7 +1034,8 @@ void TestHistoryWindow::revokeAsksReasonAndConfirms()
 // stored text; cancelling any of them changes nothing.
 void TestHistoryWindow::correctAsksEachFieldPrefilled()
 {
-    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), true);
+    m_window =
+        std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), InfoSqlWindow::Options{true});
     m_window->openHistory();
     search();
     ui<QTableView>("tableWidget")->selectRow(0);
@@ -1061,7 +1066,8 @@ void TestHistoryWindow::logAndRevokedClaimsShown()
     QVERIFY(l.insertClaimOnce(claim("066001900511", "31415926", "20230105")).empty());
     QCOMPARE(l.revokeClaim("066001900511", "31415926", QStringLiteral("误报")), 1);
     QVERIFY(l.insertClaimOnce(claim("066001900511", "31415926", "20230105", "王五")).empty());
-    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), true);
+    m_window =
+        std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), InfoSqlWindow::Options{true});
     m_window->openHistory();
     search();
     auto* table = ui<QTableView>("tableWidget");
