@@ -24,13 +24,17 @@ int characters(const QString& text)
     return text.toUcs4().size();
 }
 
+bool digitsOnly(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
 // ASCII digits only, as many as one of `lengths`.
 bool digitsOfLength(const QString& text, std::initializer_list<int> lengths)
 {
-    const bool digits = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    return digits && std::find(lengths.begin(), lengths.end(), text.size()) != lengths.end();
+    return digitsOnly(text) &&
+           std::find(lengths.begin(), lengths.end(), text.size()) != lengths.end();
 }
 
 bool hasBlankEnd(const QString& text)
@@ -76,6 +80,12 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
     // A blank at either end would make a second claim of the same invoice.
     if (hasBlankEnd(c.fpcode) || hasBlankEnd(c.fpnum))
         return QStringLiteral("发票代码和发票号码首尾不能有空格！");
+    // Digits only, as a scan takes them: a letter O for a zero would claim
+    // the same invoice a second time under another number.
+    if (!digitsOnly(c.fpcode))
+        return QrPayload::kCodeNonDigit;
+    if (!digitsOnly(c.fpnum))
+        return QrPayload::kNumberNonDigit;
     if (characters(c.kpdate) != 8)
         return QStringLiteral("提示信息：请正确填写开票日期，如：20210316");
     if (characters(c.claimdate) != 8)

@@ -12,8 +12,10 @@ std::optional<QString> QrPayload::FpType(const QString& typeCode)
 const QString QrPayload::kNotPayload = QStringLiteral("不是发票二维码");
 const QString QrPayload::kTooLong = QStringLiteral("扫描内容超过1000个字符，不是发票二维码");
 const QString QrPayload::kTypeNotEnabled = QStringLiteral("未启用的发票类型：");
-const QString QrPayload::kCodeNotDigits = QStringLiteral("不是发票二维码：发票代码含非数字字符");
-const QString QrPayload::kNumberNotDigits = QStringLiteral("不是发票二维码：发票号码含非数字字符");
+const QString QrPayload::kCodeNonDigit = QStringLiteral("发票代码含非数字字符");
+const QString QrPayload::kNumberNonDigit = QStringLiteral("发票号码含非数字字符");
+const QString QrPayload::kCodeNotDigits = QStringLiteral("不是发票二维码：") + kCodeNonDigit;
+const QString QrPayload::kNumberNotDigits = QStringLiteral("不是发票二维码：") + kNumberNonDigit;
 
 namespace {
 

@@ -86,6 +86,17 @@ void TestClaimSave::decisions_data()
     QTest::newRow("blank at the end")
         << claim("033001", "0013 ", "20210316", "20210320") << false << Outcome::Refused
         << QStringLiteral("发票代码和发票号码首尾不能有空格！") << QString();
+    // Digits only, whatever the path: a letter O for a zero is another
+    // number of the same invoice.
+    QTest::newRow("letter O for a zero in the number")
+        << claim("033001", "1000O007", "20210316", "20210320") << false << Outcome::Refused
+        << QStringLiteral("发票号码含非数字字符") << QString();
+    QTest::newRow("letter in the code")
+        << claim("O33001", "10000007", "20210316", "20210320") << false << Outcome::Refused
+        << QStringLiteral("发票代码含非数字字符") << QString();
+    QTest::newRow("blank inside the code")
+        << claim("0330 01", "10000007", "20210316", "20210320") << false << Outcome::Refused
+        << QStringLiteral("发票代码含非数字字符") << QString();
     QTest::newRow("claim date of seven") << claim("033001", "0013", "20210316", "2021032") << false
                                          << Outcome::Refused << claimDateWrong << QString();
     QTest::newRow("payload in the claimant")

@@ -264,8 +264,6 @@ void TestInvoiceForm::eightCharactersAccepted_data()
         << QStringLiteral("2021031😀") << "033001";
     QTest::newRow("any eight characters") << "abcdefgh"
                                           << "033001";
-    QTest::newRow("blank inside the code") << "20210316"
-                                           << "0330 01";
 }
 
 void TestInvoiceForm::eightCharactersAccepted()
@@ -443,8 +441,6 @@ void TestInvoiceForm::typosAskBeforeSaving_data()
 
     QTest::newRow("as printed") << int(F::FieldNumber) << "10000103"
                                 << "";
-    QTest::newRow("letter O for a zero") << int(F::FieldNumber) << "1000O103"
-                                         << "发票号码应为8位或20位数字，仍要保存吗？";
     QTest::newRow("number of seven") << int(F::FieldNumber) << "1000013"
                                      << "发票号码应为8位或20位数字，仍要保存吗？";
     QTest::newRow("code of eleven") << int(F::FieldCode) << "03300190021"
