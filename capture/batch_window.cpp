@@ -302,6 +302,12 @@ void BatchWindow::claimAll()
         !notice(QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？").arg(remarked),
                 platform::NoticeButtons::Doubt))
         return;
+    // As a single scan would be: claimed unchecked only when the clerk says so.
+    if (const int unchecked = m_batch.unchecked();
+        unchecked > 0 &&
+        !notice(QStringLiteral("其中 %1 张发票未能联网核验，是否仍要全部报销？").arg(unchecked),
+                platform::NoticeButtons::Doubt))
+        return;
 
     const ClaimSave::BatchDecision decision = m_save.saveAll(claims);
     switch (decision.outcome) {

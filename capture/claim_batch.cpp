@@ -198,6 +198,15 @@ int ClaimBatch::remarked() const
     return n;
 }
 
+int ClaimBatch::unchecked() const
+{
+    int n = 0;
+    for (int row = 0; row < size(); ++row)
+        if (status(row) == Status::Claimable && !line(row).checked.unchecked.isEmpty())
+            ++n;
+    return n;
+}
+
 void ClaimBatch::markStored(const std::vector<int>& rows, const QString& claimNo)
 {
     m_claimNo = claimNo;

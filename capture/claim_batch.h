@@ -107,6 +107,8 @@ public:
                                          const QString& claimDate, std::vector<int>* rows) const;
     // How many claimable lines carry a remark of the check service.
     int remarked() const;
+    // How many claimable lines the check service did not judge (未核验).
+    int unchecked() const;
     // The claims were stored, under `claimNo`: their lines say so.
     void markStored(const std::vector<int>& rows, const QString& claimNo = QString());
     // The claim number the batch was stored under; empty before.

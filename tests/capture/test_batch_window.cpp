@@ -317,12 +317,32 @@ void TestBatchWindow::remarkedLinesAskOnce_data()
 {
     QTest::addColumn<QStringList>("payloads");
     QTest::addColumn<bool>("goOn");
+    QTest::addColumn<QString>("answer"); // the check service's
+    QTest::addColumn<QString>("status"); // of the first line
+    QTest::addColumn<QString>("question");
     const QStringList two{kPaperPayload, kNewPayload};
     const QStringList one{kPaperPayload};
-    QTest::newRow("two lines, OK stores all") << two << true;
-    QTest::newRow("two lines, Cancel stores none") << two << false;
-    QTest::newRow("one line, OK stores it") << one << true;
-    QTest::newRow("one line, Cancel stores none") << one << false;
+    const QString reversed =
+        QStringLiteral(R"({"message":"ok","data":{"message":"该发票已被红冲"}})");
+    const QString remarked = QStringLiteral("可报销（可能存在异常：该发票已被红冲）");
+    const QString remarkQuestion =
+        QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？");
+    QTest::newRow("two lines, OK stores all")
+        << two << true << reversed << remarked << remarkQuestion;
+    QTest::newRow("two lines, Cancel stores none")
+        << two << false << reversed << remarked << remarkQuestion;
+    QTest::newRow("one line, OK stores it")
+        << one << true << reversed << remarked << remarkQuestion;
+    QTest::newRow("one line, Cancel stores none")
+        << one << false << reversed << remarked << remarkQuestion;
+    // Lines the service did not judge are asked about as well (取消 the default).
+    const QString unjudged = QStringLiteral("the service's error page");
+    const QString uncheckedQuestion =
+        QStringLiteral("其中 %1 张发票未能联网核验，是否仍要全部报销？");
+    QTest::newRow("unchecked lines, OK stores them")
+        << two << true << unjudged << QStringLiteral("可报销（未核验）") << uncheckedQuestion;
+    QTest::newRow("unchecked lines, Cancel stores none")
+        << two << false << unjudged << QStringLiteral("可报销（未核验）") << uncheckedQuestion;
 }
 
 // An answer the single claim would ask about is asked once for the batch,
@@ -331,19 +351,20 @@ void TestBatchWindow::remarkedLinesAskOnce()
 {
     QFETCH(QStringList, payloads);
     QFETCH(bool, goOn);
-    build(R"({"message":"ok","data":{"message":"该发票已被红冲"}})");
+    QFETCH(QString, answer);
+    QFETCH(QString, status);
+    QFETCH(QString, question);
+    build(answer.toStdString());
     for (const QString& payload : payloads)
         m_window->addPayload(payload);
     waitForChecks();
-    QCOMPARE(statuses().first(), QStringLiteral("可报销（可能存在异常：该发票已被红冲）"));
+    QCOMPARE(statuses().first(), status);
     field("lineEdit_claimant")->setText(QStringLiteral("张三"));
     m_ui->notices.answers = {goOn};
     m_window->claimAll();
     QVERIFY(!m_ui->notices.texts().isEmpty());
     QCOMPARE(m_ui->notices.notices.front().buttons, platform::NoticeButtons::Doubt);
-    QCOMPARE(
-        m_ui->notices.texts().first(),
-        QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？").arg(payloads.size()));
+    QCOMPARE(m_ui->notices.texts().first(), question.arg(payloads.size()));
     QCOMPARE(ledger().findClaimByInvoice("033001900211", "12345678").size(), size_t(goOn));
     if (payloads.size() > 1)
         QCOMPARE(ledger().findClaimByInvoice("", "26612000001370829031").size(), size_t(goOn));
