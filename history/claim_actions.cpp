@@ -88,7 +88,7 @@ ClaimActions::Outcome ClaimActions::revoke(const QString& code, const QString& n
     if (!m_seams.notice(
             QString::fromUtf8(platform::kInfoTitle),
             QStringLiteral("确定撤销发票代码“%1”、发票号码“%2”的报销吗？").arg(code, number),
-            platform::NoticeButtons::OkCancel))
+            platform::NoticeButtons::Doubt)) // 取消 the default: Enter revokes nothing
         return {};
     return apply([&] { return m_ledger.revokeClaim(code, number, *reason); },
                  QStringLiteral("该发票已不在报销记录中"), QStringLiteral("已撤销报销：") + number);

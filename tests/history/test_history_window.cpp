@@ -1024,6 +1024,8 @@ void TestHistoryWindow::revokeAsksReasonAndConfirms()
     QCOMPARE(m_ui->questions.size(), size_t(1));
     QCOMPARE(m_ui->questions[0].label, QStringLiteral("撤销原因（必填）："));
     QCOMPARE(m_ui->notices.lastText(), lastNotice);
+    if (lastNotice.startsWith(QStringLiteral("确定撤销"))) // a doubt: Enter alone answers 取消
+        QCOMPARE(m_ui->notices.notices.back().buttons, platform::NoticeButtons::Doubt);
     QCOMPARE(ledger().findClaimByInvoice("033001900211", "00012345").empty(), revoked);
     QCOMPARE(m_window->results().rows(), revoked ? 1 : 2);
     if (revoked)
