@@ -191,7 +191,19 @@ void BatchWindow::openBatch()
 void BatchWindow::startAnewIfStored()
 {
     if (m_batch.totals().stored)
-        m_batch.clear();
+        startAnew();
+}
+
+void BatchWindow::startAnew()
+{
+    // Another batch is another person's claim: nothing of the last one is
+    // filled in (its names stay offered by the completer).
+    m_batch.clear();
+    lineEdit_claimant->clear();
+    lineEdit_chker->clear();
+    lineEdit_remark->clear();
+    comboDepartment->setCurrentIndex(0);
+    comboCategory->setCurrentIndex(0);
 }
 
 void BatchWindow::addFiles(const QStringList& paths)
@@ -387,12 +399,7 @@ void BatchWindow::closeEvent(QCloseEvent* event)
     }
     // Closed, the batch is over: its checks still running are not heard.
     m_check->dropAll();
-    m_batch.clear();
-    lineEdit_claimant->clear();
-    lineEdit_chker->clear();
-    lineEdit_remark->clear();
-    comboDepartment->setCurrentIndex(0);
-    comboCategory->setCurrentIndex(0);
+    startAnew();
     render();
     event->accept();
 }

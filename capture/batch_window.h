@@ -70,6 +70,8 @@ private:
     void setKeyOrder();
     // A batch already claimed gives way to the next one.
     void startAnewIfStored();
+    // An empty batch, its names, remark, department and category cleared.
+    void startAnew();
     void settled(int id, ClaimBatch::Checked checked);
     void render();
     bool notice(const QString& text,

@@ -273,6 +273,15 @@ void TestBatchWindow::batchBookedOnce()
     booked.department = QStringLiteral("销售部");
     booked.category = QStringLiteral("差旅费");
     QCOMPARE(ledger().search(booked).size(), size_t(3));
+
+    // The next trip starts empty: nothing of this batch's person or booking
+    // is filled in, so Enter, Enter books nothing to the wrong claimant.
+    m_window->addPayload(kClaimedPayload);
+    QCOMPARE(batch().size(), 1);
+    for (const char* name : {"lineEdit_claimant", "lineEdit_chker", "lineEdit_remark"})
+        QCOMPARE(field(name)->text(), QString());
+    QCOMPARE(department->currentText(), QString());
+    QCOMPARE(category->currentText(), QString());
 }
 
 // Another clerk claims one of the lines after it was checked: the batch
