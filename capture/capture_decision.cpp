@@ -2,6 +2,7 @@
 
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
+#include "platform/console.h"
 
 CaptureDecision::CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnum,
                                  InvoiceTypes types)
@@ -59,6 +60,11 @@ CaptureDecision::Result CaptureDecision::lookUp(const QrPayload& invoice,
         };
         result.outcome = Outcome::AlreadyClaimed;
         result.claim = {shown(c.claimant), shown(c.claimdate), shown(c.chker), shown(c.remark)};
+        try {
+            result.claim.booking = m_ledger.bookingOf(invoice.code, invoice.number);
+        } catch (const LedgerError& e) { // the claim is shown without its booking
+            console::line(QStringLiteral("Booking not read: ") + e.message());
+        }
         return result;
     }
     result.outcome = askCheckService ? Outcome::CheckNeeded : Outcome::ReadyToClaim;

@@ -29,6 +29,7 @@ public:
     struct EarlierClaim
     {
         QString claimant, claimdate, chker, remark;
+        Ledger::Booking booking{}; // as the claim stored it
     };
 
     struct Result

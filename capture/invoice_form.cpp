@@ -31,7 +31,16 @@ void fillChoice(QComboBox* box, const QStringList& names)
 // Chooses `name` where the box offers it; otherwise nothing.
 void choose(QComboBox* box, const QString& name)
 {
+    box->setPlaceholderText(QString());
     box->setCurrentIndex(std::max(0, box->findText(name)));
+}
+
+// A stored booking as it is, even one the settings no longer list.
+void showStored(QComboBox* box, const QString& name)
+{
+    const int listed = box->findText(name);
+    box->setPlaceholderText(listed < 0 ? name : QString());
+    box->setCurrentIndex(listed);
 }
 
 } // namespace
@@ -224,8 +233,7 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice,
             infoLineEdit[i]->clear();
     for (int i = FieldClaimant; i <= FieldRemark; ++i)
         infoLineEdit[i]->setEnabled(true);
-    comboDepartment->setEnabled(true);
-    comboCategory->setEnabled(true);
+    forgetStoredBooking();
     if (offered) {
         infoLineEdit[FieldClaimant]->setText(offered->claimant);
         infoLineEdit[FieldChecker]->setText(offered->chker);
@@ -251,6 +259,9 @@ void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::
     setField(FieldClaimDate, claim.claimdate, false);
     setField(FieldChecker, claim.chker, false);
     setField(FieldRemark, claim.remark, false);
+    // The claim's own booking, not the one the last claim left chosen.
+    showStored(comboDepartment, claim.booking.department);
+    showStored(comboCategory, claim.booking.category);
     comboDepartment->setEnabled(false);
     comboCategory->setEnabled(false);
     btnClaim->setEnabled(false);
@@ -288,6 +299,16 @@ void FpInfoWindow::showStatus(const QString& text)
     FpStateLabel->setText(text);
 }
 
+void FpInfoWindow::forgetStoredBooking()
+{
+    // Combos still showing an earlier claim's booking start from none.
+    for (QComboBox* box : {comboDepartment, comboCategory}) {
+        if (!box->isEnabled())
+            choose(box, QString());
+        box->setEnabled(true);
+    }
+}
+
 void FpInfoWindow::prepareManualEntry()
 {
     FpStateLabel->clear();
@@ -297,8 +318,7 @@ void FpInfoWindow::prepareManualEntry()
             setField(i, QString(), true);
     // A fresh entry is claimed today, whatever the last one said.
     setField(FieldClaimDate, today(), true);
-    comboDepartment->setEnabled(true);
-    comboCategory->setEnabled(true);
+    forgetStoredBooking();
     btnClaim->setEnabled(true);
     showWithFocus(infoLineEdit[FieldCode]);
 }

@@ -113,6 +113,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Enables 部门 and 费用类别, emptied where they showed a stored claim's.
+    void forgetStoredBooking();
     void init_ui();
     void setKeyOrder();
     QString fieldText(int index) const;

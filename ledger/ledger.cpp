@@ -253,6 +253,11 @@ QString Ledger::overwriteRefusal(const QString& path)
     return QStringLiteral("不能覆盖发票登记库文件：") + path;
 }
 
+Ledger::Booking Ledger::bookingOf(const QString& code, const QString& number) const
+{
+    return m_store->bookingOf(code, number);
+}
+
 std::vector<Ledger::ClaimRecord> Ledger::findClaimByInvoice(const QString& code,
                                                             const QString& number) const
 {

@@ -318,6 +318,13 @@ public:
     static QString overwriteRefusal(const QString& path);
 
     std::vector<ClaimRecord> findClaimByInvoice(const QString& code, const QString& number) const;
+    // What a claimed invoice is booked to, as its claim stored it (empty
+    // where it was booked to nothing).
+    struct Booking
+    {
+        QString department, category, claimNo;
+    };
+    Booking bookingOf(const QString& code, const QString& number) const;
     // The claim dates of the rows for this invoice.
     std::vector<StoredValue> findClaimDate(const QString& code, const QString& number) const;
     void insertClaim(const Claim& claim) const;

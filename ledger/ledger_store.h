@@ -37,6 +37,7 @@ public:
     // and database; never a login or a password.
     virtual QString displayName() const = 0;
 
+    virtual Ledger::Booking bookingOf(const QString& code, const QString& number) const = 0;
     virtual std::vector<Ledger::ClaimRecord> findClaimByInvoice(const QString& code,
                                                                 const QString& number) const = 0;
     virtual std::vector<StoredValue> findClaimDate(const QString& code,

@@ -314,6 +314,19 @@ void PostgresStore::create() const
     });
 }
 
+Ledger::Booking PostgresStore::bookingOf(const QString& code, const QString& number) const
+{
+    return onConnection([&](PgConnection& db) -> Ledger::Booking {
+        const auto rows =
+            db.exec("select coalesce(department, ''), coalesce(category, ''), "
+                    "coalesce(claimno, '') from FpClaimInfo where fpcode = $1 and fpnum = $2",
+                    {code, number});
+        if (rows.empty())
+            return {};
+        return {rows[0][0], rows[0][1], rows[0][2]};
+    });
+}
+
 std::vector<Ledger::ClaimRecord> PostgresStore::findClaimByInvoice(const QString& code,
                                                                    const QString& number) const
 {

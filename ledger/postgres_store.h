@@ -46,6 +46,7 @@ public:
     // No file of the program's is the register.
     bool occupies(const QString& /*path*/) const override { return false; }
 
+    Ledger::Booking bookingOf(const QString& code, const QString& number) const override;
     std::vector<Ledger::ClaimRecord> findClaimByInvoice(const QString& code,
                                                         const QString& number) const override;
     std::vector<StoredValue> findClaimDate(const QString& code,

@@ -673,6 +673,20 @@ bool SqliteStore::occupies(const QString& path) const
     return false;
 }
 
+Ledger::Booking SqliteStore::bookingOf(const QString& code, const QString& number) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    if (!hasTable(db, "FpClaimInfo"))
+        return {};
+    SqliteStatement st(db, "select coalesce(department, ''), coalesce(category, ''), "
+                           "coalesce(claimno, '') from FpClaimInfo where fpcode=? and fpnum=?");
+    st.bindText(1, code);
+    st.bindText(2, number);
+    if (!st.step())
+        return {};
+    return {st.column(0).text, st.column(1).text, st.column(2).text};
+}
+
 std::vector<Ledger::ClaimRecord> SqliteStore::findClaimByInvoice(const QString& code,
                                                                  const QString& number) const
 {

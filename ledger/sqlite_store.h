@@ -34,6 +34,7 @@ public:
     bool occupies(const QString& path) const override;
     QString displayName() const override { return m_path; }
 
+    Ledger::Booking bookingOf(const QString& code, const QString& number) const override;
     std::vector<Ledger::ClaimRecord> findClaimByInvoice(const QString& code,
                                                         const QString& number) const override;
     std::vector<StoredValue> findClaimDate(const QString& code,

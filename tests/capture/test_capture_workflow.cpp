@@ -845,6 +845,27 @@ void TestCaptureWorkflow::claimBookedToDepartmentAndCategory()
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     QCOMPARE(department->currentText(), QStringLiteral("销售部"));
     QCOMPARE(category->currentText(), QStringLiteral("办公费"));
+    QTest::keyClick(m_form, Qt::Key_Escape); // 退出
+
+    // An invoice claimed already shows the booking its claim stored, not the
+    // one the last claim left chosen; one the settings no longer list as well.
+    Ledger::Claim earlier{"033001900211", "10000001", "100.00", "20210316", "x",
+                          "王五",         "20210320", "",       "",         QString()};
+    earlier.department = QStringLiteral("行政部");
+    earlier.category = QStringLiteral("业务招待费");
+    QVERIFY(ledger().insertClaimOnce(earlier).empty());
+    scan(QString(kPayload).replace(QStringLiteral("12345678,"), QStringLiteral("10000001,")));
+    QTRY_COMPARE(formStatus(m_form)->text(), QStringLiteral("提示信息：     已报销过的发票！"));
+    QCOMPARE(department->currentText(), QStringLiteral("行政部"));
+    QCOMPARE(category->placeholderText(), QStringLiteral("业务招待费"));
+    QVERIFY(!department->isEnabled() && !category->isEnabled());
+    QTest::keyClick(m_form, Qt::Key_Escape);
+    // The next new invoice starts from the offered booking again.
+    scan(QString(kPayload).replace(QStringLiteral("12345678,"), QStringLiteral("12345670,")));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(department->currentText(), QStringLiteral("销售部"));
+    QCOMPARE(category->currentText(), QStringLiteral("办公费"));
+    QVERIFY(category->placeholderText().isEmpty());
 }
 
 // Several files chosen in the scan window open the batch, not a form each.

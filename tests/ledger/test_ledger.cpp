@@ -926,6 +926,14 @@ void TestLedger::costBookedSearchedAndSummed()
     QCOMPARE(last->department, QStringLiteral("行政部"));
     QCOMPARE(last->category, QStringLiteral("办公费"));
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "5")).empty()); // booked to nothing
+    // Each claim's own booking, as a re-scan shows it.
+    const Ledger::Booking booked = m_ledger->bookingOf("033001", "1");
+    QCOMPARE(booked.department, QStringLiteral("销售部"));
+    QCOMPARE(booked.category, QStringLiteral("差旅费"));
+    QVERIFY(!booked.claimNo.isEmpty()); // the batch's
+    QCOMPARE(m_ledger->bookingOf("033001", "3").category, QStringLiteral("办公费"));
+    QVERIFY(m_ledger->bookingOf("033001", "5").department.isEmpty());
+    QVERIFY(m_ledger->bookingOf("033001", "99").category.isEmpty()); // no claim
 
     const auto rows = m_ledger->search(everything());
     QCOMPARE(rows.size(), size_t(5));
