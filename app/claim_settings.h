@@ -9,7 +9,7 @@ struct ClaimSettings
     bool corrections = false;
     // remember = off: the form offers no names from the last claim.
     bool remember = true;
-    // confirm_saves = off: no 添加成功！ after a scan's claim; the scan window says it.
+    // confirm_saves = off: no 添加成功！ after a claim; the scan window (or the form) says it.
     bool confirmSaves = true;
 
     // From the INI file at `path`; the defaults where it or a key is missing.

@@ -94,9 +94,15 @@ void CaptureWorkflow::refuseWhileChecking()
 void CaptureWorkflow::savedQuietly(const Ledger::Claim& claim)
 {
     ++m_savedQuietly;
-    m_scanWindow.showStatus(QStringLiteral("已登记：%1 %2 %3（本次第 %4 张）")
-                                .arg(claim.fpnum, claim.claimant, claim.ttamount)
-                                .arg(m_savedQuietly));
+    const QString line = QStringLiteral("已登记：%1 %2 %3（本次第 %4 张）")
+                             .arg(claim.fpnum, claim.claimant, claim.ttamount)
+                             .arg(m_savedQuietly);
+    // Said where the clerk looks next: the scan window, or the form a
+    // manual entry stays in.
+    if (type == ScanMode)
+        m_scanWindow.showSaved(line);
+    else
+        m_form.showSaved(line);
 }
 
 std::optional<Ledger::ClaimFields> CaptureWorkflow::offeredNames()
@@ -147,7 +153,7 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
     checked.unchecked = type == ManualMode ? OnlineCheck::kNotAsked : m_unchecked;
     const ClaimSave::Decision decision = m_save.save(checked, m_original ? &*m_original : nullptr);
     const bool saved = decision.outcome == ClaimSave::Outcome::Saved;
-    const bool quiet = saved && type == ScanMode && !m_habits.confirmSaves;
+    const bool quiet = saved && !m_habits.confirmSaves;
     if (!quiet)
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle), decision.notice);
     if (decision.notice == ClaimSave::kClaimantMissing)
@@ -160,10 +166,10 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
                                       claim.category};
     m_form.nameUsed(claim.claimant);
     m_form.nameUsed(claim.chker);
-    if (quiet)
-        savedQuietly(claim);
     m_original.reset();
     m_form.clearAfterSave();
+    if (quiet)
+        savedQuietly(claim);
     if (type == ScanMode) {
         m_form.hide();
         formLeft();

@@ -1,5 +1,7 @@
 #include "capture/invoice_form.h"
 
+#include "platform/status_line.h"
+
 #include "ledger/compact_date.h"
 
 #include <QComboBox>
@@ -104,9 +106,7 @@ void FpInfoWindow::init_ui()
     FpStateLabel = new QLabel(this);
     FpStateLabel->setObjectName(QStringLiteral("FpStateLabel"));
     FpStateLabel->setGeometry(20, 410 + grown, 320, 40);
-    QPalette status = FpStateLabel->palette();
-    status.setColor(QPalette::WindowText, QColor(0xA0, 0x10, 0x10)); // stands out: dark red
-    FpStateLabel->setPalette(status);
+    status_line::show(FpStateLabel, QString(), status_line::Kind::Warning);
 
     btnClaim = new QPushButton(QStringLiteral("报销录入"), this);
     btnClaim->setObjectName(QStringLiteral("btnClaim"));
@@ -296,7 +296,12 @@ void FpInfoWindow::nameUsed(const QString& name)
 
 void FpInfoWindow::showStatus(const QString& text)
 {
-    FpStateLabel->setText(text);
+    status_line::show(FpStateLabel, text, status_line::Kind::Warning);
+}
+
+void FpInfoWindow::showSaved(const QString& text)
+{
+    status_line::show(FpStateLabel, text, status_line::Kind::Done);
 }
 
 void FpInfoWindow::forgetStoredBooking()

@@ -79,8 +79,10 @@ public:
     Ledger::Claim claimTexts() const;
 
     static const QString kCheckingStatus;
-    // The line above the buttons: a word on the invoice shown.
+    // The line above the buttons: a word on the invoice shown (in dark red),
+    // or what was just claimed (showSaved, in the window's own colour).
     void showStatus(const QString& text);
+    void showSaved(const QString& text);
     // The names 报销人 and 核验人 complete from; `nameUsed` adds one just stored.
     void offerNames(const QStringList& names);
     void nameUsed(const QString& name);

@@ -1,5 +1,7 @@
 #include "capture/scan_window.h"
 
+#include "platform/status_line.h"
+
 #include "capture/einvoice_paths.h"
 #include "capture/my_line_edit.h"
 #include "platform/on_screen.h"
@@ -49,9 +51,7 @@ void SmWindow::init_ui()
     labelStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     labelStatus->setWordWrap(true);
     labelStatus->setFocusPolicy(Qt::NoFocus);
-    QPalette status = labelStatus->palette();
-    status.setColor(QPalette::WindowText, QColor(0xA0, 0x10, 0x10)); // stands out: dark red
-    labelStatus->setPalette(status);
+    status_line::show(labelStatus, QString(), status_line::Kind::Warning);
 
     // Zero wide and outside the window: never seen, but it holds the focus.
     lineEdit_sm = new MyLineEdit(central);
@@ -143,5 +143,10 @@ void SmWindow::showEvent(QShowEvent* event)
 
 void SmWindow::showStatus(const QString& text)
 {
-    labelStatus->setText(text);
+    status_line::show(labelStatus, text, status_line::Kind::Warning);
+}
+
+void SmWindow::showSaved(const QString& text)
+{
+    status_line::show(labelStatus, text, status_line::Kind::Done);
 }

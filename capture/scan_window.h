@@ -30,9 +30,11 @@ public slots:
     void showWaiting();
     // Ctrl+O: choose e-invoice files.
     void openFiles();
-    // The line under the input: why the last text was not taken, or what
-    // was claimed; never a box to dismiss.
+    // The line under the input: why the last text was not taken (in dark
+    // red), or what was claimed (showSaved, in the window's own colour);
+    // never a box to dismiss.
     void showStatus(const QString& text);
+    void showSaved(const QString& text);
 
 signals:
     // Enter in the scanner field: what the scanner typed. The field is

@@ -918,6 +918,26 @@ void TestCaptureWorkflow::rememberedNamesAndQuietSaves()
         QCOMPARE(rows[0].chker.text, QStringLiteral("李四"));
     }
     QVERIFY(m_ui->notices.notices.empty());
+    // A success is no warning: the line is in the window's own colour.
+    QCOMPARE(status->palette().color(QPalette::WindowText),
+             m_scan->palette().color(QPalette::WindowText));
+
+    // Typed by hand, the claim is said in the form, which stays open for the next.
+    m_windows->capture().enterManualMode();
+    const std::pair<int, const char*> typed[] = {
+        {F::FieldCode, "033001900211"}, {F::FieldNumber, "12345681"},
+        {F::FieldAmount, "100.00"},     {F::FieldIssueDate, "20210316"},
+        {F::FieldClaimant, "张三"},     {F::FieldClaimDate, "20210320"}};
+    for (const auto& [field, text] : typed)
+        formField(m_form, field)->setText(QString::fromUtf8(text));
+    m_form->saveFP();
+    QVERIFY(m_ui->notices.notices.empty());
+    QVERIFY(m_form->isVisible());
+    const auto* formLine = testing_support::child<QLabel>(m_form, QStringLiteral("FpStateLabel"));
+    QCOMPARE(formLine->text(), QStringLiteral("已登记：12345681 张三 100.00（本次第 4 张）"));
+    QCOMPARE(formLine->palette().color(QPalette::WindowText),
+             m_form->palette().color(QPalette::WindowText));
+    QCOMPARE(ledger().findClaimByInvoice("033001900211", "12345681").size(), size_t(1));
 }
 
 // Ctrl+O, the dialog takes the focus, 取消: the scan window still waits and
