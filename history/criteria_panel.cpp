@@ -124,17 +124,22 @@ CriteriaPanel::CriteriaPanel(std::function<QDate()> today, const CostLists& cost
     }
 
     // Claim-date presets, small, under the claim dates they set.
-    const auto preset = [this](const char* name, const QString& text, int x, Period period) {
+    // Each has a key, Ctrl+1 to Ctrl+4, named in its tooltip.
+    const auto preset = [this](const char* name, const QString& text, int x, Period period,
+                               int key) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(x, 107, 45, 20);
+        b->setShortcut(QKeySequence(Qt::CTRL | key));
+        b->setToolTip(
+            QStringLiteral("%1（%2）").arg(text, b->shortcut().toString(QKeySequence::NativeText)));
         connect(b, &QPushButton::clicked, this, [this, period] { setPeriod(period); });
         return b;
     };
-    thisMonth = preset("thisMonth", QStringLiteral("本月"), 450, Period::ThisMonth);
-    lastMonth = preset("lastMonth", QStringLiteral("上月"), 500, Period::LastMonth);
-    thisYear = preset("thisYear", QStringLiteral("今年"), 550, Period::ThisYear);
-    allClaims = preset("allClaims", QStringLiteral("全部"), 600, Period::All);
+    thisMonth = preset("thisMonth", QStringLiteral("本月"), 450, Period::ThisMonth, Qt::Key_1);
+    lastMonth = preset("lastMonth", QStringLiteral("上月"), 500, Period::LastMonth, Qt::Key_2);
+    thisYear = preset("thisYear", QStringLiteral("今年"), 550, Period::ThisYear, Qt::Key_3);
+    allClaims = preset("allClaims", QStringLiteral("全部"), 600, Period::All, Qt::Key_4);
 }
 
 bool CriteriaPanel::eventFilter(QObject* watched, QEvent* event)

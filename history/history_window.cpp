@@ -109,6 +109,15 @@ void InfoSqlWindow::resizeEvent(QResizeEvent* event)
     labelStatus->setGeometry(420, 495 + dy, 660 + dx, 25);
 }
 
+void InfoSqlWindow::focusTable()
+{
+    if (!tableWidget->isVisible())
+        return;
+    tableWidget->setFocus();
+    if (tableWidget->selectionModel()->selectedRows().isEmpty() && model->rowCount() > 0)
+        tableWidget->selectRow(0);
+}
+
 void InfoSqlWindow::printResults()
 {
     if (model->rowCount() == 0) {
@@ -218,6 +227,12 @@ void InfoSqlWindow::init_ui()
 
     auto* print = new QShortcut(QKeySequence::Print, this);
     connect(print, &QShortcut::activated, this, &InfoSqlWindow::printResults);
+    // The keyboard reaches everything: Esc closes, F6 goes to the table, and
+    // in the table F2, Delete and Ctrl+E act on the selected row.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
+            &InfoSqlWindow::focusTable);
 
     // Created after labelNoResult, so it lies over it.
     model = new ResultModel(this);
@@ -234,6 +249,21 @@ void InfoSqlWindow::init_ui()
     tableWidget->installEventFilter(this);
     // Tab leaves the table (the arrows move in it), to the buttons below it.
     tableWidget->setTabKeyNavigation(false);
+    const auto rowKey = [this](QPushButton* target, const QKeySequence& key,
+                               void (InfoSqlWindow::*act)()) {
+        auto* shortcut = new QShortcut(key, tableWidget, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, target, act] {
+            if (target->isVisible() && target->isEnabled())
+                (this->*act)();
+        });
+        target->setToolTip(
+            (target->toolTip().isEmpty() ? target->text() : target->toolTip()) +
+            QStringLiteral("（表格中按 %1）").arg(key.toString(QKeySequence::NativeText)));
+    };
+    rowKey(correctButton, QKeySequence(Qt::Key_F2), &InfoSqlWindow::correctSelected);
+    rowKey(revokeButton, QKeySequence(QKeySequence::Delete), &InfoSqlWindow::revokeSelected);
+    rowKey(viewOriginalButton, QKeySequence(Qt::CTRL | Qt::Key_E), &InfoSqlWindow::viewOriginal);
+    rowKey(logButton, QKeySequence(Qt::CTRL | Qt::Key_L), &InfoSqlWindow::showLog);
     setTabOrder(tableWidget, logButton);
     setTabOrder(logButton, revokeButton);
     setTabOrder(revokeButton, correctButton);

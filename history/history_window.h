@@ -95,6 +95,8 @@ public slots:
     void showLog();
     // 汇总: the summary of the claims the criteria match, in its own window.
     void showSummary();
+    // F6: the focus in the table, on its first row where none is selected.
+    void focusTable();
     // Ctrl+P: the rows shown as a claim sheet (printedSheet()), in Qt's
     // print preview (a printer or a PDF file).
     void printResults();

@@ -110,6 +110,7 @@ private slots:
     void logAndRevokedClaimsShown();
     void claimPeriods_data();
     void claimPeriods();
+    void keyboardReachesEverything();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -1136,6 +1137,45 @@ void TestHistoryWindow::claimPeriods()
     for (int r = 0; r < m_window->results().rows(); ++r)
         found += cell(r, 0) == QLatin1String("077001");
     QCOMPARE(found, rows);
+}
+
+// Without a mouse: Ctrl+3 sets this year and searches, F6 goes to the
+// table's first row, its row keys act on it (Ctrl+L 操作记录, Delete 撤销报销
+// where corrections are on), and Esc closes the window.
+void TestHistoryWindow::keyboardReachesEverything()
+{
+    m_window =
+        std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), InfoSqlWindow::Options{true});
+    m_window->openHistory();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // Keys as the system delivers them, through the window: shortcuts included.
+    QWindow* window = m_window->windowHandle();
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    // A button's key presses it as a click would show: a moment later.
+    QTRY_COMPARE(ui<QDateEdit>("dateEditClainDateFrom")->date(), QDate(2026, 1, 1));
+    QTRY_VERIFY(!m_window->searching());
+    QVERIFY(ui<QPushButton>("thisYear")->toolTip().contains(QStringLiteral("Ctrl+3")));
+    // Every claim of the fixture was claimed 2021-03-20: none this year.
+    QTest::keyClick(window, Qt::Key_4, Qt::ControlModifier);
+    QTRY_COMPARE(m_window->results().rows(), 3);
+    QTRY_VERIFY(!m_window->searching());
+
+    auto* table = ui<QTableView>("tableWidget");
+    QTest::keyClick(window, Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), table);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(m_window->statusText(), QStringLiteral("该发票没有操作记录")); // the fixture logs none
+    m_ui->answers = {QStringLiteral("重复报销")};
+    m_ui->notices.answers = {false}; // 取消
+    QTest::keyClick(window, Qt::Key_Delete);
+    QCOMPARE(m_ui->questions.size(), size_t(1));
+    QCOMPARE(m_ui->questions[0].label, QStringLiteral("撤销原因（必填）："));
+    QCOMPARE(ledger().search({{}, {}, {}, {}, "0", "9", "0", "9"}).size(), size_t(3));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
 }
 
 QTEST_MAIN(TestHistoryWindow)
