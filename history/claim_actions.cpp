@@ -97,21 +97,37 @@ ClaimActions::Outcome ClaimActions::revoke(const QString& code, const QString& n
 ClaimActions::Outcome ClaimActions::correct(const QString& code, const QString& number,
                                             QStringList shown)
 {
-    std::vector<std::pair<QString, int>> fields = {{QStringLiteral("报销人："), 4},
-                                                   {QStringLiteral("核验人："), 6},
-                                                   {QStringLiteral("备注："), 7}};
-    // The department and category are asked where the settings list any.
+    // The names are typed; the department and category, where the settings
+    // list any, are chosen from those lists (or none), so no typo is booked.
+    struct Asked
+    {
+        QString label;
+        int column;
+        QStringList choices;
+    };
+    std::vector<Asked> fields = {{QStringLiteral("报销人："), 4, {}},
+                                 {QStringLiteral("核验人："), 6, {}},
+                                 {QStringLiteral("备注："), 7, {}}};
     if (!m_costs.departments.isEmpty())
-        fields.emplace_back(Ledger::kDepartmentCaption + QStringLiteral("："),
-                            Ledger::kDepartmentColumn);
+        fields.push_back({Ledger::kDepartmentCaption + QStringLiteral("："),
+                          Ledger::kDepartmentColumn, QStringList{QString()} + m_costs.departments});
     if (!m_costs.categories.empty())
-        fields.emplace_back(Ledger::kCategoryCaption + QStringLiteral("："),
-                            Ledger::kCategoryColumn);
+        fields.push_back({Ledger::kCategoryCaption + QStringLiteral("："), Ledger::kCategoryColumn,
+                          QStringList{QString()} + m_costs.categoryNames()});
     while (shown.size() < Ledger::kSearchColumns)
         shown << QString();
-    for (const auto& [label, column] : fields) {
-        const auto answer =
-            m_seams.askText(m_window, {QStringLiteral("修改报销信息"), label, shown[column]});
+    // A booking the settings no longer list stays choosable as it is.
+    for (Asked& f : fields)
+        if (!f.choices.isEmpty() && !f.choices.contains(shown[f.column]))
+            f.choices << shown[f.column];
+    for (const auto& [label, column, choices] : fields) {
+        const auto answer = m_seams.askText(
+            m_window, {QStringLiteral("修改报销信息"), label, shown[column], choices});
+        if (answer && !choices.isEmpty() && !choices.contains(*answer)) {
+            m_seams.notice(QStringLiteral("修改报销信息"),
+                           QStringLiteral("%1不在设置所列之中：%2").arg(label.chopped(1), *answer));
+            return {};
+        }
         if (!answer)
             return {}; // cancelled: nothing changes
         if (plain_text::hasControlCharacter(*answer)) {

@@ -557,6 +557,19 @@ void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
     QVERIFY(written.readAll().contains(",0066,100.00,0.00\r\n"));
 
     // Corrected: the category goes, and 导出凭证 names the claim that lacks one.
+    // The department and category are chosen from the settings' lists; a
+    // name not in them (a typo) is refused and nothing changes.
+    ui<QTableView>("tableWidget")->selectRow(0);
+    m_ui->answers = {QString("张三"), QString("李四"), QString(), QString("销售部"),
+                     QStringLiteral("办工费")};
+    QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
+    QCOMPARE(m_ui->questions.back().choices, (QStringList{"", "办公费", "差旅费"}));
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("费用类别不在设置所列之中：办工费"));
+    Ledger::SearchCriteria thatClaim = Ledger::SearchCriteria::everything();
+    thatClaim.code = QStringLiteral("066001900511");
+    QCOMPARE(ledger().search(thatClaim).at(0)[Ledger::kCategoryColumn].text,
+             QStringLiteral("办公费"));
+
     ui<QTableView>("tableWidget")->selectRow(0);
     m_ui->answers = {QString("张三"), QString("李四"), QString(), QString("销售部"), QString()};
     QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
