@@ -74,6 +74,8 @@ void CaptureWorkflow::enterManualMode()
     type = ManualMode;
     m_original.reset();
     m_form.prepareManualEntry();
+    if (const auto offered = offeredNames()) // as a scan offers them
+        m_form.offerLastNames(*offered);
 }
 
 void CaptureWorkflow::run(const QString& payload)

@@ -328,6 +328,14 @@ void FpInfoWindow::prepareManualEntry()
     showWithFocus(infoLineEdit[FieldCode]);
 }
 
+void FpInfoWindow::offerLastNames(const Ledger::ClaimFields& offered)
+{
+    infoLineEdit[FieldClaimant]->setText(offered.claimant);
+    infoLineEdit[FieldChecker]->setText(offered.chker);
+    choose(comboDepartment, offered.department);
+    choose(comboCategory, offered.category);
+}
+
 Ledger::Claim FpInfoWindow::claimTexts() const
 {
     Ledger::Claim claim{fieldText(FieldCode),      fieldText(FieldNumber),

@@ -94,6 +94,10 @@ public:
     // (a contrast of at least 4.5:1 against the field).
     static QPalette legiblePalette(const QPalette& base);
 
+    // The last claim's names and booking, offered in a manual entry (typing
+    // replaces them).
+    void offerLastNames(const Ledger::ClaimFields& offered);
+
 public slots:
     void prepareManualEntry();
     void saveFP();

@@ -922,8 +922,11 @@ void TestCaptureWorkflow::rememberedNamesAndQuietSaves()
     QCOMPARE(status->palette().color(QPalette::WindowText),
              m_scan->palette().color(QPalette::WindowText));
 
-    // Typed by hand, the claim is said in the form, which stays open for the next.
+    // Typed by hand, the last names are offered as a scan offers them, and
+    // the claim is said in the form, which stays open for the next.
     m_windows->capture().enterManualMode();
+    QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
+    QCOMPARE(formField(m_form, F::FieldChecker)->text(), QStringLiteral("李四"));
     const std::pair<int, const char*> typed[] = {
         {F::FieldCode, "033001900211"}, {F::FieldNumber, "12345681"},
         {F::FieldAmount, "100.00"},     {F::FieldIssueDate, "20210316"},
