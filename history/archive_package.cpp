@@ -408,6 +408,12 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                      QStringLiteral("系统账户"), QStringLiteral("计算机"), QStringLiteral("操作"),
                      QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("原值"),
                      QStringLiteral("新值"), QStringLiteral("原因")});
+        // An invoice's log once, whether it stands claimed or was revoked.
+        std::set<QString> logged;
+        const auto logLine = [](const Ledger::LogEntry& e) {
+            return csvLine({e.at, e.role, e.user, e.computer, e.action, e.fpcode, e.fpnum,
+                            e.oldValues, e.newValues, e.reason});
+        };
         IndexTable table; // the same rows as a workbook, every code and number a text cell
         for (size_t i = 0; i < rows.size(); ++i) {
             if (control.stopped())
@@ -436,9 +442,9 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                                    r.claimNo,   r.unchecked, file,      size,     digest};
             index += csvLine(line, {kIdColumn, kAmountColumn, kSizeColumn});
             table.lines.push_back(line);
+            logged.insert(r.code + QLatin1Char('/') + r.number);
             for (const Ledger::LogEntry& e : reader->logOf(r.code, r.number))
-                log += csvLine({e.at, e.role, e.user, e.computer, e.action, e.fpcode, e.fpnum,
-                                e.oldValues, e.newValues, e.reason});
+                log += logLine(e);
             ++claims;
             bool number = false;
             const double amount = r.amount.toDouble(&number);
@@ -449,15 +455,34 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
         }
         QByteArray revoked =
             "\xEF\xBB\xBF" +
-            csvLine(QStringList{QStringLiteral("发票代码"), QStringLiteral("发票号码"),
-                                QStringLiteral("金额"), QStringLiteral("开票日期"),
-                                QStringLiteral("报销人"), QStringLiteral("报销日期"),
-                                QStringLiteral("核验人"), QStringLiteral("备注")});
-        ledger.searchRevoked(criteria, [&revoked](const Ledger::SearchRow& r) {
+            csvLine(QStringList{
+                QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("金额"),
+                QStringLiteral("开票日期"), QStringLiteral("报销人"), QStringLiteral("报销日期"),
+                QStringLiteral("核验人"), QStringLiteral("备注"), QStringLiteral("撤销时间"),
+                QStringLiteral("撤销人"), QStringLiteral("计算机"), QStringLiteral("撤销原因")});
+        // Each revoked claim with when, by whom and why, from its log, and
+        // its log rows in log.csv as a standing claim's are.
+        ledger.searchRevoked(criteria, [&](const Ledger::SearchRow& r) {
             QStringList fields;
             for (int c = 0; c < 8; ++c)
                 fields << display::text(r[static_cast<size_t>(c)], display::NullAs::Empty);
+            const std::vector<Ledger::LogEntry> entries = reader->logOf(fields[0], fields[1]);
+            const auto revocation =
+                std::find_if(entries.rbegin(), entries.rend(), [](const Ledger::LogEntry& e) {
+                    return e.action == Ledger::kRevokeAction;
+                });
+            if (revocation != entries.rend())
+                fields << revocation->at
+                       << (revocation->role.isEmpty() ? revocation->user
+                                                      : revocation->role + QStringLiteral("（") +
+                                                            revocation->user + QStringLiteral("）"))
+                       << revocation->computer << revocation->reason;
+            else
+                fields << QString() << QString() << QString() << QString();
             revoked += csvLine(fields, {2});
+            if (logged.insert(fields[0] + QLatin1Char('/') + fields[1]).second)
+                for (const Ledger::LogEntry& e : entries)
+                    log += logLine(e);
         });
         const QString workbook = scratch.filePath(QStringLiteral("index.xlsx"));
         const Result<void> written =

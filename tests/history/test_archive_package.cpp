@@ -237,7 +237,15 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
     QVERIFY(index.contains(Ledger::OriginalFile{{}, m_firstXml}.sha256()));
     const QString log = QString::fromUtf8(member(path, "log.csv"));
     QVERIFY(log.contains(QStringLiteral("修改报销信息")));
-    QVERIFY(QString::fromUtf8(member(path, "revoked.csv")).contains(QStringLiteral("00000002")));
+    // A revoked claim with when, by whom and why; its log rows in log.csv.
+    const QStringList revoked =
+        QString::fromUtf8(member(path, "revoked.csv")).split(QStringLiteral("\r\n"));
+    QVERIFY2(revoked.size() >= 2 && revoked[0].endsWith(QStringLiteral("\"撤销原因\"")),
+             qPrintable(revoked.join('|')));
+    QVERIFY2(revoked[1].contains(QStringLiteral("\"00000002\"")) &&
+                 revoked[1].endsWith(QStringLiteral(",\"重复\"")),
+             qPrintable(revoked[1]));
+    QVERIFY(log.contains(QStringLiteral("撤销报销")));
     const QByteArray manifest = member(path, "manifest.json");
     QVERIFY(manifest.contains("\"claims\": 6"));
     QVERIFY(manifest.contains("\"total\": \"40400.00\""));
