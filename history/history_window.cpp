@@ -262,8 +262,9 @@ void InfoSqlWindow::init_ui()
     };
     rowKey(correctButton, QKeySequence(Qt::Key_F2), &InfoSqlWindow::correctSelected);
     rowKey(revokeButton, QKeySequence(QKeySequence::Delete), &InfoSqlWindow::revokeSelected);
-    rowKey(viewOriginalButton, QKeySequence(Qt::CTRL | Qt::Key_E), &InfoSqlWindow::viewOriginal);
-    rowKey(logButton, QKeySequence(Qt::CTRL | Qt::Key_L), &InfoSqlWindow::showLog);
+    rowKey(viewOriginalButton, QKeySequence(QStringLiteral("Ctrl+E")),
+           &InfoSqlWindow::viewOriginal);
+    rowKey(logButton, QKeySequence(QStringLiteral("Ctrl+L")), &InfoSqlWindow::showLog);
     setTabOrder(tableWidget, logButton);
     setTabOrder(logButton, revokeButton);
     setTabOrder(revokeButton, correctButton);
