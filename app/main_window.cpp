@@ -9,10 +9,8 @@
 #include "ledger/ledger_error.h"
 #include "platform/console.h"
 #include "platform/paths.h"
-#include "platform/progress_box.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>

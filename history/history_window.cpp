@@ -2,9 +2,7 @@
 
 #include "platform/action_runner.h"
 
-#include "booking/voucher_export.h"
 #include "check/recheck_run.h"
-#include "einvoice/invoice_file.h"
 #include "history/archive_package.h"
 #include "history/criteria_panel.h"
 #include "history/criteria_text.h"
@@ -12,30 +10,19 @@
 #include "history/summary_window.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
-#include "ledger/plain_text.h"
-#include "platform/file_write.h"
 #include "platform/on_screen.h"
-#include "platform/operator_identity.h"
 #include "platform/paths.h"
-#include "platform/progress_box.h"
 #include "sheets/print_preview.h"
 #include "sheets/print_sheet.h"
 #include "sheets/workbook_export.h"
 
 #include <QCheckBox>
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>

@@ -20,7 +20,6 @@
 class QCheckBox;
 class QLabel;
 class ActionRunner;
-class QProgressDialog;
 class QPushButton;
 class QTableView;
 class CriteriaPanel;
