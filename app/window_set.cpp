@@ -18,7 +18,7 @@ WindowSet::WindowSet(const Config& config)
 
     // Built after the main window is shown, all hidden: scan window, invoice form, history.
     m_scanWindow = std::make_unique<SmWindow>(config.seams);
-    m_invoiceForm = new FpInfoWindow(config.seams, m_mainWindow.get(), config.costs);
+    m_invoiceForm = new FpInfoWindow(config.seams, m_mainWindow.get(), config.costs, config.types);
     const OnlineCheck check(config.checkHost, config.checkPort);
     m_historyWindow = std::make_unique<InfoSqlWindow>(
         config.ledger, config.seams,

@@ -5,6 +5,7 @@
 #include "invoice/qr_payload.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
+#include "ledger/invoice_key.h"
 #include "ledger/ledger_error.h"
 #include "ledger/plain_text.h"
 #include "platform/background_work.h"
@@ -24,16 +25,10 @@ int characters(const QString& text)
     return text.toUcs4().size();
 }
 
-bool digitsOnly(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
-
 // ASCII digits only, as many as one of `lengths`.
 bool digitsOfLength(const QString& text, std::initializer_list<int> lengths)
 {
-    return digitsOnly(text) &&
+    return invoice_key::digitsOnly(text) &&
            std::find(lengths.begin(), lengths.end(), text.size()) != lengths.end();
 }
 
@@ -82,10 +77,8 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
         return QStringLiteral("发票代码和发票号码首尾不能有空格！");
     // Digits only, as a scan takes them: a letter O for a zero would claim
     // the same invoice a second time under another number.
-    if (!digitsOnly(c.fpcode))
-        return QrPayload::kCodeNonDigit;
-    if (!digitsOnly(c.fpnum))
-        return QrPayload::kNumberNonDigit;
+    if (const QString reason = invoice_key::nonDigitReason(c.fpcode, c.fpnum); !reason.isEmpty())
+        return reason;
     if (characters(c.kpdate) != 8)
         return QStringLiteral("提示信息：请正确填写开票日期，如：20210316");
     if (characters(c.claimdate) != 8)

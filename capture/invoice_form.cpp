@@ -47,8 +47,9 @@ void showStored(QComboBox* box, const QString& name)
 
 } // namespace
 
-FpInfoWindow::FpInfoWindow(UiSeams seams, QWidget* owner, CostLists costs)
-    : QDialog(owner), m_seams(std::move(seams)), m_costs(std::move(costs))
+FpInfoWindow::FpInfoWindow(UiSeams seams, QWidget* owner, CostLists costs, InvoiceTypes types)
+    : QDialog(owner), m_seams(std::move(seams)), m_costs(std::move(costs)),
+      m_types(std::move(types))
 {
     init_ui();
 }
@@ -72,6 +73,13 @@ void FpInfoWindow::init_ui()
         infoLineEdit[i]->setAccessibleName(infoLabel[i]->text().remove(QLatin1Char(':')));
     }
     infoLineEdit[FieldClaimDate]->setText(today());
+    comboType = new QComboBox(this);
+    comboType->setObjectName(QStringLiteral("comboType"));
+    comboType->addItems(m_types.names());
+    comboType->setGeometry(infoLineEdit[FieldType]->geometry().adjusted(0, -1, 0, 1));
+    comboType->setAccessibleName(infoLineEdit[FieldType]->accessibleName());
+    comboType->hide();
+    connect(infoLineEdit[FieldCode], &QLineEdit::textEdited, this, &FpInfoWindow::followCode);
     m_names = new NameCompleter(this);
     m_names->attachTo(infoLineEdit[FieldClaimant]);
     m_names->attachTo(infoLineEdit[FieldChecker]);
@@ -125,14 +133,16 @@ void FpInfoWindow::init_ui()
     setPalette(legiblePalette(palette()));
 }
 
-// Fields 0 to 9, checker, remark, 部门 and 费用类别 where shown, the two
-// buttons, then the claim date, which already holds today: claimant, Enter,
-// checker, Enter, remark, Enter, Enter (and an Enter for each choice shown).
-// Disabled and hidden fields are passed over.
+// Fields 0 to 9 (a manual entry's type choice after the code it follows),
+// checker, remark, 部门 and 费用类别 where shown, the two buttons, then the
+// claim date, which already holds today: claimant, Enter, checker, Enter,
+// remark, Enter, Enter (and an Enter for each choice shown). Disabled and
+// hidden fields are passed over.
 void FpInfoWindow::setKeyOrder()
 {
     QList<QWidget*> order;
-    for (int i = FieldType; i <= FieldClaimant; ++i)
+    order << infoLineEdit[FieldType] << infoLineEdit[FieldCode] << comboType;
+    for (int i = FieldNumber; i <= FieldClaimant; ++i)
         order << infoLineEdit[i];
     order << infoLineEdit[FieldChecker] << infoLineEdit[FieldRemark] << comboDepartment
           << comboCategory << btnClaim << btnExit << infoLineEdit[FieldClaimDate];
@@ -198,8 +208,21 @@ void FpInfoWindow::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
+void FpInfoWindow::showTypeChoice(bool choice)
+{
+    comboType->setVisible(choice);
+    infoLineEdit[FieldType]->setVisible(!choice);
+}
+
+void FpInfoWindow::followCode(const QString& code)
+{
+    if (const auto implied = m_types.nameForCode(code.trimmed()))
+        comboType->setCurrentText(*implied);
+}
+
 void FpInfoWindow::setInvoice(const QrPayload& invoice)
 {
+    showTypeChoice(false);
     setField(FieldType, invoice.typeName, false);
     setField(FieldCode, invoice.code, false);
     setField(FieldNumber, invoice.number, false);
@@ -318,6 +341,9 @@ void FpInfoWindow::prepareManualEntry()
 {
     FpStateLabel->clear();
     setField(FieldType, QString(), false);
+    showTypeChoice(true);
+    comboType->setCurrentIndex(0);
+    followCode(QString()); // no code yet: a fully digital invoice where one is enabled
     for (int i = FieldCode; i <= FieldRemark; ++i)
         if (i != FieldClaimDate)
             setField(i, QString(), true);
@@ -338,11 +364,17 @@ void FpInfoWindow::offerLastNames(const Ledger::ClaimFields& offered)
 
 Ledger::Claim FpInfoWindow::claimTexts() const
 {
-    Ledger::Claim claim{fieldText(FieldCode),      fieldText(FieldNumber),
-                        fieldText(FieldAmount),    fieldText(FieldIssueDate),
-                        fieldText(FieldCheckCode), fieldText(FieldClaimant),
-                        fieldText(FieldClaimDate), fieldText(FieldChecker),
-                        fieldText(FieldRemark),    fieldText(FieldType)};
+    Ledger::Claim claim{fieldText(FieldCode),
+                        fieldText(FieldNumber),
+                        fieldText(FieldAmount),
+                        fieldText(FieldIssueDate),
+                        fieldText(FieldCheckCode),
+                        fieldText(FieldClaimant),
+                        fieldText(FieldClaimDate),
+                        fieldText(FieldChecker),
+                        fieldText(FieldRemark),
+                        comboType->isVisibleTo(this) ? comboType->currentText()
+                                                     : fieldText(FieldType)};
     claim.department = comboDepartment->currentText();
     claim.category = comboCategory->currentText();
     return claim;

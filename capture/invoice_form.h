@@ -46,8 +46,10 @@ public:
     static constexpr int kFieldCount = 13;
 
     // The seams' clock gives the claim date; `costs` the departments and
-    // categories offered (their fields are shown only where a list has names).
-    explicit FpInfoWindow(UiSeams seams, QWidget* owner = nullptr, CostLists costs = CostLists());
+    // categories offered (their fields are shown only where a list has names);
+    // `types` the invoice types a manual entry chooses from.
+    explicit FpInfoWindow(UiSeams seams, QWidget* owner = nullptr, CostLists costs = CostLists(),
+                          InvoiceTypes types = InvoiceTypes());
 
     // Fields 0 to 9 closed while a payload is decided, so nothing is typed
     // into them meanwhile.
@@ -99,6 +101,8 @@ public:
     void offerLastNames(const Ledger::ClaimFields& offered);
 
 public slots:
+    // An empty form to type an invoice into: 发票类型 a choice of the enabled
+    // types, following what the code says as it is typed.
     void prepareManualEntry();
     void saveFP();
     void exitForm();
@@ -130,6 +134,9 @@ private:
     // system activates the form).
     void showWithFocus(QWidget* widget);
     void leave();
+    // 发票类型 as a line (a read invoice) or as a choice (manual entry).
+    void showTypeChoice(bool choice);
+    void followCode(const QString& code);
 
     bool m_checking = false; // showChecking's keys: a scan is kept apart
     QString m_typedDuringCheck;
@@ -140,9 +147,11 @@ private:
     QPushButton* btnClaim = nullptr;
     QPushButton* btnExit = nullptr;
     NameCompleter* m_names = nullptr;
+    QComboBox* comboType = nullptr;
     QComboBox* comboDepartment = nullptr;
     QComboBox* comboCategory = nullptr;
 
     UiSeams m_seams;
     CostLists m_costs;
+    InvoiceTypes m_types;
 };

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 struct KnownType
@@ -98,4 +100,49 @@ bool InvoiceTypes::acceptsFullyDigital() const
         if (t.fullyDigital && m_extra.contains(QLatin1String(t.code)))
             return true;
     return false;
+}
+
+QStringList InvoiceTypes::names() const
+{
+    QStringList found;
+    for (const KnownType& t : kKnown) {
+        const QString code = QLatin1String(t.code);
+        const QString typeName = QString::fromUtf8(t.name);
+        if ((t.always || m_extra.contains(code)) && !found.contains(typeName))
+            found << typeName;
+    }
+    return found;
+}
+
+std::optional<QString> InvoiceTypes::nameForCode(const QString& invoiceCode) const
+{
+    if (invoiceCode.isEmpty()) {
+        // The ordinary fully digital invoice first, then any other enabled.
+        for (const char* code : {"32", "31", "51", "61"})
+            if (isFullyDigital(QLatin1String(code)))
+                return name(QLatin1String(code));
+        return std::nullopt;
+    }
+    if (invoiceCode.size() == 10) {
+        switch (invoiceCode.at(7).unicode()) {
+        case '1':
+        case '5':
+            return name(QStringLiteral("01"));
+        case '3':
+        case '6':
+            return name(QStringLiteral("04"));
+        default:
+            return std::nullopt;
+        }
+    }
+    if (invoiceCode.size() == 12) {
+        static const std::pair<const char*, const char*> kByEnding[] = {
+            {"04", "04"}, {"05", "04"}, {"06", "11"}, {"07", "11"},
+            {"11", "10"}, {"12", "14"}, {"13", "08"}};
+        const QString ending = invoiceCode.right(2);
+        for (const auto& [end, type] : kByEnding)
+            if (ending == QLatin1String(end))
+                return name(QLatin1String(type));
+    }
+    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,6 +31,13 @@ public:
     bool isFullyDigital(const QString& code) const;
     // Whether any fully digital type is accepted.
     bool acceptsFullyDigital() const;
+
+    // The names of the accepted types, each once, in the order of the table.
+    QStringList names() const;
+    // The accepted type an invoice code names: a 10-digit code's eighth digit
+    // and a 12-digit code's last two tell the paper or electronic type; no
+    // code is a fully digital invoice. Nullopt where the code does not say.
+    std::optional<QString> nameForCode(const QString& invoiceCode) const;
 
     // The number of characters of a fully digital invoice number.
     static constexpr int kFullyDigitalNumberChars = 20;

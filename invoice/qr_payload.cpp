@@ -1,5 +1,7 @@
 #include "invoice/qr_payload.h"
 
+#include "ledger/invoice_key.h"
+
 #include <algorithm>
 
 #include <QVector>
@@ -12,20 +14,10 @@ std::optional<QString> QrPayload::FpType(const QString& typeCode)
 const QString QrPayload::kNotPayload = QStringLiteral("不是发票二维码");
 const QString QrPayload::kTooLong = QStringLiteral("扫描内容超过1000个字符，不是发票二维码");
 const QString QrPayload::kTypeNotEnabled = QStringLiteral("未启用的发票类型：");
-const QString QrPayload::kCodeNonDigit = QStringLiteral("发票代码含非数字字符");
-const QString QrPayload::kNumberNonDigit = QStringLiteral("发票号码含非数字字符");
-const QString QrPayload::kCodeNotDigits = QStringLiteral("不是发票二维码：") + kCodeNonDigit;
-const QString QrPayload::kNumberNotDigits = QStringLiteral("不是发票二维码：") + kNumberNonDigit;
-
-namespace {
-
-bool digitsOnly(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
-
-} // namespace
+const QString QrPayload::kCodeNotDigits =
+    QStringLiteral("不是发票二维码：") + invoice_key::kCodeNonDigit;
+const QString QrPayload::kNumberNotDigits =
+    QStringLiteral("不是发票二维码：") + invoice_key::kNumberNonDigit;
 
 std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceTypes& types)
 {
@@ -93,9 +85,9 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
     // would make a second claim of the same invoice.
     const QString code = field(2);
     const QString number = field(3);
-    if (!digitsOnly(code))
+    if (!invoice_key::digitsOnly(code))
         return refused(kCodeNotDigits);
-    if (!digitsOnly(number))
+    if (!invoice_key::digitsOnly(number))
         return refused(kNumberNotDigits);
     return QrPayload{*typeName, code, number, field(4), field(5), field(6)};
 }

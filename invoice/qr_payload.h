@@ -36,9 +36,6 @@ struct QrPayload
     static const QString kTypeNotEnabled; // "未启用的发票类型："
     static const QString kCodeNotDigits; // "不是发票二维码：发票代码含非数字字符"
     static const QString kNumberNotDigits; // "不是发票二维码：发票号码含非数字字符"
-    // The same reasons as any path that stores a claim gives them.
-    static const QString kCodeNonDigit;   // "发票代码含非数字字符"
-    static const QString kNumberNonDigit; // "发票号码含非数字字符"
 
     // An invoice's code holds some hundred characters; a longer text is no
     // invoice, and is not cut into fields.

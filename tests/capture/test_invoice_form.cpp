@@ -1,13 +1,17 @@
 #include "capture/invoice_form.h"
 #include "invoice/invoice_types.h"
+#include "invoice/qr_payload.h"
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
+#include "ledger/sqlite_connection.h"
+#include "ledger/sqlite_statement.h"
 #include "support/capture_harness.h"
 #include "support/test_support.h"
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +59,8 @@ private slots:
     void typosAskBeforeSaving();
     void manualEntryResetsDisabledClaimDate();
     void exitAndCloseInScanMode();
+    void manualEntryKnowsTheType_data();
+    void manualEntryKnowsTheType();
 
 private:
     // The form and its workflow, accepting `types`.
@@ -538,6 +544,79 @@ void TestInvoiceForm::exitAndCloseInScanMode()
     m_form->close();
     QCOMPARE(back.count(), 3);
     QVERIFY(!m_scan->isVisible()); // a manual entry brings no scan window
+}
+
+// A manual entry chooses its type from the enabled ones, the code's own
+// chosen as it is typed, and stores it as a scan stores its type.
+void TestInvoiceForm::manualEntryKnowsTheType_data()
+{
+    QTest::addColumn<QString>("types"); // [Claims] types
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("downs"); // arrow keys pressed on the choice after the code
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("electronic, code ends in 11") << ""
+                                                 << "033001900211"
+                                                 << "10000007" << 0 << "增值税电子普通发票";
+    QTest::newRow("paper ordinary, ends in 04") << ""
+                                                << "044031900104"
+                                                << "10000008" << 0 << "增值税普通发票";
+    QTest::newRow("10-digit special") << ""
+                                      << "3300194130"
+                                      << "10000009" << 0 << "增值税专用发票";
+    QTest::newRow("toll, enabled") << "14"
+                                   << "011001900112"
+                                   << "10000010" << 0 << "增值税电子普通发票（通行费）";
+    QTest::newRow("toll, not enabled: the first type") << ""
+                                                       << "011001900112"
+                                                       << "10000011" << 0 << "增值税电子普通发票";
+    QTest::newRow("no code: fully digital")
+        << "31,32"
+        << ""
+        << "26612000001370829031" << 0 << "电子发票（普通发票）";
+    QTest::newRow("the code's type changed by hand") << ""
+                                                     << "033001900211"
+                                                     << "10000012" << 1 << "增值税普通发票";
+}
+
+void TestInvoiceForm::manualEntryKnowsTheType()
+{
+    QFETCH(QString, types);
+    QFETCH(QString, code);
+    QFETCH(QString, number);
+    QFETCH(int, downs);
+    QFETCH(QString, stored);
+    build(types.isEmpty() ? InvoiceTypes() : InvoiceTypes::fromSetting(types, "user.ini"));
+    fill(QString(), number);
+    m_form->show();
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    auto* choice = testing_support::child<QComboBox>(m_form, "comboType");
+    QVERIFY(choice->isVisible());
+    QVERIFY(!formField(m_form, F::FieldType)->isVisible());
+    QLineEdit* codeField = formField(m_form, F::FieldCode);
+    codeField->setFocus();
+    QTest::keyClicks(codeField, code);
+    QTest::keyClick(codeField, Qt::Key_Return); // on to the type it implies
+    QCOMPARE(QApplication::focusWidget(), choice);
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(choice, Qt::Key_Down);
+    QCOMPARE(choice->currentText(), stored);
+    m_form->saveFP();
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
+    SqliteConnection db(ledger().path(), SqliteConnection::Mode::OpenExisting);
+    SqliteStatement read(db, "select fptype from FpMain where fpnum = ?");
+    read.bindText(1, number);
+    QVERIFY(read.step());
+    QCOMPARE(read.column(0).text, stored);
+
+    // A scan shows its type as a line again.
+    const auto scanned = QrPayload::parse(
+        QStringLiteral("01,04,044031900104,10000099,100.00,20210316,12345678901234567890,A1B2"));
+    QVERIFY(scanned);
+    m_form->showReadyToClaim(*scanned);
+    QVERIFY(!choice->isVisible());
+    QCOMPARE(formField(m_form, F::FieldType)->text(), QStringLiteral("增值税普通发票"));
 }
 
 QTEST_MAIN(TestInvoiceForm)

@@ -708,7 +708,7 @@ void TestPostgresStore::claimWaitsForImport()
         SqliteConnection file(source.path(), SqliteConnection::Mode::OpenExisting);
         file.exec("begin");
         SqliteStatement add(file,
-                            "insert into FpMain(fpcode, fpnum, claimant) values('c', ?, 'x')");
+                            "insert into FpMain(fpcode, fpnum, claimant) values('5', ?, 'x')");
         for (int i = 0; i < 20000; ++i) {
             add.reset();
             add.bindText(1, QString::number(i));
@@ -753,7 +753,7 @@ void TestPostgresStore::importKeepsNullAndRefusesInexactValues()
         SqliteConnection file(source.path(), SqliteConnection::Mode::OpenExisting);
         file.exec("insert into FpMain(fpcode, fpnum, data1, fptype, unknownchkcode, chkdate) "
                   "values(null, '1', 'd', '10', 'u', '2021-03-20'), (null, '1', null, null, null, "
-                  "null), ('c', null, '', '', '', null)");
+                  "null), ('7', null, '', '', '', null)");
     }
     const RegisterCopy server(m_cluster->url(), 5);
     auto report = server.importFrom(source.path());
@@ -779,16 +779,20 @@ void TestPostgresStore::importKeepsNullAndRefusesInexactValues()
     {
         SqliteConnection file(source.path(), SqliteConnection::Mode::OpenExisting);
         file.exec(
-            "insert into FpMain(fpcode, fpnum, remark) values('n', '2', 'a' || char(0) || 'b')");
+            "insert into FpMain(fpcode, fpnum, remark) values('8', '2', 'a' || char(0) || 'b')");
         file.exec(
-            "insert into FpMain(fpcode, fpnum, remark) values('x', '3', cast(x'ff41' as text))");
+            "insert into FpMain(fpcode, fpnum, remark) values('9', '3', cast(x'ff41' as text))");
+        // A letter O for a zero: the same invoice as 10000007 under a second key.
+        file.exec("insert into FpMain(fpcode, fpnum) values('033001900211', '1000O007')");
     }
     report = server.importFrom(source.path());
-    QCOMPARE(report.unstorable.size(), 2);
+    QCOMPARE(report.unstorable.size(), 3);
     QVERIFY2(report.unstorable[0].contains(QStringLiteral("remark: holds a NUL character")),
              qPrintable(report.unstorable[0]));
     QVERIFY2(report.unstorable[1].contains(QStringLiteral("remark: is not valid UTF-8")),
              qPrintable(report.unstorable[1]));
+    QVERIFY2(report.unstorable[2].contains(QStringLiteral("fpnum: 发票号码含非数字字符")),
+             qPrintable(report.unstorable[2]));
     QCOMPARE(report.copied, 0);
     QCOMPARE(db.exec("select count(*) from FpMain")[0][0], QStringLiteral("0"));
 }

@@ -17,7 +17,7 @@ namespace testing_support {
 struct CaptureHarness
 {
     explicit CaptureHarness(const Ledger& ledger, const InvoiceTypes& types = InvoiceTypes())
-        : form(ui.seams()), scan(ui.seams()),
+        : form(ui.seams(), nullptr, CostLists(), types), scan(ui.seams()),
           capture(form, scan,
                   CaptureDecision(ledger, OnlineCheck(QStringLiteral("127.0.0.1"), closedPort()),
                                   kSampleTaxnum, types),
