@@ -1,5 +1,7 @@
 #include "capture/batch_check.h"
 
+#include "capture/check_questions.h"
+
 namespace {
 
 using Status = ClaimBatch::Status;
@@ -108,6 +110,9 @@ ClaimBatch::Checked BatchCheck::decide(const CaptureDecision& decision, const QS
         });
         c.status = otherBuyer ? Status::NotOwn : Status::Claimable;
         c.reason = otherBuyer ? QString() : remarkOf(found);
+        const check_questions::Answered doubts = check_questions::doubtsOf(found);
+        c.doubts = doubts.doubts;
+        c.checkedAmount = doubts.amount;
         c.unchecked = otherBuyer ? QString() : OnlineCheck::uncheckedReason(answer);
         c.original = std::move(original);
         break;

@@ -2,7 +2,21 @@
 
 namespace check_questions {
 
-Answer ask(const std::vector<OnlineCheck::Finding>& found, const UiSeams::Notify& notify)
+Answered doubtsOf(const std::vector<OnlineCheck::Finding>& found)
+{
+    Answered answered;
+    for (const OnlineCheck::Finding& f : found) {
+        if (!f.doubt.isEmpty())
+            answered.doubts << f.doubt;
+        if (answered.amount.isEmpty())
+            answered.amount = f.amount;
+    }
+    answered.doubts.removeDuplicates();
+    return answered;
+}
+
+Answer ask(const std::vector<OnlineCheck::Finding>& found, const UiSeams::Notify& notify,
+           Answered* answered)
 {
     using Kind = OnlineCheck::Finding::Kind;
     for (const OnlineCheck::Finding& f : found) {
@@ -14,6 +28,8 @@ Answer ask(const std::vector<OnlineCheck::Finding>& found, const UiSeams::Notify
         if (!notify({platform::kInfoTitle, notice, platform::NoticeButtons::Doubt, true}))
             return Answer::Abandon;
     }
+    if (answered)
+        *answered = doubtsOf(found);
     return Answer::Proceed;
 }
 

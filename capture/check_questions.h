@@ -3,6 +3,8 @@
 #include "check/online_check.h"
 #include "platform/ui_seams.h"
 
+#include <QStringList>
+
 #include <vector>
 
 // Asks the clerk about what the check service found, in its order: another
@@ -17,6 +19,19 @@ enum class Answer
     Abandon, // the clerk chose not to go on
 };
 
-Answer ask(const std::vector<OnlineCheck::Finding>& found, const UiSeams::Notify& notify);
+// What the clerk claimed through: each doubt's log text and the amount the
+// service named, where it named one.
+struct Answered
+{
+    QStringList doubts;
+    QString amount;
+};
+
+// Proceed fills `answered` with the doubts answered 确定.
+Answer ask(const std::vector<OnlineCheck::Finding>& found, const UiSeams::Notify& notify,
+           Answered* answered = nullptr);
+
+// The doubts a batch line's findings hold, as claiming it through them keeps them.
+Answered doubtsOf(const std::vector<OnlineCheck::Finding>& found);
 
 } // namespace check_questions

@@ -182,6 +182,11 @@ std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fiel
                             remark,      i.typeName,      c.unchecked};
         claim.department = fields.department;
         claim.category = fields.category;
+        // Claimed through what the check doubts, or without it: the log says so.
+        claim.doubts = c.doubts;
+        if (!c.unchecked.isEmpty())
+            claim.doubts << c.unchecked + Ledger::kClaimedStill;
+        claim.checkedAmount = c.checkedAmount;
         out.push_back({claim, c.original});
         if (rows)
             rows->push_back(row);

@@ -35,10 +35,12 @@ public:
         QString reason;                   // Unreadable: why; Claimable: what the check remarks
         QString claimedOn, claimant;      // Claimed: the earlier claim
         std::optional<Ledger::OriginalFile> original;
-        QString readFrom;     // a file's: where the invoice was read (二维码, 文件数据)
-        QString totalWithTax; // a file's 价税合计, where it gives it
-        QString trip;         // a travel ticket's, where its file gives it
-        QString unchecked;    // Claimable: why the check service did not judge it
+        QString readFrom;        // a file's: where the invoice was read (二维码, 文件数据)
+        QString totalWithTax;    // a file's 价税合计, where it gives it
+        QString trip;            // a travel ticket's, where its file gives it
+        QString unchecked;       // Claimable: why the check service did not judge it
+        QStringList doubts{};    // Claimable: what the check doubts, as claiming through it logs it
+        QString checkedAmount{}; // Claimable: the amount the service names, where it differs
     };
 
     struct Line

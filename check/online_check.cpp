@@ -4,6 +4,7 @@
 
 #include "check/user_agents.h"
 #include "einvoice/invoice_data.h"
+#include "ledger/plain_text.h"
 #include "platform/console.h"
 
 #include <QUrl>
@@ -62,6 +63,20 @@ bool sameAmount(const json& v, const QString& amount)
     return v.is_string() &&
            InvoiceData::difference(QString::fromStdString(v.get_ref<const std::string&>()),
                                    amount) == QStringLiteral("0.00");
+}
+
+constexpr int kShownChars = 40;
+
+// An amount as the answer writes it: a text, or a number with two places.
+QString amountText(const json& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get_ref<const std::string&>());
+    if (v.is_number())
+        return QString::number(v.get<double>(), 'f', 2);
+    if (v.is_null())
+        return QStringLiteral("无");
+    return QString::fromStdString(v.dump());
 }
 
 // How fetch() says why there is no answer; uncheckedReason() tells them apart.
@@ -345,11 +360,18 @@ OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QSt
     const std::string amount = invoice.amount.toStdString();
     for (const char* key : {"je_dzfp", "je_pp"}) {
         const auto v = data->find(key);
-        if (v != data->end() && !sameText(*v, amount) && !sameAmount(*v, invoice.amount))
-            found.push_back(
-                {Finding::Kind::OtherAmount,
-                 QStringLiteral("提示信息：检测到发票金额可能有误！是否仍要进行报销操作"),
-                 QString()});
+        if (v == data->end() || sameText(*v, amount) || sameAmount(*v, invoice.amount))
+            continue;
+        // The service's text, on one line and short: it is shown and logged.
+        const QString named = plain_text::oneLine(amountText(*v)).left(kShownChars);
+        found.push_back(
+            {Finding::Kind::OtherAmount,
+             QStringLiteral("提示信息：检测到发票金额可能有误！是否仍要进行报销操作") +
+                 QStringLiteral("\n二维码金额：%1，核验金额：%2").arg(invoice.amount, named),
+             QString(),
+             QStringLiteral("金额存疑：二维码 %1，核验 %2").arg(invoice.amount, named) +
+                 Ledger::kClaimedStill,
+             InvoiceData::plainAmount(named).value_or(QString())});
     }
 
     if (remarked) {
@@ -358,7 +380,9 @@ OnlineCheck::findings(const std::string& body, const Invoice& invoice, const QSt
                 {Finding::Kind::Anomaly,
                  QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作") +
                      saidLine,
-                 said});
+                 said,
+                 QStringLiteral("核验存疑：") + plain_text::oneLine(said).left(200) +
+                     Ledger::kClaimedStill});
     }
     return found;
 }

@@ -53,6 +53,10 @@ public:
         Kind kind;
         QString notice;  // the question (or, for OtherBuyer, the notice) the user sees
         QString message; // the service's remark on the invoice, where it made one
+        // A doubt the clerk claims through: what the log keeps of the answer
+        // ("金额存疑：二维码 200.00，核验 180.00，仍报销"); empty for OtherBuyer.
+        QString doubt{};
+        QString amount{}; // OtherAmount: the amount the service names
     };
     // What an answer naming another buyer says, for a buyer known without
     // asking (an e-invoice file's data).

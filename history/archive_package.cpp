@@ -459,7 +459,9 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                 QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("金额"),
                 QStringLiteral("开票日期"), QStringLiteral("报销人"), QStringLiteral("报销日期"),
                 QStringLiteral("核验人"), QStringLiteral("备注"), QStringLiteral("撤销时间"),
-                QStringLiteral("撤销人"), QStringLiteral("计算机"), QStringLiteral("撤销原因")});
+                QStringLiteral("撤销人"), QStringLiteral("计算机"), QStringLiteral("撤销原因"),
+                QStringLiteral("报销单号"), QStringLiteral("核验状态"), Ledger::kDepartmentCaption,
+                Ledger::kCategoryCaption});
         // Each revoked claim with when, by whom and why, from its log, and
         // its log rows in log.csv as a standing claim's are.
         ledger.searchRevoked(criteria, [&](const Ledger::SearchRow& r) {
@@ -479,6 +481,10 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                        << revocation->computer << revocation->reason;
             else
                 fields << QString() << QString() << QString() << QString();
+            // The booking the claim had, kept with it.
+            for (const int c : {Ledger::kClaimNoColumn, Ledger::kUncheckedColumn,
+                                Ledger::kDepartmentColumn, Ledger::kCategoryColumn})
+                fields << display::text(r[static_cast<size_t>(c)], display::NullAs::Empty);
             revoked += csvLine(fields, {2});
             if (logged.insert(fields[0] + QLatin1Char('/') + fields[1]).second)
                 for (const Ledger::LogEntry& e : entries)

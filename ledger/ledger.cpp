@@ -50,6 +50,7 @@ const QString Ledger::kAmountMeaning =
 const QString Ledger::kClaimAction = QStringLiteral("报销");
 const QString Ledger::kRevokeAction = QStringLiteral("撤销报销");
 const QString Ledger::kCorrectAction = QStringLiteral("修改报销信息");
+const QString Ledger::kDoubtAction = QStringLiteral("存疑报销");
 const QString Ledger::kUnassignedGroup = QStringLiteral("未填");
 const QString Ledger::kCrossing = QStringLiteral(" × ");
 

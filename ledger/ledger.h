@@ -42,6 +42,12 @@ public:
         // The department and expense category it is booked to; empty for none.
         QString department{};
         QString category{};
+        // The doubts the clerk claimed it through, each ending in
+        // kClaimedStill ("金额存疑：二维码 200.00，核验 180.00，仍报销"): each
+        // a log row of kDoubtAction.
+        QStringList doubts{};
+        // The amount the check service named where it differed; empty otherwise.
+        QString checkedAmount{};
     };
 
     struct ClaimRecord // fpcode, fpnum, claimant, claimdate, chker, remark
@@ -116,6 +122,8 @@ public:
     static const QString kClaimAction;   // "报销"
     static const QString kRevokeAction;  // "撤销报销"
     static const QString kCorrectAction; // "修改报销信息"
+    static const QString kDoubtAction;   // "存疑报销"
+    static inline const QString kClaimedStill = QStringLiteral("，仍报销");
 
     // "报销人：张三；核验人：李四" of the fields that differ between the two;
     // for a claim or a revocation one side is empty and names them all.

@@ -95,14 +95,12 @@ QByteArray sql(const QString& text)
     return text.toUtf8();
 }
 
-// FpClaimInfo as `i` and the last re-check's state as `s`; the revoked
-// claims have neither.
+// FpClaimInfo as `i` and the last re-check's state as `s`; a revoked claim
+// kept its info in its own row and has no re-check.
 QString claimInfoJoin(bool revoked)
 {
-    return revoked ? QStringLiteral("left join (select null::varchar as claimno, null::varchar "
-                                    "as unchecked, null::varchar as department, null::varchar "
-                                    "as category) i on false left join (select null::varchar "
-                                    "as state) s on false")
+    return revoked ? QStringLiteral("left join FpRevoked i on i.id = m.id left join (select "
+                                    "null::varchar as state) s on false")
                    : QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
                                     "i.fpnum = m.fpnum left join FpRecheckLast s on "
                                     "s.fpcode = m.fpcode and s.fpnum = m.fpnum");
@@ -403,6 +401,11 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
                 return {i, std::move(dates), {}};
             }
             insertClaimInfo(db, inserted[0][0], c, numbered ? outcome.claimNo : c.claimNo);
+            // The server keeps the service's amount and logs each doubt answered.
+            for (int d = 0; d < c.doubts.size(); ++d)
+                db.exec("select kovira_claim_doubt($1, $2, $3)",
+                        {inserted[0][0], d == 0 ? orNull(c.checkedAmount) : QString(), c.doubts[d]},
+                        PgConnection::Nulls::Null);
             if (const auto& original = claims[i].original)
                 db.exec("select kovira_keep_original($1, $2, $3)",
                         {inserted[0][0], original->name, PgConnection::byteaText(original->bytes)});
@@ -421,11 +424,15 @@ int PostgresStore::revokeClaim(const QString& code, const QString& number, const
         const auto [rows, fields] = claimFields(db, code, number);
         if (rows == 0)
             return 0;
+        // The claim's number, check state and booking go with it, read here.
         db.exec("insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, ttamount, kpdate, "
                 "chkcode, unknownchkcode, claimant, claimdate, chker, chkdate, remark, revokedat, "
-                "revokedby, revokedon, reason) select id, data1, fptype, fpcode, fpnum, ttamount, "
-                "kpdate, chkcode, unknownchkcode, claimant, claimdate, chker, chkdate, remark, $1, "
-                "$2, $3, $4 from FpMain where fpcode = $5 and fpnum = $6 order by id",
+                "revokedby, revokedon, reason, claimno, unchecked, department, category) select "
+                "m.id, m.data1, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.chkcode, "
+                "m.unknownchkcode, m.claimant, m.claimdate, m.chker, m.chkdate, m.remark, $1, $2, "
+                "$3, $4, i.claimno, i.unchecked, i.department, i.category from FpMain m left join "
+                "FpClaimInfo i on i.fpcode = m.fpcode and i.fpnum = m.fpnum where m.fpcode = $5 "
+                "and m.fpnum = $6 order by m.id",
                 {stamp.at, stamp.user, stamp.computer, reason, code, number});
         // The server's trigger takes the claim's info with it.
         db.exec("delete from FpMain where fpcode = $1 and fpnum = $2", {code, number});

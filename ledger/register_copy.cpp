@@ -1,6 +1,7 @@
 #include "ledger/register_copy.h"
 
 #include "ledger/display_rule.h"
+#include "ledger/invoice_key.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "ledger/pg_connection.h"
@@ -46,16 +47,17 @@ const std::vector<SideTable>& sideTables()
          {"fpcode", "fpnum", "filename", "size", "sha256", "content", "added", "claimid"},
          "content"},
         {"FpRevoked",
-         {"claimid", "data1", "fptype", "fpcode", "fpnum", "ttamount", "kpdate", "chkcode",
-          "unknownchkcode", "claimant", "claimdate", "chker", "chkdate", "remark", "revokedat",
-          "revokedby", "revokedon", "reason"},
+         {"claimid", "data1",     "fptype",         "fpcode",    "fpnum",     "ttamount",
+          "kpdate",  "chkcode",   "unknownchkcode", "claimant",  "claimdate", "chker",
+          "chkdate", "remark",    "revokedat",      "revokedby", "revokedon", "reason",
+          "claimno", "unchecked", "department",     "category"},
          nullptr},
         {"FpLog",
          {"at", "osuser", "computer", "action", "fpcode", "fpnum", "oldvalues", "newvalues",
           "reason", "dbuser"},
          nullptr},
         {"FpClaimInfo",
-         {"fpcode", "fpnum", "claimno", "unchecked", "department", "category"},
+         {"fpcode", "fpnum", "claimno", "unchecked", "department", "category", "checkedamount"},
          nullptr},
         {"FpClaimNo", {"day", "last"}, nullptr, "day"},
         {"FpRecheck", {"fpcode", "fpnum", "at", "state", "message"}, nullptr},
@@ -106,6 +108,11 @@ Copied copiedValue(const SqliteStatement& read, int column, const char* name)
     if (QLatin1String(name) == QLatin1String("chkdate") &&
         !QDate::fromString(text, Qt::ISODate).isValid())
         return {{}, QStringLiteral("is not a date (yyyy-MM-dd)")};
+    // The key holds digits only on the server as in any claim made there.
+    if (QLatin1String(name) == QLatin1String("fpcode") && !invoice_key::digitsOnly(text))
+        return {{}, invoice_key::kCodeNonDigit};
+    if (QLatin1String(name) == QLatin1String("fpnum") && !invoice_key::digitsOnly(text))
+        return {{}, invoice_key::kNumberNonDigit};
     return {text, {}};
 }
 

@@ -30,6 +30,10 @@
 //      revocation takes the claim's info with it (a file takes no step)
 //   9  on a server, one function writes every log row, called by every
 //      trigger that logs (a file takes no step)
+//  10  FpRevoked.claimno, .unchecked, .department and .category (a revoked
+//      claim keeps its booking) and FpClaimInfo.checkedamount (the amount
+//      the check service named where the clerk claimed still); on a server,
+//      the function that keeps it and logs the doubt answered
 //
 // Each step is one SQL file per store, resources/schema/sqlite-N.sql and
 // postgres-N.sql, built into the program (cmake/embed_schema.cmake).
@@ -43,7 +47,7 @@
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 9;
+constexpr int kLatest = 10;
 
 enum class Dialect
 {

@@ -237,16 +237,17 @@ void checkSound(SqliteConnection& db, const char* pragma)
 // a claim that is no longer in FpMain (removed from outside) gives way.
 void insertClaimInfo(SqliteConnection& db, const Ledger::Claim& c, const QString& claimNo)
 {
-    const bool none = claimNo.isEmpty() && c.unchecked.isEmpty() && c.department.isEmpty() &&
-                      c.category.isEmpty();
+    const QString values[] = {claimNo, c.unchecked, c.department, c.category, c.checkedAmount};
+    const bool none = std::all_of(std::begin(values), std::end(values),
+                                  [](const QString& v) { return v.isEmpty(); });
     SqliteStatement st(db, none ? "delete from FpClaimInfo where fpcode = ? and fpnum = ?"
                                 : "insert or replace into FpClaimInfo(fpcode, fpnum, claimno, "
-                                  "unchecked, department, category) values(?, ?, ?, ?, ?, ?)");
+                                  "unchecked, department, category, checkedamount) "
+                                  "values(?, ?, ?, ?, ?, ?, ?)");
     st.bindText(1, c.fpcode);
     st.bindText(2, c.fpnum);
     if (!none) {
-        const QString values[] = {claimNo, c.unchecked, c.department, c.category};
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             st.bindTextOrNull(i + 3, values[i].isEmpty() ? QString() : values[i]);
     }
     st.step();
@@ -327,16 +328,18 @@ void bindCriteria(SqliteStatement& st, const SearchWhere& w)
     }
 }
 
-// The claims' side table as `i`, or, in a register without it (or for the
-// revoked claims, which have none), a row of NULLs that joins nothing.
+// The claims' side table as `i` (for the revoked claims, their own row,
+// which kept it), or, in a register without it, a row of NULLs that joins
+// nothing.
 QString claimInfoJoin(SqliteConnection& db, bool revoked)
 {
-    const QString info = !revoked && hasTable(db, "FpClaimInfo")
-                             ? QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
-                                              "i.fpnum = m.fpnum")
-                             : QStringLiteral("left join (select null as claimno, null as "
-                                              "unchecked, null as department, null as category) "
-                                              "i on 0");
+    const QString info =
+        revoked ? QStringLiteral("left join FpRevoked i on i.id = m.id")
+        : hasTable(db, "FpClaimInfo")
+            ? QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
+                             "i.fpnum = m.fpnum")
+            : QStringLiteral("left join (select null as claimno, null as unchecked, null as "
+                             "department, null as category) i on 0");
     // The last re-check's state as `s`.
     SqliteStatement view(db, "select 1 from sqlite_master where type='view' and name=?");
     view.bindText(1, QStringLiteral("FpRecheckLast"));
@@ -429,8 +432,9 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
 {
     const SearchWhere where(c, SearchWhere::Dialect::Sqlite);
     const bool revoked = QLatin1String(table) != QLatin1String("FpMain");
-    // Joined in SQL only where the criteria ask of it (a few rows, then).
-    const bool joined = SearchWhere::needsClaimInfo(c);
+    // Joined in SQL only where the criteria ask of it (a few rows, then), or
+    // for the revoked claims, which hold it in their own rows.
+    const bool joined = revoked || SearchWhere::needsClaimInfo(c);
     const QByteArray statement =
         QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, m.claimdate, "
                        "m.chker, m.remark%1 from %2 m %3 where %4 order by m.id")
@@ -440,7 +444,7 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
                  QLatin1String(table), joined ? claimInfoJoin(db, revoked) : QString(),
                  where.clause())
             .toUtf8();
-    const ClaimInfo info = joined || revoked ? ClaimInfo() : claimInfo(db);
+    const ClaimInfo info = joined ? ClaimInfo() : claimInfo(db);
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
     Ledger::SearchRow row;
@@ -740,6 +744,8 @@ Ledger::BatchOutcome SqliteStore::insertClaimsOnce(const std::vector<Ledger::New
         insertLog(db, stamp, Ledger::kClaimAction, c.fpcode, c.fpnum,
                   Ledger::changes(std::nullopt, Ledger::ClaimFields{c.claimant, c.chker, c.remark}),
                   QString());
+        for (const QString& doubt : c.doubts)
+            insertLog(db, stamp, Ledger::kDoubtAction, c.fpcode, c.fpnum, {}, doubt);
     }
     transaction.commit();
     return outcome;
@@ -754,12 +760,17 @@ int SqliteStore::revokeClaim(const QString& code, const QString& number, const Q
     const auto [rows, fields] = claimFields(db, code, number);
     if (rows == 0)
         return 0;
+    // The claim's number, check state and booking go with it.
     SqliteStatement move(db, "insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, "
                              "ttamount, kpdate, chkcode, unknownchkcode, claimant, claimdate, "
-                             "chker, chkdate, remark, revokedat, revokedby, revokedon, reason) "
-                             "select id, data1, fptype, fpcode, fpnum, ttamount, kpdate, chkcode, "
-                             "unknownchkcode, claimant, claimdate, chker, chkdate, remark, ?, ?, "
-                             "?, ? from FpMain where fpcode=? and fpnum=? order by id");
+                             "chker, chkdate, remark, revokedat, revokedby, revokedon, reason, "
+                             "claimno, unchecked, department, category) "
+                             "select m.id, m.data1, m.fptype, m.fpcode, m.fpnum, m.ttamount, "
+                             "m.kpdate, m.chkcode, m.unknownchkcode, m.claimant, m.claimdate, "
+                             "m.chker, m.chkdate, m.remark, ?, ?, ?, ?, i.claimno, i.unchecked, "
+                             "i.department, i.category from FpMain m left join FpClaimInfo i on "
+                             "i.fpcode = m.fpcode and i.fpnum = m.fpnum where m.fpcode=? and "
+                             "m.fpnum=? order by m.id");
     const QString values[] = {stamp.at, stamp.user, stamp.computer, reason, code, number};
     for (int i = 0; i < 6; ++i)
         move.bindText(i + 1, values[i]);

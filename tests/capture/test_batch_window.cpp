@@ -329,6 +329,7 @@ void TestBatchWindow::remarkedLinesAskOnce_data()
     QTest::addColumn<QString>("answer"); // the check service's
     QTest::addColumn<QString>("status"); // of the first line
     QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("doubt"); // the start of the first line's doubt, logged once stored
     const QStringList two{kPaperPayload, kNewPayload};
     const QStringList one{kPaperPayload};
     const QString reversed =
@@ -336,22 +337,25 @@ void TestBatchWindow::remarkedLinesAskOnce_data()
     const QString remarked = QStringLiteral("可报销（可能存在异常：该发票已被红冲）");
     const QString remarkQuestion =
         QStringLiteral("其中 %1 张发票核验时提示异常，是否仍要全部报销？");
+    const QString reversedDoubt = QStringLiteral("核验存疑：该发票已被红冲");
     QTest::newRow("two lines, OK stores all")
-        << two << true << reversed << remarked << remarkQuestion;
+        << two << true << reversed << remarked << remarkQuestion << reversedDoubt;
     QTest::newRow("two lines, Cancel stores none")
-        << two << false << reversed << remarked << remarkQuestion;
+        << two << false << reversed << remarked << remarkQuestion << reversedDoubt;
     QTest::newRow("one line, OK stores it")
-        << one << true << reversed << remarked << remarkQuestion;
+        << one << true << reversed << remarked << remarkQuestion << reversedDoubt;
     QTest::newRow("one line, Cancel stores none")
-        << one << false << reversed << remarked << remarkQuestion;
+        << one << false << reversed << remarked << remarkQuestion << reversedDoubt;
     // Lines the service did not judge are asked about as well (取消 the default).
     const QString unjudged = QStringLiteral("the service's error page");
     const QString uncheckedQuestion =
         QStringLiteral("其中 %1 张发票未能联网核验，是否仍要全部报销？");
     QTest::newRow("unchecked lines, OK stores them")
-        << two << true << unjudged << QStringLiteral("可报销（未核验）") << uncheckedQuestion;
+        << two << true << unjudged << QStringLiteral("可报销（未核验）") << uncheckedQuestion
+        << QStringLiteral("未核验：");
     QTest::newRow("unchecked lines, Cancel stores none")
-        << two << false << unjudged << QStringLiteral("可报销（未核验）") << uncheckedQuestion;
+        << two << false << unjudged << QStringLiteral("可报销（未核验）") << uncheckedQuestion
+        << QStringLiteral("未核验：");
 }
 
 // An answer the single claim would ask about is asked once for the batch,
@@ -363,6 +367,7 @@ void TestBatchWindow::remarkedLinesAskOnce()
     QFETCH(QString, answer);
     QFETCH(QString, status);
     QFETCH(QString, question);
+    QFETCH(QString, doubt);
     build(answer.toStdString());
     for (const QString& payload : payloads)
         m_window->addPayload(payload);
@@ -377,6 +382,14 @@ void TestBatchWindow::remarkedLinesAskOnce()
     QCOMPARE(ledger().findClaimByInvoice("033001900211", "12345678").size(), size_t(goOn));
     if (payloads.size() > 1)
         QCOMPARE(ledger().findClaimByInvoice("", "26612000001370829031").size(), size_t(goOn));
+    // Claimed through the doubt on purpose: the log says so.
+    const auto log = ledger().logOf("033001900211", "12345678");
+    QCOMPARE(log.size(), size_t(goOn ? 2 : 0));
+    if (goOn) {
+        QCOMPARE(log[1].action, Ledger::kDoubtAction);
+        QVERIFY2(log[1].reason.startsWith(doubt) && log[1].reason.endsWith(Ledger::kClaimedStill),
+                 qPrintable(log[1].reason));
+    }
 }
 
 // Delete removes the chosen line; the line that repeated it is its own again.

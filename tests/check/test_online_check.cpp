@@ -124,7 +124,12 @@ void TestOnlineCheck::answers_data()
 
     const QString notOwn = QStringLiteral("当前发票信息非本企业发票请核对！");
     const QString notOwnPp = QStringLiteral("当前发票信息非本企业发票请核对!!");
-    const QString amount = QStringLiteral("提示信息：检测到发票金额可能有误！是否仍要进行报销操作");
+    // The amount question names the code's amount (100.00) and the service's.
+    const auto amount = [](const char* named) {
+        return QStringLiteral("提示信息：检测到发票金额可能有误！是否仍要进行报销操作\n"
+                              "二维码金额：100.00，核验金额：") +
+               QString::fromUtf8(named);
+    };
     const QString anomaly =
         QStringLiteral("提示信息：检测到该发票可能存在异常！是否仍要进行报销操作");
     const QList<bool> ok;
@@ -179,19 +184,19 @@ void TestOnlineCheck::answers_data()
         << Outcome::Proceed << QStringList();
     QTest::newRow("amount a cent apart")
         << QByteArray(R"({"message":"ok","data":{"je_dzfp":"100.01"}})") << ok << Outcome::Proceed
-        << QStringList{amount};
+        << QStringList{amount("100.01")};
     QTest::newRow("amount null, second absent")
         << QByteArray(R"({"message":"ok","data":{"je_dzfp":null}})") << ok << Outcome::Proceed
-        << QStringList{amount};
+        << QStringList{amount("无")};
     QTest::newRow("amount as number differs")
         << QByteArray(R"({"message":"ok","data":{"je_dzfp":100.00}})") << ok << Outcome::Proceed
-        << QStringList{amount};
+        << QStringList{amount("100.00")};
     QTest::newRow("both amounts differ, OK twice")
         << QByteArray(R"({"message":"ok","data":{"je_dzfp":"1","je_pp":"2"}})") << ok
-        << Outcome::Proceed << QStringList{amount, amount};
+        << Outcome::Proceed << QStringList{amount("1"), amount("2")};
     QTest::newRow("amount Cancel stops the check")
         << QByteArray(R"({"message":"ok","data":{"je_dzfp":"1","je_pp":"2","message":"bad"}})")
-        << QList<bool>{false} << Outcome::Abandon << QStringList{amount};
+        << QList<bool>{false} << Outcome::Abandon << QStringList{amount("1")};
 
     QTest::newRow("remark: too many queries")
         << QByteArray(R"({"message":"ok","data":{"message":"查询超过当日次数"}})") << ok
@@ -209,7 +214,7 @@ void TestOnlineCheck::answers_data()
     QTest::newRow("amount OK then remark Cancel")
         << QByteArray(R"({"message":"ok","data":{"je_pp":"9","message":"x"}})")
         << QList<bool>{true, false} << Outcome::Abandon
-        << QStringList{amount, anomaly + "\n核验结果：x"};
+        << QStringList{amount("9"), anomaly + "\n核验结果：x"};
 }
 
 void TestOnlineCheck::answers()

@@ -202,7 +202,10 @@ void TestArchivePackage::init()
     QVERIFY(m_ledger->insertClaimOnce(claim("033001900211", "12345672"), &ofd).empty());
     QVERIFY(m_ledger->insertClaimOnce(claim("033001900211", "12345673"), &picture).empty());
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "00000001")).empty()); // a scan, no file
-    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "00000002")).empty());
+    Ledger::Claim booked = claim("033001", "00000002");
+    booked.department = QStringLiteral("销售部");
+    booked.category = QStringLiteral("业务招待费");
+    QVERIFY(m_ledger->insertClaimOnce(booked).empty());
     QCOMPARE(m_ledger->revokeClaim("033001", "00000002", QStringLiteral("重复")), 1);
     QCOMPARE(m_ledger->correctClaim("033001", "00000001", {"张三", "李四", "已改"}), 1);
 }
@@ -237,14 +240,18 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
     QVERIFY(index.contains(Ledger::OriginalFile{{}, m_firstXml}.sha256()));
     const QString log = QString::fromUtf8(member(path, "log.csv"));
     QVERIFY(log.contains(QStringLiteral("修改报销信息")));
-    // A revoked claim with when, by whom and why; its log rows in log.csv.
+    // A revoked claim with when, by whom and why, and the booking it had;
+    // its log rows in log.csv.
     const QStringList revoked =
         QString::fromUtf8(member(path, "revoked.csv")).split(QStringLiteral("\r\n"));
-    QVERIFY2(revoked.size() >= 2 && revoked[0].endsWith(QStringLiteral("\"撤销原因\"")),
+    QVERIFY2(revoked.size() >= 2 &&
+                 revoked[0].endsWith(QStringLiteral(
+                     "\"撤销原因\",\"报销单号\",\"核验状态\",\"部门\",\"费用类别\"")),
              qPrintable(revoked.join('|')));
-    QVERIFY2(revoked[1].contains(QStringLiteral("\"00000002\"")) &&
-                 revoked[1].endsWith(QStringLiteral(",\"重复\"")),
-             qPrintable(revoked[1]));
+    QVERIFY2(
+        revoked[1].contains(QStringLiteral("\"00000002\"")) &&
+            revoked[1].endsWith(QStringLiteral(",\"重复\",\"\",\"\",\"销售部\",\"业务招待费\"")),
+        qPrintable(revoked[1]));
     QVERIFY(log.contains(QStringLiteral("撤销报销")));
     const QByteArray manifest = member(path, "manifest.json");
     QVERIFY(manifest.contains("\"claims\": 6"));

@@ -118,6 +118,7 @@ private slots:
     void summaryGroups_data();
     void summaryGroups();
     void costBookedSearchedAndSummed();
+    void doubtsKeptAndRevocationKeepsBooking();
     void costCorrectionLogged();
     void claimNumbersAndCheckStates();
     void recheckKeepsAnswersAndLogsChanges();
@@ -626,6 +627,12 @@ void TestLedger::keptFilesBoundToTheirClaims()
         execute("drop trigger fpclaiminfo_log on FpClaimInfo");
     execute("alter table FpClaimInfo drop column department");
     execute("alter table FpClaimInfo drop column category");
+    execute("alter table FpClaimInfo drop column checkedamount");
+    for (const char* column : {"claimno", "unchecked", "department", "category"})
+        execute(QStringLiteral("alter table FpRevoked drop column %1")
+                    .arg(QLatin1String(column))
+                    .toUtf8()
+                    .constData());
     m_ledger->open();
     const auto kept = m_ledger->findOriginal("033001", "3");
     QVERIFY(kept);
@@ -901,6 +908,44 @@ void TestLedger::summaryGroups()
     QCOMPARE(got, expected);
 }
 
+// A claim made through a doubt keeps the service's amount and logs the
+// answer; revoked, it keeps its number, check state and booking.
+void TestLedger::doubtsKeptAndRevocationKeepsBooking()
+{
+    const QString doubt = QStringLiteral("金额存疑：二维码 100.00，核验 90.00，仍报销");
+    Ledger::Claim c = claim("033001", "21");
+    c.department = QStringLiteral("销售部");
+    c.category = QStringLiteral("业务招待费");
+    c.unchecked = QStringLiteral("未核验：核验服务无应答");
+    c.doubts = QStringList{doubt, QStringLiteral("未核验：核验服务无应答，仍报销")};
+    c.checkedAmount = QStringLiteral("90.00");
+    const Ledger::BatchOutcome stored = m_ledger->insertClaimsOnce({{c, std::nullopt}}, true);
+    QVERIFY(stored.stored());
+    const auto log = m_ledger->logOf("033001", "21");
+    QCOMPARE(log.size(), size_t(3));
+    QCOMPARE(log[0].action, Ledger::kClaimAction);
+    QCOMPARE(log[1].action, Ledger::kDoubtAction);
+    QCOMPARE(log[1].reason, doubt);
+    QCOMPARE(log[2].reason, QStringLiteral("未核验：核验服务无应答，仍报销"));
+    QCOMPARE(firstRow("select checkedamount from FpClaimInfo"),
+             std::vector<QString>{QStringLiteral("90.00")});
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "22")).empty());
+    QCOMPARE(m_ledger->logOf("033001", "22").size(), size_t(1)); // no doubt, no row
+
+    QCOMPARE(m_ledger->revokeClaim("033001", "21", QStringLiteral("重复")), 1);
+    QCOMPARE(firstRow("select claimno, unchecked, department, category from FpRevoked"),
+             (std::vector<QString>{stored.claimNo, c.unchecked, c.department, c.category}));
+    std::vector<Ledger::SearchRow> revoked;
+    m_ledger->searchRevoked(everything(),
+                            [&](const Ledger::SearchRow& r) { revoked.push_back(r); });
+    QCOMPARE(revoked.size(), size_t(1));
+    QCOMPARE(revoked[0][Ledger::kClaimNoColumn].text, stored.claimNo);
+    QCOMPARE(revoked[0][Ledger::kUncheckedColumn].text, c.unchecked);
+    QCOMPARE(revoked[0][Ledger::kDepartmentColumn].text, c.department);
+    QCOMPARE(revoked[0][Ledger::kCategoryColumn].text, c.category);
+    QCOMPARE(m_ledger->bookingOf("033001", "21").department, QString()); // no longer claimed
+}
+
 // A batch booked to one department and category and two single claims to
 // another: kept beside the claims, found by them, added up by them.
 void TestLedger::costBookedSearchedAndSummed()
@@ -1071,13 +1116,15 @@ void TestLedger::claimNumbersAndCheckStates()
 
     QCOMPARE(m_ledger->revokeClaim("033001", "1", QStringLiteral("错")), 1);
     QCOMPARE(m_ledger->revokeClaim("033001", "5", QStringLiteral("错")), 1);
-    int revoked = 0;
+    // Revoked, each keeps its number and check state.
+    QStringList revoked;
     m_ledger->searchRevoked(everything(), [&revoked](const Ledger::SearchRow& r) {
-        ++revoked;
-        QVERIFY(r[Ledger::kClaimNoColumn].kind == StoredValue::Kind::Null);
-        QVERIFY(r[Ledger::kUncheckedColumn].kind == StoredValue::Kind::Null);
+        revoked << QStringLiteral("%1:%2:%3")
+                       .arg(r[1].text,
+                            display::text(r[Ledger::kClaimNoColumn], display::NullAs::Empty),
+                            display::text(r[Ledger::kUncheckedColumn], display::NullAs::Empty));
     });
-    QCOMPARE(revoked, 2);
+    QCOMPARE(revoked, (QStringList{"1:" + day + "-001:", "5::" + unchecked.unchecked}));
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "5")).empty());
     Ledger::SearchCriteria onlyUnchecked = everything();
     onlyUnchecked.uncheckedOnly = true;

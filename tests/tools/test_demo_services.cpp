@@ -49,8 +49,9 @@ void TestDemoServices::checkAnswers_data()
     QTest::newRow("another buyer")
         << 1 << Outcome::NotOwn
         << "当前发票信息非本企业发票请核对！\n购买方纳税人识别号：913301000000000002";
-    QTest::newRow("different amount")
-        << 2 << Outcome::Proceed << "提示信息：检测到发票金额可能有误！是否仍要进行报销操作";
+    QTest::newRow("different amount") << 2 << Outcome::Proceed
+                                      << "提示信息：检测到发票金额可能有误！是否仍要进行报销操作\n"
+                                         "二维码金额：200.00，核验金额：180.00";
     QTest::newRow("anomaly remark")
         << 3 << Outcome::Proceed
         << "提示信息：检测到该发票可能存在异常！是否仍要进行报销操作\n核验结果：该发票已被红冲";
