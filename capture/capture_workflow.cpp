@@ -6,6 +6,7 @@
 #include "einvoice/pdf_invoice.h"
 #include "ledger/compact_date.h"
 #include "platform/console.h"
+#include "platform/held_scans.h"
 
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -21,6 +22,7 @@ const QString kCaptureFailed = QStringLiteral("发票处理失败：");
 } // namespace
 
 const QString CaptureWorkflow::kBusyNotice = QStringLiteral("正在核验上一张发票，请稍候");
+const QString CaptureWorkflow::kScanReceived = QStringLiteral("已收到扫描，正在处理");
 const QString CaptureWorkflow::kReadFrom = QStringLiteral("发票信息读自文件的");
 
 using F = FpInfoWindow;
@@ -55,10 +57,12 @@ CaptureWorkflow::CaptureWorkflow(FpInfoWindow& form, SmWindow& scanWindow, Captu
         QObject::connect(&m_form, &FpInfoWindow::left, &m_form, [this] { formLeft(); }),
         QObject::connect(&m_form, &FpInfoWindow::textDuringCheck, &m_form,
                          [this] { refuseWhileChecking(); })};
+    held_scans::setReceiver([this](const QString& scan) { return holdScan(scan); });
 }
 
 CaptureWorkflow::~CaptureWorkflow()
 {
+    held_scans::setReceiver({});
     for (const QMetaObject::Connection& c : m_formReports)
         QObject::disconnect(c);
     // The work beside the UI thread is dropped and waited for as it goes.
@@ -85,6 +89,34 @@ void CaptureWorkflow::run(const QString& payload)
         return;
     }
     capture(payload);
+}
+
+bool CaptureWorkflow::holdScan(const QString& scan)
+{
+    if (type != ScanMode || !(m_scanWindow.isVisible() || m_form.isVisible()))
+        return false;
+    m_heldScans << scan;
+    m_scanWindow.showStatus(kScanReceived);
+    QMetaObject::invokeMethod(
+        &m_scanWindow, [this] { takeHeldScan(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void CaptureWorkflow::takeHeldScan()
+{
+    // One at a time, once the invoice before it is done with.
+    if (m_heldScans.isEmpty() || m_checking || m_reading || !m_files.isEmpty() ||
+        m_form.isVisible())
+        return;
+    run(m_heldScans.takeFirst());
+}
+
+void CaptureWorkflow::waitForScan()
+{
+    m_scanWindow.showWaiting();
+    if (!m_heldScans.isEmpty())
+        QMetaObject::invokeMethod(
+            &m_scanWindow, [this] { takeHeldScan(); }, Qt::QueuedConnection);
 }
 
 void CaptureWorkflow::refuseWhileChecking()
@@ -153,6 +185,10 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
         return;
     Ledger::Claim checked = claim;
     checked.unchecked = type == ManualMode ? OnlineCheck::kNotAsked : m_unchecked;
+    if (type != ManualMode) {
+        checked.doubts = m_answered.doubts;
+        checked.checkedAmount = m_answered.amount;
+    }
     const ClaimSave::Decision decision = m_save.save(checked, m_original ? &*m_original : nullptr);
     const bool saved = decision.outcome == ClaimSave::Outcome::Saved;
     const bool quiet = saved && !m_habits.confirmSaves;
@@ -186,7 +222,7 @@ void CaptureWorkflow::formLeft()
     m_checking = false; // Escape or 退出 during the check: its answer is dropped
     m_checkWork.dropAll();
     if (m_files.isEmpty())
-        m_scanWindow.showWaiting();
+        waitForScan();
     else
         QMetaObject::invokeMethod(
             &m_scanWindow, [this] { nextFile(); }, Qt::QueuedConnection);
@@ -213,7 +249,7 @@ void CaptureWorkflow::nextFile()
     if (m_reading)
         return;
     if (m_files.isEmpty()) {
-        m_scanWindow.showWaiting();
+        waitForScan();
         return;
     }
     m_readPath = m_files.takeFirst();
@@ -273,6 +309,7 @@ bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* 
     m_readFrom = file ? InvoiceFile::sourceName(file->source) : QString();
     m_trip = file ? file->trip : QString();
     m_unchecked.clear();
+    m_answered = {};
     const QString buyerTaxnum = file ? file->buyerTaxnum : QString();
     try {
         const CaptureDecision::Result result =
@@ -291,7 +328,7 @@ bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* 
         const QString what = QString::fromUtf8(e.what());
         console::line(QStringLiteral("Capture failed: ") + what);
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle), kCaptureFailed + what);
-        m_scanWindow.showWaiting();
+        waitForScan();
         return false;
     }
 }
@@ -317,7 +354,8 @@ void CaptureWorkflow::checkAnswered(const ::Result<std::string>& answer)
     result.outcome = Outcome::ReadyToClaim; // the check is advisory
     m_unchecked = OnlineCheck::uncheckedReason(answer);
     try {
-        switch (check_questions::ask(m_decision.findings(result.invoice, answer), m_seams.notify)) {
+        switch (check_questions::ask(m_decision.findings(result.invoice, answer), m_seams.notify,
+                                     &m_answered)) {
         case check_questions::Answer::NotOwn:
             result.outcome = Outcome::NotOwn;
             break;
@@ -343,13 +381,13 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
     case Outcome::LedgerFailed:
         m_form.setInvoice(result.invoice);
         m_seams.notice(QString::fromUtf8(platform::kInfoTitle), result.failure);
-        m_scanWindow.showWaiting();
+        waitForScan();
         return false;
     case Outcome::NotOwn: // the question was answered: the form gives way
     case Outcome::Abandoned:
         m_form.setInvoice(result.invoice);
         m_form.hide();
-        m_scanWindow.showWaiting();
+        waitForScan();
         return false;
     case Outcome::ReadyToClaim: {
         // A ticket's trip is offered as the remark; the clerk may change it.

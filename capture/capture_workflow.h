@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capture_decision.h"
+#include "capture/check_questions.h"
 #include "capture/claim_save.h"
 #include "einvoice/invoice_file.h"
 #include "platform/background_work.h"
@@ -62,6 +63,8 @@ public:
 
     // The notice for a scan made while the check service is asked.
     static const QString kBusyNotice;
+    // The scan window's line for a scan a question or notice held meanwhile.
+    static const QString kScanReceived; // "已收到扫描，正在处理"
     // The form's status line for a file's invoice: "发票信息读自文件的二维码" or
     // "…文件数据" (the file's data, not its code).
     static const QString kReadFrom;
@@ -95,6 +98,11 @@ public:
     // before was left, or its payload was refused.
     void runFiles(const QStringList& paths);
 
+    // A scan typed while a question or notice was open, handed on when it
+    // closed: kept, and run once the invoice before it is done with (its
+    // form left). False, leaving it to be typed again, outside scan mode.
+    bool holdScan(const QString& scan);
+
     // The form was left in scan mode: the next e-invoice file when several
     // were chosen, otherwise the scan window waits again. The next file
     // starts once the form has finished closing, so it opens afresh with the
@@ -102,6 +110,9 @@ public:
     void formLeft();
 
 private:
+    // The scan window waits for the next scan: a held one is run first.
+    void waitForScan();
+    void takeHeldScan();
     // The next file, read beside the UI thread with a progress dialog when
     // it takes longer than half a second; when none shows the form, the
     // scan window waits again.
@@ -142,6 +153,8 @@ private:
     QString m_readFrom;  // where in that file the invoice was read (二维码, 文件数据)
     QString m_trip;      // a ticket's trip, offered as the remark
     QString m_unchecked; // why the check service did not judge the invoice shown
+    check_questions::Answered m_answered; // the doubts the clerk claims the invoice through
+    QStringList m_heldScans;              // typed behind a question, not yet run
     std::optional<Ledger::ClaimFields> m_lastNames; // of the last claim saved
     bool m_namesLooked = false;                     // the register asked for them once
 

@@ -1,6 +1,8 @@
 #include "platform/acknowledge_box.h"
 
 #include "platform/console.h"
+#include "platform/held_scans.h"
+#include "platform/scan_holder.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,7 +25,16 @@ bool show(const platform::NoticeRequest& request)
     if (request.topMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QApplication::beep();
-    box.exec();
+    // A scan typed meanwhile closes nothing and is taken afterwards.
+    QStringList scans;
+    bool lastEnded = true;
+    {
+        const ScanHolder holder(&box);
+        box.exec();
+        scans = holder.scans();
+        lastEnded = holder.lastEnded();
+    }
+    held_scans::handOn(scans, lastEnded);
     return true;
 }
 

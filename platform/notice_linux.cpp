@@ -1,6 +1,8 @@
 #include "platform/acknowledge_box.h"
 #include "platform/console.h"
+#include "platform/held_scans.h"
 #include "platform/notice.h"
+#include "platform/scan_holder.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -34,7 +36,17 @@ bool presentNotice(const NoticeRequest& request)
     }
     if (request.topMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    const int answer = box.exec();
+    // A scan typed meanwhile answers nothing and is taken afterwards.
+    int answer = 0;
+    QStringList scans;
+    bool lastEnded = true;
+    {
+        const ScanHolder holder(&box);
+        answer = box.exec();
+        scans = holder.scans();
+        lastEnded = holder.lastEnded();
+    }
+    held_scans::handOn(scans, lastEnded);
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 

@@ -7,8 +7,8 @@
 // answer (否, 取消) is the default and has the focus, so Enter alone keeps to
 // the safe side. A scanner is a keyboard: what it types while the box is
 // open (characters, then Enter) does not answer the box. Each such scan is
-// held and typed again, once the box is answered, into the widget that has
-// the focus then, so the next invoice is not lost.
+// held and handed on once the box is answered (held_scans), so the next
+// invoice is not lost.
 namespace question_box {
 
 // Waits until the box is answered; true for 是 or 确定. Closing it is the

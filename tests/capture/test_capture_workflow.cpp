@@ -8,6 +8,7 @@
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
+#include "platform/question_box.h"
 #include "support/check_service_double.h"
 #include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
@@ -24,6 +25,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,6 +73,9 @@ private slots:
     void storedInvoiceShownAsClaimed();
     void otherBuyerRefused();
     void amountCancelAbandons();
+    void amountAnsweredIsKept();
+    void scanBehindAQuestionIsTaken_data();
+    void scanBehindAQuestionIsTaken();
     void rejectedPayloadSaysWhy_data();
     void rejectedPayloadSaysWhy();
     void tabIgnored();
@@ -120,6 +125,7 @@ private:
     std::unique_ptr<testing_support::TempFolder> m_folder;
     std::unique_ptr<testing_support::ScriptedUi> m_ui;
     std::unique_ptr<WindowSet> m_windows;
+    bool m_realQuestions = false; // the questions in the real box, not scripted
     FpInfoWindow* m_form = nullptr;
     SmWindow* m_scan = nullptr;
 };
@@ -145,6 +151,12 @@ void TestCaptureWorkflow::build(quint16 port, const InvoiceTypes& types, FormHab
     m_windows.reset();
     WindowSet::Config config{{},   {},      ledger(), m_ui->seams(), QStringLiteral("127.0.0.1"),
                              port, kTaxnum, types,    false};
+    if (m_realQuestions) {
+        const UiSeams::Notify scripted = config.seams.notify;
+        config.seams.notify = [scripted](const platform::NoticeRequest& r) {
+            return r.buttons == platform::NoticeButtons::Doubt ? question_box::ask(r) : scripted(r);
+        };
+    }
     config.habits = habits;
     config.costs = costs;
     m_windows = std::make_unique<WindowSet>(config);
@@ -286,6 +298,95 @@ void TestCaptureWorkflow::amountCancelAbandons()
     QCOMPARE(notices.notices.size(), size_t(1));
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_scan->isVisible());
+}
+
+// 确定 to the amount question: the claim is stored with the service's amount
+// and a log row of the answer; the question named both amounts.
+void TestCaptureWorkflow::amountAnsweredIsKept()
+{
+    testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"je_dzfp":"99.00"}})");
+    build(quint16(service.port));
+    auto& notices = m_ui->notices;
+    notices.answers = {true};
+    scan(kPayload);
+    QCOMPARE(notices.notices.size(), size_t(1));
+    QVERIFY(notices.lastText().endsWith(QStringLiteral("\n二维码金额：100.00，核验金额：99.00")));
+    QVERIFY(m_form->isVisible());
+    formField(m_form, F::FieldClaimant)->setText(QStringLiteral("张三"));
+    m_form->saveFP();
+    const auto log = ledger().logOf("033001900211", "12345678");
+    QCOMPARE(log.size(), size_t(2));
+    QCOMPARE(log[1].action, Ledger::kDoubtAction);
+    QCOMPARE(log[1].reason, QStringLiteral("金额存疑：二维码 100.00，核验 99.00，仍报销"));
+
+    // The next invoice, with nothing doubted, carries no doubt of this one.
+    notices.answers = {};
+    service.setBody(R"({"message":"ok","data":{"je_dzfp":"100.00"}})");
+    scan(QString(kPayload).replace(QStringLiteral("12345678,"), QStringLiteral("12345679,")));
+    formField(m_form, F::FieldClaimant)->setText(QStringLiteral("张三"));
+    m_form->saveFP();
+    QCOMPARE(ledger().logOf("033001900211", "12345679").size(), size_t(1));
+}
+
+void TestCaptureWorkflow::scanBehindAQuestionIsTaken_data()
+{
+    QTest::addColumn<QString>("answer"); // how the question is closed
+    QTest::addColumn<bool>("goOn");      // whether the first invoice's form stays
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("Enter") << "Enter" << false;
+    QTest::newRow("取消 clicked") << "取消" << false;
+    QTest::newRow("确定 clicked") << "确定" << true;
+}
+
+// A scan typed at a scanner's pace while the red-flag question is open
+// answers nothing, and is taken once the question is closed, however it is:
+// at once, or once the invoice the question was about is done with.
+void TestCaptureWorkflow::scanBehindAQuestionIsTaken()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, goOn);
+    testing_support::CheckServiceDouble service(R"({"message":"ok"})");
+    service.setBodyFor("12345678", R"({"message":"ok","data":{"message":"该发票已被红冲"}})");
+    m_realQuestions = true;
+    build(quint16(service.port));
+    const QString next =
+        QString(kPayload).replace(QStringLiteral("12345678,"), QStringLiteral("12345679,"));
+    bool typedBehind = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || typedBehind)
+            return;
+        typedBehind = true;
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClicks(target, next, Qt::NoModifier, 2);
+        QTest::keyClick(target, Qt::Key_Return);
+        QVERIFY(box->isVisible()); // the scan answered nothing
+        if (answer == QLatin1String("Escape") || answer == QLatin1String("Enter")) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                            answer == QLatin1String("Escape") ? Qt::Key_Escape : Qt::Key_Return);
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == answer)
+                b->click();
+    });
+    poll.start();
+    scan(kPayload);
+    QTRY_VERIFY(typedBehind);
+    poll.stop();
+    if (goOn) {
+        // The first invoice waits for its claim; the scan window says the next was received.
+        QTRY_COMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
+        QTRY_COMPARE(testing_support::child<QLabel>(m_scan, QStringLiteral("labelStatus"))->text(),
+                     CaptureWorkflow::kScanReceived);
+        QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
+        QTest::mouseClick(testing_support::exitButton(m_form), Qt::LeftButton);
+    }
+    QTRY_COMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345679"));
+    QTRY_VERIFY(m_form->isVisible() && !m_windows->capture().checking());
+    QVERIFY(testing_support::claimButton(m_form)->isEnabled()); // the next invoice, ready to claim
 }
 
 void TestCaptureWorkflow::rejectedPayloadSaysWhy_data()
