@@ -509,6 +509,18 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QCOMPARE(rechecked.action, Ledger::kRecheckAction);
     QCOMPARE(rechecked.role, QStringLiteral("zhang"));
     QCOMPARE(rechecked.newValues, QStringLiteral("核验状态：红冲"));
+    // A clerk's claim through a doubt: the service's amount kept, the answer
+    // logged by the server.
+    Ledger::Claim doubted = claim("033001", "6");
+    doubted.doubts = QStringList{QStringLiteral("金额存疑：二维码 100.00，核验 90.00，仍报销")};
+    doubted.checkedAmount = QStringLiteral("90.00");
+    QVERIFY(clerk.insertClaimOnce(doubted).empty());
+    const auto doubtLog = clerk.logOf("033001", "6");
+    QCOMPARE(doubtLog.size(), size_t(2));
+    QCOMPARE(doubtLog[1].action, Ledger::kDoubtAction);
+    QCOMPARE(doubtLog[1].role, QStringLiteral("zhang"));
+    QCOMPARE(admin.exec("select checkedamount from FpClaimInfo where fpnum = '6'").at(0).at(0),
+             QStringLiteral("90.00"));
 
     // Nobody but the owner writes the log or the originals, or changes more
     // of a claim than the program does.
@@ -536,6 +548,8 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "select kovira_claim_info((select id from FpMain where fpnum = '3'), null, null, "
         "'销售部', null)",
         "select kovira_next_claim_number('2026-12-01')",
+        "select kovira_claim_doubt((select id from FpMain where fpnum = '3'), '1.00', "
+        "'金额存疑：仍报销')",
         "select kovira_correct_cost('033001', '9', '销售部', '差旅费')",
         // The one writer of log rows: only the owner's triggers call it.
         "select kovira_write_log('撤销报销', '033001', '3', '', '', '')"};
