@@ -439,7 +439,7 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
             }
             const QStringList line{r.id,        r.type,      r.code,    r.number, r.amount,
                                    r.issueDate, r.claimant,  r.checker, r.remark, r.claimDate,
-                                   r.claimNo,   r.unchecked, file,      size,     digest};
+                                   r.claimNo,   r.checkState, file,      size,     digest};
             index += csvLine(line, {kIdColumn, kAmountColumn, kSizeColumn});
             table.lines.push_back(line);
             logged.insert(r.code + QLatin1Char('/') + r.number);

@@ -1,6 +1,7 @@
 #include "history/claim_actions.h"
 
 #include "booking/voucher_export.h"
+#include "history/result_model.h"
 #include "einvoice/invoice_file.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
@@ -110,11 +111,11 @@ ClaimActions::Outcome ClaimActions::correct(const QString& code, const QString& 
                                  {QStringLiteral("备注："), 7, {}}};
     if (!m_costs.departments.isEmpty())
         fields.push_back({Ledger::kDepartmentCaption + QStringLiteral("："),
-                          Ledger::kDepartmentColumn, QStringList{QString()} + m_costs.departments});
+                          ResultModel::kDepartmentColumn, QStringList{QString()} + m_costs.departments});
     if (!m_costs.categories.empty())
-        fields.push_back({Ledger::kCategoryCaption + QStringLiteral("："), Ledger::kCategoryColumn,
+        fields.push_back({Ledger::kCategoryCaption + QStringLiteral("："), ResultModel::kCategoryColumn,
                           QStringList{QString()} + m_costs.categoryNames()});
-    while (shown.size() < Ledger::kSearchColumns)
+    while (shown.size() < ResultModel::kColumns)
         shown << QString();
     // A booking the settings no longer list stays choosable as it is.
     for (Asked& f : fields)
@@ -141,8 +142,8 @@ ClaimActions::Outcome ClaimActions::correct(const QString& code, const QString& 
         [&] {
             return m_ledger.correctClaim(code, number,
                                          {shown[4], shown[6], shown[7],
-                                          shown[Ledger::kDepartmentColumn].trimmed(),
-                                          shown[Ledger::kCategoryColumn].trimmed()});
+                                          shown[ResultModel::kDepartmentColumn].trimmed(),
+                                          shown[ResultModel::kCategoryColumn].trimmed()});
         },
         QStringLiteral("报销信息没有变化"), QStringLiteral("已修改报销信息：") + number);
 }

@@ -40,8 +40,7 @@ const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("未税金额"),
     QStringLiteral("开票日期"), QStringLiteral("报销人"),   QStringLiteral("报销日期"),
     QStringLiteral("核验人"),   QStringLiteral("备注"),     QStringLiteral("报销单号"),
-    QStringLiteral("核验状态"), QStringLiteral("最新核验"), Ledger::kDepartmentCaption,
-    Ledger::kCategoryCaption};
+    QStringLiteral("核验状态"), Ledger::kDepartmentCaption, Ledger::kCategoryCaption};
 
 InfoSqlWindow::InfoSqlWindow(Ledger ledger, UiSeams seams, Options options)
     : QMainWindow(nullptr), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
@@ -536,7 +535,7 @@ void InfoSqlWindow::correctSelected()
         return;
     const int row = tableWidget->selectionModel()->selectedRows().first().row();
     QStringList shown;
-    for (int column = 0; column < Ledger::kSearchColumns; ++column)
+    for (int column = 0; column < ResultModel::kColumns; ++column)
         shown << model->text(row, column);
     ended(m_claims->correct(invoice->first, invoice->second, shown));
 }

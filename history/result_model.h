@@ -17,7 +17,12 @@ class ResultModel : public QAbstractTableModel, public TextTable
     Q_OBJECT
 
 public:
-    static constexpr int kColumns = Ledger::kSearchColumns;
+    // A found claim's columns (Ledger::SearchRow), its stored and its
+    // re-checked state one column: the check state (Ledger::checkState).
+    static constexpr int kColumns = Ledger::kSearchColumns - 1;
+    static constexpr int kStateColumn = Ledger::kUncheckedColumn;
+    static constexpr int kDepartmentColumn = Ledger::kDepartmentColumn - 1;
+    static constexpr int kCategoryColumn = Ledger::kCategoryColumn - 1;
 
     // Rows built apart from the model, so a failed search leaves the shown rows alone.
     class Builder

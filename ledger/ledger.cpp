@@ -1,6 +1,7 @@
 #include "ledger/ledger.h"
 
 #include "ledger/archive_reader.h"
+#include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/postgres_store.h"
 #include "ledger/register_restore.h"
@@ -373,4 +374,10 @@ void Ledger::search(const SearchCriteria& criteria,
                     const std::function<void(const SearchRow&)>& visit) const
 {
     m_store->search(criteria, visit);
+}
+
+QString Ledger::checkState(const SearchRow& row)
+{
+    const QString last = display::text(row[kStateColumn], display::NullAs::Empty);
+    return last.isEmpty() ? display::text(row[kUncheckedColumn], display::NullAs::Empty) : last;
 }

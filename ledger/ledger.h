@@ -227,6 +227,10 @@ public:
     // A claim number: the day (yyyyMMdd) and the day's count, "20261217-003".
     static QString claimNumber(const QString& day, qint64 count);
     using SearchRow = std::array<StoredValue, kSearchColumns>;
+    // A found claim's one check state: its last re-check's answer where it
+    // was asked again (the first answer stays in the history of answers),
+    // otherwise what the claim stored ("未核验：…"); empty where none is known.
+    static QString checkState(const SearchRow& row);
 
     // The time it is, for the stamps of the log and of kept files: the
     // computer's clock in the program, a fixed time in tests.
@@ -376,7 +380,8 @@ public:
     struct ArchiveRow
     {
         QString id, type, code, number, amount, issueDate, claimant, checker, remark, claimDate,
-            claimNo, unchecked;
+            claimNo;
+        QString checkState; // the last re-check's state, or the claim's 未核验：…; empty: none known
     };
     // The claims the criteria match, in the order they were stored.
     void archiveRows(const SearchCriteria& criteria,

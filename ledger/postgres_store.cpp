@@ -522,8 +522,8 @@ void PostgresStore::archiveRows(const Ledger::SearchCriteria& c,
     const SearchWhere where(c, SearchWhere::Dialect::Postgres);
     const QByteArray statement =
         sql(QStringLiteral("select m.id, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, "
-                           "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, i.unchecked "
-                           "from FpMain m %1 where %2 order by m.id")
+                           "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, "
+                           "coalesce(s.state, i.unchecked) from FpMain m %1 where %2 order by m.id")
                 .arg(claimInfoJoin(false), where.clause()));
     onConnection([&](PgConnection& db) {
         db.stream(statement.constData(), where.texts(), [&](const PgConnection::Row& r) {

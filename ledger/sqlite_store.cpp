@@ -905,8 +905,8 @@ void SqliteStore::archiveRows(const Ledger::SearchCriteria& c,
     const SearchWhere where(c, SearchWhere::Dialect::Sqlite);
     const QByteArray statement =
         QStringLiteral("select m.id, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, "
-                       "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, i.unchecked from "
-                       "FpMain m %1 where %2 order by m.id")
+                       "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, "
+                       "coalesce(s.state, i.unchecked) from FpMain m %1 where %2 order by m.id")
             .arg(claimInfoJoin(db, false), where.clause())
             .toUtf8();
     SqliteStatement st(db, statement.constData());

@@ -295,15 +295,16 @@ void TestHistoryWindow::searchShowsRowsByDisplayRule()
     search();
     QVERIFY(ui<QTableView>("tableWidget")->isVisible());
     QCOMPARE(model()->rowCount(), 2);
-    for (int c = 0; c < Ledger::kSearchColumns; ++c)
+    QCOMPARE(model()->columnCount(), int(InfoSqlWindow::DataRowName.size()));
+    for (int c = 0; c < ResultModel::kColumns; ++c)
         QCOMPARE(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                  InfoSqlWindow::DataRowName[c]);
     QCOMPARE(InfoSqlWindow::DataRowName[2], QStringLiteral("未税金额"));
     // A claim without a claim number or check state shows them empty, not None.
     const QStringList first = {
         "033001900211", "00012345", "100.0", "20210316", "张三", "20210320", "李四",
-        "None",         "",         "",      "",         "",     ""};
-    for (int c = 0; c < Ledger::kSearchColumns; ++c)
+        "None",         "",         "",      "",         ""};
+    for (int c = 0; c < ResultModel::kColumns; ++c)
         QCOMPARE(cell(0, c), first[c]);
     QCOMPARE(model()->data(model()->index(0, 2), Qt::DisplayRole).toString(),
              QStringLiteral("100.0"));
@@ -512,8 +513,8 @@ void TestHistoryWindow::recheckListsChangedStates()
                                                 "044001900311/12_45：正常 → 红冲"));
     QCOMPARE(service.seen().size(), size_t(2)); // the rows the criteria match, no more
     QTRY_VERIFY(!m_window->searching());
-    QCOMPARE(cell(1, Ledger::kStateColumn), QStringLiteral("红冲"));
-    QCOMPARE(cell(0, Ledger::kStateColumn), QStringLiteral("正常"));
+    QCOMPARE(cell(1, ResultModel::kStateColumn), QStringLiteral("红冲"));
+    QCOMPARE(cell(0, ResultModel::kStateColumn), QStringLiteral("正常"));
     QCOMPARE(ledger().findClaimByInvoice("044001900311", "12_45").size(), size_t(1));
     ui<QCheckBox>("flaggedOnly")->setChecked(true);
     search();
@@ -544,8 +545,8 @@ void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
     ui<QComboBox>("comboDepartment")->setCurrentText(QStringLiteral("行政部"));
     search();
     QCOMPARE(m_window->results().rows(), 1);
-    QCOMPARE(cell(0, Ledger::kDepartmentColumn), QStringLiteral("行政部"));
-    QCOMPARE(cell(0, Ledger::kCategoryColumn), QStringLiteral("办公费"));
+    QCOMPARE(cell(0, ResultModel::kDepartmentColumn), QStringLiteral("行政部"));
+    QCOMPARE(cell(0, ResultModel::kCategoryColumn), QStringLiteral("办公费"));
 
     // 导出凭证 of that one claim, as U8 text.
     const QString text = m_folder->file(QStringLiteral("凭证.txt"));
@@ -578,7 +579,7 @@ void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
     ui<QComboBox>("comboDepartment")->setCurrentText(QStringLiteral("销售部"));
     search();
     QCOMPARE(m_window->results().rows(), 1);
-    QCOMPARE(cell(0, Ledger::kCategoryColumn), QString());
+    QCOMPARE(cell(0, ResultModel::kCategoryColumn), QString());
     QTest::mouseClick(ui<QPushButton>("vouchers"), Qt::LeftButton);
     QCOMPARE(m_ui->notices.lastText(),
              QStringLiteral("不能导出凭证：发票 066001900511/27182818 没有费用类别"));

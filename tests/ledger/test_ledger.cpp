@@ -1072,6 +1072,23 @@ void TestLedger::recheckKeepsAnswersAndLogsChanges()
     for (const Ledger::SearchRow& r : m_ledger->search(everything()))
         states << display::text(r[Ledger::kStateColumn], display::NullAs::Empty);
     QCOMPARE(states, (QStringList{"红冲", "", "正常"}));
+    // One check state, the latest known: in a found row and in the archive's index.
+    QStringList latest;
+    for (const Ledger::SearchRow& r : m_ledger->search(everything()))
+        latest << Ledger::checkState(r);
+    QStringList archived;
+    m_ledger->archiveRows(everything(),
+                          [&archived](const Ledger::ArchiveRow& r) { archived << r.checkState; });
+    QCOMPARE(latest, (QStringList{"红冲", "", "正常"}));
+    QCOMPARE(archived, latest);
+    Ledger::Claim notAskedAgain = claim("033001", "4");
+    notAskedAgain.unchecked = QStringLiteral("未核验：无法连接核验服务");
+    QVERIFY(m_ledger->insertClaimOnce(notAskedAgain).empty());
+    Ledger::SearchCriteria fourth = everything();
+    fourth.number = QStringLiteral("4");
+    QCOMPARE(Ledger::checkState(m_ledger->search(fourth).at(0)),
+             QStringLiteral("未核验：无法连接核验服务")); // not asked again: as stored
+    QCOMPARE(m_ledger->revokeClaim("033001", "4", QStringLiteral("试")), 1);
     Ledger::SearchCriteria flagged = everything();
     flagged.flaggedOnly = true;
     const auto found = m_ledger->search(flagged);
