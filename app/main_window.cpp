@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/paths.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -21,7 +22,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 MainWindow::MainWindow(const Setup& setup, const NewsSource& news, Ledger ledger, UiSeams seams,
                        QWidget* parent)
@@ -232,4 +236,35 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     event->accept();
     emit quitConfirmed();
+}
+
+void MainWindow::returnFocusFrom(QWidget* window, Opener opener)
+{
+    m_opened.emplace_back(window, opener);
+    window->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Hide)
+        return QMainWindow::eventFilter(watched, event);
+    const auto closed = std::find_if(m_opened.begin(), m_opened.end(),
+                                     [watched](const auto& w) { return w.first == watched; });
+    if (closed != m_opened.end()) {
+        const Opener opener = closed->second;
+        // Once the event loop runs again: a window that gives way to
+        // another (the scan window to the form) is no window closed.
+        QTimer::singleShot(0, this, [this, opener] {
+            const bool stillOpen = std::any_of(m_opened.begin(), m_opened.end(),
+                                               [](const auto& w) { return w.first->isVisible(); });
+            if (stillOpen || !isVisible() || QApplication::activeModalWidget())
+                return;
+            activateWindow();
+            raise();
+            // As a keyboard focus, which the style draws with its frame.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            pushButton[static_cast<size_t>(opener)]->setFocus(Qt::TabFocusReason);
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ActionRunner;
 class QGroupBox;
@@ -49,6 +51,17 @@ public:
     // Whether a backup or a restore is being written (beside the UI thread).
     bool backingUp() const;
 
+    // The buttons that open other windows.
+    enum class Opener
+    {
+        Entry = 0,   // 发票录入: the scan window, the invoice form, the batch
+        History = 1, // 发票查询
+    };
+    // Once `window` and every other window watched so are hidden, the main
+    // window takes the keyboard focus back on the button that opens it,
+    // drawn as a focus, so Space and Enter go on from there.
+    void returnFocusFrom(QWidget* window, Opener opener);
+
 public slots:
     void openTaxSite();
     // 数据备份: asks for the target, then writes the backup beside the UI
@@ -72,6 +85,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void init_ui(const NewsSource& news);
@@ -87,6 +101,7 @@ private:
     QMenu* backupMenu = nullptr;
     QGroupBox* newsBox = nullptr;
     QList<QLabel*> newsLabels;
+    std::vector<std::pair<QWidget*, Opener>> m_opened; // the windows the buttons open
 
     Setup m_setup;
     Ledger m_ledger;

@@ -64,4 +64,9 @@ void WindowSet::wire()
     QObject::connect(main, &MainWindow::batchRequested, m_batchWindow.get(),
                      &BatchWindow::openBatch);
     QObject::connect(main, &MainWindow::quitConfirmed, main, [] { QCoreApplication::exit(0); });
+    // Closed, each gives the focus back to the button that opened it.
+    main->returnFocusFrom(scan, MainWindow::Opener::Entry);
+    main->returnFocusFrom(m_invoiceForm, MainWindow::Opener::Entry);
+    main->returnFocusFrom(m_batchWindow.get(), MainWindow::Opener::Entry);
+    main->returnFocusFrom(m_historyWindow.get(), MainWindow::Opener::History);
 }

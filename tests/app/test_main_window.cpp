@@ -94,6 +94,7 @@ private slots:
     void news();
     void newsLinkOpensInBrowser();
     void toolkitSpeaksChinese();
+    void focusReturnsToTheOpeningButton();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -526,6 +527,40 @@ void TestMainWindow::toolkitSpeaksChinese()
     QVERIFY(toolkit_translation::install(*QCoreApplication::instance()));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+}
+
+// A window the main window opened, closed: the focus is back on the
+// button that opens it, drawn as a keyboard focus, once every such window
+// is closed.
+void TestMainWindow::focusReturnsToTheOpeningButton()
+{
+    QWidget scan;
+    QWidget form;
+    QWidget history;
+    m_window->returnFocusFrom(&scan, MainWindow::Opener::Entry);
+    m_window->returnFocusFrom(&form, MainWindow::Opener::Entry);
+    m_window->returnFocusFrom(&history, MainWindow::Opener::History);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto* entry = child<QPushButton>(m_window.get(), "pushButton_0");
+    auto* query = child<QPushButton>(m_window.get(), "pushButton_1");
+
+    history.show();
+    QApplication::setActiveWindow(&history);
+    history.hide();
+    QTRY_COMPARE(QApplication::focusWidget(), query);
+    QVERIFY(m_window->testAttribute(Qt::WA_KeyboardFocusChange)); // the frame is drawn
+
+    // The scan window gives way to the form: only once both are gone.
+    scan.show();
+    QApplication::setActiveWindow(&scan);
+    form.show();
+    scan.hide();
+    QTest::qWait(20);
+    QVERIFY(QApplication::focusWidget() != entry);
+    form.hide();
+    QTRY_COMPARE(QApplication::focusWidget(), entry);
 }
 
 QTEST_MAIN(TestMainWindow)
