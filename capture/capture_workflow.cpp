@@ -96,7 +96,10 @@ bool CaptureWorkflow::holdScan(const QString& scan)
     if (type != ScanMode || !(m_scanWindow.isVisible() || m_form.isVisible()))
         return false;
     m_heldScans << scan;
+    // Said where the clerk looks: the scan window, and the form it waits behind.
     m_scanWindow.showStatus(kScanReceived);
+    if (m_form.isVisible())
+        m_form.showSaved(kScanReceived);
     QMetaObject::invokeMethod(
         &m_scanWindow, [this] { takeHeldScan(); }, Qt::QueuedConnection);
     return true;

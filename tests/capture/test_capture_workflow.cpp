@@ -382,6 +382,7 @@ void TestCaptureWorkflow::scanBehindAQuestionIsTaken()
         QTRY_COMPARE(testing_support::child<QLabel>(m_scan, QStringLiteral("labelStatus"))->text(),
                      CaptureWorkflow::kScanReceived);
         QCOMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345678"));
+        QCOMPARE(testing_support::formStatus(m_form)->text(), CaptureWorkflow::kScanReceived);
         QTest::mouseClick(testing_support::exitButton(m_form), Qt::LeftButton);
     }
     QTRY_COMPARE(formField(m_form, F::FieldNumber)->text(), QStringLiteral("12345679"));
