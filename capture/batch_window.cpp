@@ -3,6 +3,7 @@
 #include "capture/batch_sheet.h"
 #include "capture/einvoice_paths.h"
 #include "ledger/compact_date.h"
+#include "platform/on_screen.h"
 #include "sheets/print_preview.h"
 #include "sheets/print_sheet.h"
 #include "sheets/workbook_export.h"
@@ -183,6 +184,7 @@ void BatchWindow::openBatch()
     m_namesWork.run<QStringList>([names](const BackgroundWork::Job&) { return names.knownNames(); },
                                  [this](const QStringList& known) { m_names->setNames(known); });
     show();
+    on_screen::fit(this); // a small screen: the whole window, 状态 included
     raise();
     activateWindow();
     lineEdit_scan->setFocus();
@@ -253,6 +255,13 @@ void BatchWindow::removeChosen()
         batchTable->selectRow(std::min(next, m_batch.size() - 1));
 }
 
+namespace {
+
+constexpr int kStatusRoom = 200; // what 状态 keeps of the table's width
+constexpr int kNarrowest = 80;   // a column cut no narrower
+
+} // namespace
+
 void BatchWindow::render()
 {
     batchTable->setRowCount(m_batch.size());
@@ -260,13 +269,29 @@ void BatchWindow::render()
         for (int column = 0; column < BatchSheet::kColumns; ++column) {
             const QString text = BatchSheet::lineText(m_batch, row, column);
             QTableWidgetItem* item = batchTable->item(row, column);
-            if (!item)
-                batchTable->setItem(row, column, new QTableWidgetItem(text));
-            else if (item->text() != text)
+            if (!item) {
+                item = new QTableWidgetItem(text);
+                batchTable->setItem(row, column, item);
+            } else if (item->text() != text) {
                 item->setText(text);
+            }
+            item->setToolTip(text); // whole, where its column cuts it
         }
     // Codes and 20-digit numbers are read whole; sizing ends the last column's stretch.
     batchTable->resizeColumnsToContents();
+    // Where the lines are wider than the table, a long file name or trip,
+    // then a long type, give way (whole in their tooltips), so 状态 stays in view.
+    int excess = -(batchTable->viewport()->width() - kStatusRoom);
+    for (int column = 0; column < BatchSheet::ColumnStatus; ++column)
+        excess += batchTable->columnWidth(column);
+    for (const int column : {BatchSheet::ColumnSource, BatchSheet::ColumnType}) {
+        if (excess <= 0)
+            break;
+        const int width = batchTable->columnWidth(column);
+        const int narrower = std::max(kNarrowest, width - excess);
+        batchTable->setColumnWidth(column, narrower);
+        excess -= width - narrower;
+    }
     batchTable->horizontalHeader()->setStretchLastSection(false);
     batchTable->horizontalHeader()->setStretchLastSection(true);
     labelTotals->setText(m_batch.totalsText());

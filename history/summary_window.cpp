@@ -7,6 +7,7 @@
 #include "sheets/workbook_export.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 using namespace QtCharts;
 
 namespace {
+
+constexpr int kChartMargins = 120; // the value axis and the chart's margins
 
 const Ledger::Grouping kGroupings[] = {
     Ledger::Grouping::Claimant,   Ledger::Grouping::Month,    Ledger::Grouping::Type,
@@ -145,7 +148,7 @@ void SummaryWindow::drawChart()
     QFont small = x->labelsFont();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     x->setLabelsFont(small);
-    x->setLabelsAngle(categories.size() > 8 ? -45 : 0);
+    x->setLabelsAngle(labelsAngle(categories, small, chart->width()));
     auto* y = new QValueAxis();
     y->setRange(0, top > 0 ? top * 1.1 : 1);
     // Whole yuan where the bars are tall enough; small amounts keep their fen.
@@ -154,6 +157,21 @@ void SummaryWindow::drawChart()
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+}
+
+int SummaryWindow::labelsAngle(const QStringList& labels, const QFont& font, int width)
+{
+    if (labels.isEmpty())
+        return 0;
+    const QFontMetrics metrics(font);
+    int longest = 0;
+    for (const QString& label : labels)
+        longest = std::max(longest, metrics.horizontalAdvance(label));
+    // The bars share the plot, which the value axis and the margins narrow.
+    const int share = std::max(1, (width - kChartMargins) / static_cast<int>(labels.size()));
+    if (longest <= share)
+        return 0;
+    return longest <= 2 * share ? -45 : -90;
 }
 
 QStringList SummaryWindow::chartCategories() const

@@ -35,6 +35,10 @@ public:
     QList<double> chartValues() const;
     // "N 条金额无法计算", or empty when every amount reads as a number.
     static QString unreadableText(qint64 rows);
+    // The angle the chart's group names are drawn at, so each is read whole
+    // below its bar in a chart `width` wide: level where they fit, turned
+    // where they would be cut (-45°), upright where even that is too narrow.
+    static int labelsAngle(const QStringList& labels, const QFont& font, int width);
 
 public slots:
     void refresh();

@@ -24,4 +24,16 @@ void keep(QWidget* window)
     window->move(placed.topLeft() + (window->pos() - frame.topLeft()));
 }
 
+void fit(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize most = screen->availableGeometry().size() - frame;
+    if (window->width() > most.width() || window->height() > most.height())
+        window->resize(window->size().boundedTo(most).expandedTo(window->minimumSize()));
+    keep(window);
+}
+
 } // namespace on_screen

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -67,6 +68,7 @@ private slots:
     void namesOfferedFromTheRegister();
     void closingAsksWhileClaimableLinesWait_data();
     void closingAsksWhileClaimableLinesWait();
+    void fitsTheScreenWithTheStatusInView();
 
 private:
     void build(const std::string& answer = R"({"message":"ok","data":{"fpztDm":"0"}})",
@@ -514,6 +516,31 @@ void TestBatchWindow::closingAsksWhileClaimableLinesWait()
     QCOMPARE(m_window->isVisible(), !goOn);
     QCOMPARE(batch().size(), goOn ? 0 : 1);
     QVERIFY(ledger().findClaimByInvoice("033001900211", "12345678").empty());
+}
+
+// On a screen smaller than the window, and with a long file name (a
+// trip's tickets, say), the window fits the free area and 状态 stays in view.
+void TestBatchWindow::fitsTheScreenWithTheStatusInView()
+{
+    build();
+    const QRect area = m_window->screen()->availableGeometry();
+    QVERIFY2(area.contains(m_window->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(m_window->frameGeometry().width())
+                            .arg(m_window->frameGeometry().height())
+                            .arg(area.width())
+                            .arg(area.height())));
+    const QString name =
+        QStringLiteral("上海虹桥至北京南G12次二等座王强行程单上海虹桥至北京南G12次二等座"
+                       "王强行程单上海虹桥至北京南.pdf");
+    m_window->addFiles({writePdf(name, kNewPayload)});
+    waitForChecks();
+    auto* table = child<QTableWidget>(m_window.get(), "batchTable");
+    const int status = table->columnViewportPosition(BatchSheet::ColumnStatus);
+    QVERIFY2(status >= 0 && status + 40 < table->viewport()->width(),
+             qPrintable(QString::number(status)));
+    QCOMPARE(table->item(0, BatchSheet::ColumnSource)->toolTip(),
+             table->item(0, BatchSheet::ColumnSource)->text()); // whole in the tooltip
 }
 
 QTEST_MAIN(TestBatchWindow)

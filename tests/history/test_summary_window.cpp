@@ -65,6 +65,8 @@ private slots:
     void monthsChartInDateOrder();
     void exportWritesCaptionsAndTotal();
     void chartSavedAsPng();
+    void labelsReadWhole_data();
+    void labelsReadWhole();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -164,6 +166,31 @@ void TestSummaryWindow::chartSavedAsPng()
     m_ui->dialogs.answer = m_folder->file(QStringLiteral("no/such/folder/chart.png"));
     QTest::mouseClick(testing_support::child<QPushButton>(summary, "saveChart"), Qt::LeftButton);
     QVERIFY(m_ui->notices.lastText().startsWith(QStringLiteral("图表保存失败：")));
+}
+
+void TestSummaryWindow::labelsReadWhole_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("angle");
+    const QStringList types{"增值税电子普通发票", "其他发票（未记录类型）", "电子发票（普通发票）",
+                            "电子发票（铁路电子客票）"};
+    QTest::newRow("three names, wide") << QStringList{"王五", "张三", "赵六"} << 800 << 0;
+    QTest::newRow("months") << QStringList{"2026-09", "2026-10", "2026-11"} << 800 << 0;
+    QTest::newRow("type names share the width") << types << 500 << -45;
+    QTest::newRow("type names, narrow") << types << 300 << -90;
+    QTest::newRow("none") << QStringList() << 800 << 0;
+}
+
+// The group names are turned rather than cut to a character.
+void TestSummaryWindow::labelsReadWhole()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(int, width);
+    QFETCH(int, angle);
+    QFont font;
+    font.setPixelSize(12);
+    QCOMPARE(SummaryWindow::labelsAngle(labels, font, width), angle);
 }
 
 QTEST_MAIN(TestSummaryWindow)
