@@ -1,8 +1,8 @@
 #include "history/claim_actions.h"
 
 #include "booking/voucher_export.h"
-#include "history/result_model.h"
 #include "einvoice/invoice_file.h"
+#include "history/result_model.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
 #include "ledger/plain_text.h"
@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <map>
 
 const QString ClaimActions::kNoOriginal = QStringLiteral("该发票没有保存原件");
 const QString ClaimActions::kOriginalsFolder = QStringLiteral("kovira-originals-");
@@ -95,9 +97,10 @@ ClaimActions::Outcome ClaimActions::revoke(const QString& code, const QString& n
                  QStringLiteral("该发票已不在报销记录中"), QStringLiteral("已撤销报销：") + number);
 }
 
-ClaimActions::Outcome ClaimActions::correct(const QString& code, const QString& number,
-                                            QStringList shown)
+ClaimActions::Outcome ClaimActions::correct(const std::vector<ShownClaim>& claims)
 {
+    if (claims.empty())
+        return {};
     // The names are typed; the department and category, where the settings
     // list any, are chosen from those lists (or none), so no typo is booked.
     struct Asked
@@ -111,19 +114,28 @@ ClaimActions::Outcome ClaimActions::correct(const QString& code, const QString& 
                                  {QStringLiteral("备注："), 7, {}}};
     if (!m_costs.departments.isEmpty())
         fields.push_back({Ledger::kDepartmentCaption + QStringLiteral("："),
-                          ResultModel::kDepartmentColumn, QStringList{QString()} + m_costs.departments});
+                          ResultModel::kDepartmentColumn,
+                          QStringList{QString()} + m_costs.departments});
     if (!m_costs.categories.empty())
-        fields.push_back({Ledger::kCategoryCaption + QStringLiteral("："), ResultModel::kCategoryColumn,
+        fields.push_back({Ledger::kCategoryCaption + QStringLiteral("："),
+                          ResultModel::kCategoryColumn,
                           QStringList{QString()} + m_costs.categoryNames()});
-    while (shown.size() < ResultModel::kColumns)
-        shown << QString();
+    const auto padded = [](QStringList row) {
+        while (row.size() < ResultModel::kColumns)
+            row << QString();
+        return row;
+    };
+    const QStringList first = padded(claims.front().row);
     // A booking the settings no longer list stays choosable as it is.
     for (Asked& f : fields)
-        if (!f.choices.isEmpty() && !f.choices.contains(shown[f.column]))
-            f.choices << shown[f.column];
+        if (!f.choices.isEmpty() && !f.choices.contains(first[f.column]))
+            f.choices << first[f.column];
+    const QString title = claims.size() == 1
+                              ? QStringLiteral("修改报销信息")
+                              : QStringLiteral("修改报销信息（%1 张发票）").arg(claims.size());
+    std::map<int, QString> changed; // column -> the answer, where it differs from the first's
     for (const auto& [label, column, choices] : fields) {
-        const auto answer = m_seams.askText(
-            m_window, {QStringLiteral("修改报销信息"), label, shown[column], choices});
+        const auto answer = m_seams.askText(m_window, {title, label, first[column], choices});
         if (answer && !choices.isEmpty() && !choices.contains(*answer)) {
             m_seams.notice(QStringLiteral("修改报销信息"),
                            QStringLiteral("%1不在设置所列之中：%2").arg(label.chopped(1), *answer));
@@ -136,16 +148,25 @@ ClaimActions::Outcome ClaimActions::correct(const QString& code, const QString& 
                            plain_text::controlCharacterNotice(label.chopped(1)));
             return {};
         }
-        shown[column] = *answer;
+        if (*answer != first[column] || claims.size() == 1)
+            changed[column] = *answer;
     }
-    return apply(
-        [&] {
-            return m_ledger.correctClaim(code, number,
-                                         {shown[4], shown[6], shown[7],
-                                          shown[ResultModel::kDepartmentColumn].trimmed(),
-                                          shown[ResultModel::kCategoryColumn].trimmed()});
-        },
-        QStringLiteral("报销信息没有变化"), QStringLiteral("已修改报销信息：") + number);
+    std::vector<Ledger::Correction> corrections;
+    for (const ShownClaim& c : claims) {
+        QStringList row = padded(c.row);
+        for (const auto& [column, answer] : changed)
+            row[column] = answer;
+        corrections.push_back(
+            {c.code,
+             c.number,
+             {row[4], row[6], row[7], row[ResultModel::kDepartmentColumn].trimmed(),
+              row[ResultModel::kCategoryColumn].trimmed()}});
+    }
+    const QString done = claims.size() == 1
+                             ? QStringLiteral("已修改报销信息：") + claims.front().number
+                             : QStringLiteral("已修改报销信息：%1 张发票").arg(claims.size());
+    return apply([&] { return m_ledger.correctClaims(corrections); },
+                 QStringLiteral("报销信息没有变化"), done);
 }
 
 QString ClaimActions::showLog(const QString& code, const QString& number)

@@ -39,10 +39,18 @@ public:
     // 撤销报销: asks for the reason (required), confirms with the invoice's
     // code and number, and revokes the claim.
     Outcome revoke(const QString& code, const QString& number);
+    // A claim as the table shows it (ResultModel's columns).
+    struct ShownClaim
+    {
+        QString code, number;
+        QStringList row;
+    };
     // 修改报销信息: asks for the claimant, checker and remark in turn, then
     // the department and category where the settings list any, each
-    // prefilled from `shown` (the row as the table shows it), and stores them.
-    Outcome correct(const QString& code, const QString& number, QStringList shown);
+    // prefilled from the first claim's row, and stores them. Several claims
+    // (a claim number's invoices) are corrected at once, in one write: each
+    // field changed is changed in all of them, the others stay each one's own.
+    Outcome correct(const std::vector<ShownClaim>& claims);
     // 操作记录: the claim's log, in a notice.
     QString showLog(const QString& code, const QString& number);
     // 导出凭证: the claims `criteria` match as vouchers (VoucherExport), as a

@@ -35,6 +35,7 @@ const QSize kDesigned(1100, 530);
 } // namespace
 
 const QString InfoSqlWindow::kSelectFirst = QStringLiteral("请先选择一条记录");
+const QString InfoSqlWindow::kOneAtATime = QStringLiteral("撤销报销每次一张，请只选择一条记录");
 
 const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("未税金额"),
@@ -227,6 +228,8 @@ void InfoSqlWindow::init_ui()
     tableWidget->setGeometry(20, 130, 1060, 330);
     tableWidget->setModel(model);
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Several rows (a claim number's invoices) are corrected at once.
+    tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Columns fit their texts, sampling at most the first 1,000 rows.
     tableWidget->horizontalHeader()->setResizeContentsPrecision(1000);
@@ -524,20 +527,32 @@ void InfoSqlWindow::ended(const ClaimActions::Outcome& outcome)
 
 void InfoSqlWindow::revokeSelected()
 {
-    if (const auto invoice = changeableInvoice())
-        ended(m_claims->revoke(invoice->first, invoice->second));
+    const auto invoice = changeableInvoice();
+    if (!invoice)
+        return;
+    // Each revocation has its own reason: one invoice at a time.
+    if (tableWidget->selectionModel()->selectedRows().size() > 1) {
+        labelStatus->setText(kOneAtATime);
+        return;
+    }
+    ended(m_claims->revoke(invoice->first, invoice->second));
 }
 
 void InfoSqlWindow::correctSelected()
 {
-    const auto invoice = changeableInvoice();
-    if (!invoice)
+    if (!changeableInvoice())
         return;
-    const int row = tableWidget->selectionModel()->selectedRows().first().row();
-    QStringList shown;
-    for (int column = 0; column < ResultModel::kColumns; ++column)
-        shown << model->text(row, column);
-    ended(m_claims->correct(invoice->first, invoice->second, shown));
+    QModelIndexList rows = tableWidget->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end()); // in the table's order, the first prefilled
+    std::vector<ClaimActions::ShownClaim> claims;
+    for (const QModelIndex& index : rows) {
+        const int row = index.row();
+        QStringList shown;
+        for (int column = 0; column < ResultModel::kColumns; ++column)
+            shown << model->text(row, column);
+        claims.push_back({shown[0], shown[1], shown});
+    }
+    ended(m_claims->correct(claims));
 }
 
 void InfoSqlWindow::showLog()

@@ -68,6 +68,7 @@ public:
     // The summary window, once 汇总 was pressed; null before.
     const SummaryWindow* summaryWindow() const { return m_summary.get(); }
     static const QString kSelectFirst;
+    static const QString kOneAtATime; // 撤销报销 with several rows selected
     // The sheet Ctrl+P prints: the company, the criteria of the rows shown,
     // the rows, the totals and the signature lines, as HTML.
     QString printedSheet() const;

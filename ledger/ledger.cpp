@@ -321,7 +321,12 @@ int Ledger::revokeClaim(const QString& code, const QString& number, const QStrin
 int Ledger::correctClaim(const QString& code, const QString& number,
                          const ClaimFields& fields) const
 {
-    return m_store->correctClaim(code, number, fields, stamp());
+    return correctClaims({{code, number, fields}});
+}
+
+int Ledger::correctClaims(const std::vector<Correction>& corrections) const
+{
+    return m_store->correctClaims(corrections, stamp());
 }
 
 std::vector<Ledger::LogEntry> Ledger::logOf(const QString& code, const QString& number) const

@@ -359,6 +359,15 @@ public:
     // Changes the claim's own fields, logging the old and new values of those
     // that changed, in one write. Returns how many rows changed.
     int correctClaim(const QString& code, const QString& number, const ClaimFields& fields) const;
+    // One invoice's claim, corrected to these fields.
+    struct Correction
+    {
+        QString code, number;
+        ClaimFields fields;
+    };
+    // Several claims corrected in one write: all of them, or (on a failure)
+    // none. Returns how many rows changed.
+    int correctClaims(const std::vector<Correction>& corrections) const;
     // The invoice's log, oldest first.
     std::vector<LogEntry> logOf(const QString& code, const QString& number) const;
     // The claimant and checker (remark empty) of the last claim standing
@@ -381,7 +390,8 @@ public:
     {
         QString id, type, code, number, amount, issueDate, claimant, checker, remark, claimDate,
             claimNo;
-        QString checkState; // the last re-check's state, or the claim's 未核验：…; empty: none known
+        QString
+            checkState; // the last re-check's state, or the claim's 未核验：…; empty: none known
     };
     // The claims the criteria match, in the order they were stored.
     void archiveRows(const SearchCriteria& criteria,

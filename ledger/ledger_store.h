@@ -54,9 +54,9 @@ public:
                                                   bool numbered) const = 0;
     virtual int revokeClaim(const QString& code, const QString& number, const QString& reason,
                             const Ledger::AuditStamp& stamp) const = 0;
-    virtual int correctClaim(const QString& code, const QString& number,
-                             const Ledger::ClaimFields& fields,
-                             const Ledger::AuditStamp& stamp) const = 0;
+    // Every correction or none, in one write.
+    virtual int correctClaims(const std::vector<Ledger::Correction>& corrections,
+                              const Ledger::AuditStamp& stamp) const = 0;
     virtual std::vector<Ledger::LogEntry> logOf(const QString& code,
                                                 const QString& number) const = 0;
     // The names of the last claim standing that `user` stored from `computer`.

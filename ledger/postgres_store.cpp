@@ -441,35 +441,39 @@ int PostgresStore::revokeClaim(const QString& code, const QString& number, const
     });
 }
 
-int PostgresStore::correctClaim(const QString& code, const QString& number,
-                                const Ledger::ClaimFields& fields,
-                                const Ledger::AuditStamp& stamp) const
+int PostgresStore::correctClaims(const std::vector<Ledger::Correction>& corrections,
+                                 const Ledger::AuditStamp& stamp) const
 {
     return onConnection([&](PgConnection& db) {
         PgTransaction transaction(db);
         stampTransaction(db, stamp);
-        const auto [rows, before] = claimFields(db, code, number);
-        const auto changed = Ledger::changes(before, fields);
-        Ledger::ClaimFields cost;
-        if (rows != 0)
-            for (const auto& r : db.exec("select coalesce(department, ''), coalesce(category, '') "
-                                         "from FpClaimInfo where fpcode = $1 and fpnum = $2",
-                                         {code, number}))
-                cost = {{}, {}, {}, r[0], r[1]};
-        const bool costChanged = !Ledger::costChanges(cost, fields).first.isEmpty();
-        if (rows == 0 || (changed.first.isEmpty() && !costChanged))
-            return 0; // nothing claimed, or nothing to change: nothing logged either
-        // The server's triggers log each change.
-        if (!changed.first.isEmpty())
-            db.exec("update FpMain set claimant = $1, chker = $2, remark = $3 where fpcode = $4 "
-                    "and fpnum = $5",
-                    {fields.claimant, fields.chker, fields.remark, code, number});
-        if (costChanged)
-            db.exec("select kovira_correct_cost($1, $2, $3, $4)",
-                    {code, number, orNull(fields.department), orNull(fields.category)},
-                    PgConnection::Nulls::Null);
+        int changedRows = 0;
+        for (const auto& [code, number, fields] : corrections) {
+            const auto [rows, before] = claimFields(db, code, number);
+            const auto changed = Ledger::changes(before, fields);
+            Ledger::ClaimFields cost;
+            if (rows != 0)
+                for (const auto& r :
+                     db.exec("select coalesce(department, ''), coalesce(category, '') "
+                             "from FpClaimInfo where fpcode = $1 and fpnum = $2",
+                             {code, number}))
+                    cost = {{}, {}, {}, r[0], r[1]};
+            const bool costChanged = !Ledger::costChanges(cost, fields).first.isEmpty();
+            if (rows == 0 || (changed.first.isEmpty() && !costChanged))
+                continue; // nothing claimed, or nothing to change: nothing logged either
+            // The server's triggers log each change.
+            if (!changed.first.isEmpty())
+                db.exec("update FpMain set claimant = $1, chker = $2, remark = $3 where "
+                        "fpcode = $4 and fpnum = $5",
+                        {fields.claimant, fields.chker, fields.remark, code, number});
+            if (costChanged)
+                db.exec("select kovira_correct_cost($1, $2, $3, $4)",
+                        {code, number, orNull(fields.department), orNull(fields.category)},
+                        PgConnection::Nulls::Null);
+            changedRows += rows;
+        }
         transaction.commit();
-        return rows;
+        return changedRows;
     });
 }
 

@@ -788,13 +788,12 @@ int SqliteStore::revokeClaim(const QString& code, const QString& number, const Q
     return rows;
 }
 
-int SqliteStore::correctClaim(const QString& code, const QString& number,
-                              const Ledger::ClaimFields& fields,
-                              const Ledger::AuditStamp& stamp) const
+namespace {
+
+// One claim corrected within the caller's write; the rows it changed.
+int correctOne(SqliteConnection& db, const QString& code, const QString& number,
+               const Ledger::ClaimFields& fields, const Ledger::AuditStamp& stamp)
 {
-    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
-    db.setBusyTimeout(kClaimWaitMs);
-    WriteTransaction transaction(db);
     const auto [rows, before] = claimFields(db, code, number);
     const auto changed = Ledger::changes(before, fields);
     const Ledger::ClaimFields cost =
@@ -826,6 +825,20 @@ int SqliteStore::correctClaim(const QString& code, const QString& number,
         update.step();
         insertLog(db, stamp, Ledger::kCorrectAction, code, number, costChanged, QString());
     }
+    return rows;
+}
+
+} // namespace
+
+int SqliteStore::correctClaims(const std::vector<Ledger::Correction>& corrections,
+                               const Ledger::AuditStamp& stamp) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    db.setBusyTimeout(kClaimWaitMs);
+    WriteTransaction transaction(db);
+    int rows = 0;
+    for (const Ledger::Correction& c : corrections)
+        rows += correctOne(db, c.code, c.number, c.fields, stamp);
     transaction.commit();
     return rows;
 }

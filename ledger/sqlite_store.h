@@ -47,8 +47,8 @@ public:
                                           bool numbered) const override;
     int revokeClaim(const QString& code, const QString& number, const QString& reason,
                     const Ledger::AuditStamp& stamp) const override;
-    int correctClaim(const QString& code, const QString& number, const Ledger::ClaimFields& fields,
-                     const Ledger::AuditStamp& stamp) const override;
+    int correctClaims(const std::vector<Ledger::Correction>& corrections,
+                      const Ledger::AuditStamp& stamp) const override;
     std::vector<Ledger::LogEntry> logOf(const QString& code, const QString& number) const override;
     QStringList knownNames(int limit) const override;
     std::optional<Ledger::ClaimFields> lastNames(const QString& user,

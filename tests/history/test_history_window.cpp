@@ -107,6 +107,7 @@ private slots:
     void revokeAsksReasonAndConfirms_data();
     void revokeAsksReasonAndConfirms();
     void correctAsksEachFieldPrefilled();
+    void correctsAClaimNumberAtOnce();
     void logAndRevokedClaimsShown();
     void claimPeriods_data();
     void claimPeriods();
@@ -301,9 +302,8 @@ void TestHistoryWindow::searchShowsRowsByDisplayRule()
                  InfoSqlWindow::DataRowName[c]);
     QCOMPARE(InfoSqlWindow::DataRowName[2], QStringLiteral("未税金额"));
     // A claim without a claim number or check state shows them empty, not None.
-    const QStringList first = {
-        "033001900211", "00012345", "100.0", "20210316", "张三", "20210320", "李四",
-        "None",         "",         "",      "",         ""};
+    const QStringList first = {"033001900211", "00012345", "100.0", "20210316", "张三", "20210320",
+                               "李四",         "None",     "",      "",         "",     ""};
     for (int c = 0; c < ResultModel::kColumns; ++c)
         QCOMPARE(cell(0, c), first[c]);
     QCOMPARE(model()->data(model()->index(0, 2), Qt::DisplayRole).toString(),
@@ -1073,6 +1073,48 @@ void TestHistoryWindow::correctAsksEachFieldPrefilled()
     QCOMPARE(rows[0].chker.text, QStringLiteral("赵六"));
     QCOMPARE(rows[0].remark.text, QStringLiteral("补记"));
     QCOMPARE(m_window->statusText(), QStringLiteral("已修改报销信息：00012345"));
+}
+
+// The invoices of one claim number, selected together: one set of questions
+// corrects them all in one write; what was not changed stays each one's own.
+void TestHistoryWindow::correctsAClaimNumberAtOnce()
+{
+    std::vector<Ledger::NewClaim> trip;
+    for (const char* number : {"20000001", "20000002", "20000003"}) {
+        Ledger::Claim c = claim("033001900211", number, "20230105", QStringLiteral("王强"));
+        c.remark = QStringLiteral("车票 ") + QLatin1String(number);
+        trip.push_back({c, std::nullopt});
+    }
+    const Ledger::BatchOutcome stored = ledger().insertClaimsOnce(trip, true);
+    QVERIFY(stored.stored());
+    m_window =
+        std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), InfoSqlWindow::Options{true});
+    m_window->openHistory();
+    ui<QLineEdit>("lineEditClaimNo")->setText(stored.claimNo);
+    search();
+    QCOMPARE(model()->rowCount(), 3);
+    auto* table = ui<QTableView>("tableWidget");
+    table->setFocus();
+    table->selectAll();
+
+    // 撤销报销 takes one at a time: its reason is that claim's own.
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(m_window->statusText(), InfoSqlWindow::kOneAtATime);
+    QVERIFY(m_ui->questions.empty());
+
+    m_ui->answers = {QString("王刚"), QString("李四"), QString("车票 20000001")};
+    QTest::keyClick(table, Qt::Key_F2);
+    QTRY_VERIFY(!m_window->searching());
+    QCOMPARE(m_ui->questions.size(), size_t(3)); // once for the three
+    QCOMPARE(m_ui->questions[0].title, QStringLiteral("修改报销信息（3 张发票）"));
+    QCOMPARE(m_window->statusText(), QStringLiteral("已修改报销信息：3 张发票"));
+    for (const char* number : {"20000001", "20000002", "20000003"}) {
+        const auto rows = ledger().findClaimByInvoice("033001900211", QLatin1String(number));
+        QCOMPARE(rows.at(0).claimant.text, QStringLiteral("王刚"));
+        QCOMPARE(rows.at(0).remark.text, QStringLiteral("车票 ") + QLatin1String(number));
+        QCOMPARE(ledger().logOf("033001900211", QLatin1String(number)).back().newValues,
+                 QStringLiteral("报销人：王刚"));
+    }
 }
 
 // 操作记录 lists the selected claim's log; 显示已撤销 searches the revoked claims,
