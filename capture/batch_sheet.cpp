@@ -1,5 +1,7 @@
 #include "capture/batch_sheet.h"
 
+#include "sheets/amount_words.h"
+
 const QStringList BatchSheet::kCaptions = {QStringLiteral("发票类型"), QStringLiteral("发票代码"),
                                            QStringLiteral("发票号码"), QStringLiteral("金额"),
                                            QStringLiteral("开票日期"), QStringLiteral("来源"),
@@ -8,6 +10,20 @@ const QStringList BatchSheet::kCaptions = {QStringLiteral("发票类型"), QStri
 const QString BatchSheet::kScanned = QStringLiteral("扫描");
 const QString BatchSheet::kSubtotal = QStringLiteral("小计");
 const QString BatchSheet::kClaimNo = QStringLiteral("报销单号");
+const QString BatchSheet::kInWords = QStringLiteral("合计（大写）");
+
+BatchSheet::BatchSheet(const ClaimBatch& batch, const Names& names)
+    : m_batch(batch), m_subtotals(batch.subtotals())
+{
+    m_tail.emplace_back(kInWords, amount_words::of(batch.totals().amount));
+    const std::pair<QString, QString> rows[] = {{kClaimNo, batch.claimNo()},
+                                                {QStringLiteral("报销人"), names.claimant},
+                                                {Ledger::kDepartmentCaption, names.department},
+                                                {Ledger::kCategoryCaption, names.category}};
+    for (const auto& [caption, text] : rows)
+        if (!text.trimmed().isEmpty())
+            m_tail.emplace_back(caption, text.trimmed());
+}
 
 QString BatchSheet::lineText(const ClaimBatch& batch, int row, int column)
 {
@@ -61,10 +77,11 @@ QString BatchSheet::text(int row, int column) const
             return QString();
         }
     }
-    if (row > m_batch.size() + int(m_subtotals.size())) { // the claim number's
+    if (const int tail = row - m_batch.size() - int(m_subtotals.size()) - 1; tail >= 0) {
+        const auto& [caption, text] = m_tail.at(size_t(tail));
         if (column == ColumnType)
-            return kClaimNo;
-        return column == ColumnCode ? m_batch.claimNo() : QString();
+            return caption;
+        return column == ColumnCode ? text : QString();
     }
     // The totals row: the claimable (or claimed) amount under the amounts.
     switch (column) {

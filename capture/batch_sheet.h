@@ -26,11 +26,18 @@ public:
         kColumns
     };
 
-    explicit BatchSheet(const ClaimBatch& batch) : m_batch(batch), m_subtotals(batch.subtotals()) {}
+    // Whom and what the claim is booked to, on rows of their own after the
+    // totals (where given).
+    struct Names
+    {
+        QString claimant, department, category;
+    };
+
+    explicit BatchSheet(const ClaimBatch& batch, const Names& names = Names());
 
     int rows() const override
     {
-        return m_batch.size() + int(m_subtotals.size()) + 1 + (m_batch.claimNo().isEmpty() ? 0 : 1);
+        return m_batch.size() + int(m_subtotals.size()) + 1 + int(m_tail.size());
     }
     int columns() const override { return kColumns; }
     QString text(int row, int column) const override;
@@ -41,8 +48,12 @@ public:
     static const QString kScanned;  // the source of a scanned line: "扫描"
     static const QString kSubtotal; // "小计", on a type's subtotal row
     static const QString kClaimNo;  // "报销单号", on the claim number's row
+    static const QString kInWords;  // "合计（大写）", the total in capital numerals
 
 private:
     const ClaimBatch& m_batch;
     std::vector<ClaimBatch::Subtotal> m_subtotals;
+    // After the totals: the total in words, the claim number once claimed,
+    // the claimant, department and category where given (caption, text).
+    std::vector<std::pair<QString, QString>> m_tail;
 };

@@ -381,9 +381,10 @@ void BatchWindow::exportBatch()
         notice(QStringLiteral("批次中没有发票"));
         return;
     }
-    const BatchSheet sheet(m_batch);
+    const BatchSheet sheet(m_batch, sheetNames());
+    // Named by its claim number once claimed, so each batch of a day has its own.
     workbook_export::run(this, m_seams, m_ledger, BatchSheet::kCaptions, sheet,
-                         QStringLiteral("批量报销清单已导出至："));
+                         QStringLiteral("批量报销清单已导出至："), m_batch.claimNo());
 }
 
 void BatchWindow::printBatch()
@@ -392,7 +393,13 @@ void BatchWindow::printBatch()
         notice(QStringLiteral("批次中没有发票"));
         return;
     }
-    print_preview::show(this, printedSheet());
+    print_preview::show(this, printedSheet(), m_batch.claimNo());
+}
+
+BatchSheet::Names BatchWindow::sheetNames() const
+{
+    return {lineEdit_claimant->text(), comboDepartment->currentText(),
+            comboCategory->currentText()};
 }
 
 QString BatchWindow::printedSheet() const
@@ -400,13 +407,15 @@ QString BatchWindow::printedSheet() const
     QStringList subject = {m_batch.claimNo().isEmpty()
                                ? QStringLiteral("尚未报销")
                                : QStringLiteral("报销单号：") + m_batch.claimNo()};
-    const std::pair<QString, const QLineEdit*> fields[] = {
-        {QStringLiteral("报销人："), lineEdit_claimant},
-        {QStringLiteral("核验人："), lineEdit_chker},
-        {QStringLiteral("备注："), lineEdit_remark}};
-    for (const auto& [caption, edit] : fields)
-        if (!edit->text().trimmed().isEmpty())
-            subject << caption + edit->text().trimmed();
+    const std::pair<QString, QString> fields[] = {
+        {QStringLiteral("报销人："), lineEdit_claimant->text()},
+        {QStringLiteral("核验人："), lineEdit_chker->text()},
+        {QStringLiteral("备注："), lineEdit_remark->text()},
+        {Ledger::kDepartmentCaption + QStringLiteral("："), comboDepartment->currentText()},
+        {Ledger::kCategoryCaption + QStringLiteral("："), comboCategory->currentText()}};
+    for (const auto& [caption, text] : fields)
+        if (!text.trimmed().isEmpty())
+            subject << caption + text.trimmed();
     const BatchSheet sheet(m_batch);
     return print_sheet::html({m_company, QStringLiteral("报销单"),
                               subject.join(QStringLiteral("　　")), BatchSheet::kCaptions, sheet,

@@ -2,6 +2,7 @@
 
 #include "booking/cost_lists.h"
 #include "capture/batch_check.h"
+#include "capture/batch_sheet.h"
 #include "capture/claim_batch.h"
 #include "capture/claim_save.h"
 #include "capture/name_completer.h"
@@ -40,6 +41,8 @@ public:
     // batch's names, the lines with their subtotals and totals, and the
     // signature lines, as HTML.
     QString printedSheet() const;
+    // The claimant, department and category the cover sheet names.
+    BatchSheet::Names sheetNames() const;
 
 public slots:
     // Shown and raised, the focus in the scan line.

@@ -12,6 +12,7 @@
 #include "ledger/ledger_error.h"
 #include "platform/on_screen.h"
 #include "platform/paths.h"
+#include "sheets/amount_words.h"
 #include "sheets/print_preview.h"
 #include "sheets/print_sheet.h"
 #include "sheets/workbook_export.h"
@@ -111,7 +112,8 @@ void InfoSqlWindow::printResults()
         labelStatus->setText(QStringLiteral("没有可以打印的记录"));
         return;
     }
-    print_preview::show(this, printedSheet());
+    // A claim's sheet is named by its claim number.
+    print_preview::show(this, printedSheet(), m_shownCriteria.claimNo);
 }
 
 QString InfoSqlWindow::printedSheet() const
@@ -119,8 +121,13 @@ QString InfoSqlWindow::printedSheet() const
     QString title = QStringLiteral("报销记录");
     if (m_showingRevoked)
         title = QStringLiteral("已撤销的报销");
+    // The total also in capital numerals, as a claim sheet is signed with it.
+    const QString words = amount_words::of(QString::number(model->amount(), 'f', 2));
+    const QString footer =
+        words.isEmpty() ? labelTotals->text()
+                        : labelTotals->text() + QStringLiteral("　　合计（大写）：人民币") + words;
     return print_sheet::html({m_company, title, criteria_text::of(m_shownCriteria), DataRowName,
-                              *model, labelTotals->text(), m_seams.today().toString(Qt::ISODate),
+                              *model, footer, m_seams.today().toString(Qt::ISODate),
                               kMaxPrintedRows});
 }
 

@@ -6,11 +6,13 @@
 
 namespace print_preview {
 
-void show(QWidget* owner, const QString& html)
+void show(QWidget* owner, const QString& html, const QString& name)
 {
     QTextDocument document;
     document.setHtml(html);
     QPrinter printer(QPrinter::HighResolution);
+    if (!name.isEmpty())
+        printer.setDocName(name);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, owner);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,

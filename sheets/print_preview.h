@@ -8,6 +8,7 @@ class QWidget;
 // Linux written to a PDF file.
 namespace print_preview {
 
-void show(QWidget* owner, const QString& html);
+// `name` names the print job, and the PDF file a print to file suggests.
+void show(QWidget* owner, const QString& html, const QString& name = QString());
 
 } // namespace print_preview

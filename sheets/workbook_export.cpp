@@ -10,11 +10,12 @@
 namespace workbook_export {
 
 void run(QWidget* owner, const UiSeams& seams, const Ledger& ledger, const QStringList& captions,
-         const TextTable& table, const QString& doneText)
+         const TextTable& table, const QString& doneText, const QString& name)
 {
     const QString title = QStringLiteral("操作提示！");
     const auto path = seams.askSavePath(
-        owner, {QStringLiteral("数据导出"), paths::inWorkingFolder(compact_date::of(seams.today())),
+        owner, {QStringLiteral("数据导出"),
+                paths::inWorkingFolder(name.isEmpty() ? compact_date::of(seams.today()) : name),
                 QStringLiteral("xls Files (*.xls);;Excel 工作簿 (*.xlsx)")});
     if (!path)
         return;

@@ -209,9 +209,18 @@ void TestBatchWindow::claimedFromTheKeyboard()
     Ledger::SearchCriteria byNumber{{}, {}, {}, {}, "0", "9", "0", "9"};
     byNumber.claimNo = claimNo;
     QCOMPARE(ledger().search(byNumber).size(), size_t(3));
-    const BatchSheet sheet(m_window->batch());
-    QCOMPARE(sheet.text(sheet.rows() - 1, BatchSheet::ColumnType), BatchSheet::kClaimNo);
-    QCOMPARE(sheet.text(sheet.rows() - 1, BatchSheet::ColumnCode), claimNo);
+    // The cover sheet names the claim: its number, who claims it and what
+    // it is booked to, and the total in words; its file is named by the number.
+    const BatchSheet sheet(m_window->batch(), m_window->sheetNames());
+    QStringList tail;
+    for (int row = sheet.rows() - 3; row < sheet.rows(); ++row)
+        tail << sheet.text(row, BatchSheet::ColumnType) + ":" +
+                    sheet.text(row, BatchSheet::ColumnCode);
+    QCOMPARE(tail, (QStringList{"合计（大写）:贰万肆仟壹佰玖拾玖元整", "报销单号:" + claimNo,
+                                "报销人:张三"}));
+    m_ui->dialogs.answer = std::nullopt;
+    m_window->exportBatch();
+    QVERIFY(m_ui->dialogs.requests.back().initialPath.endsWith(claimNo));
     // The printed claim sheet: the claim number, the batch's names, the lines, the signatures.
     const QString printed = m_window->printedSheet();
     QVERIFY2(printed.contains(QStringLiteral("报销单号：") + claimNo +
@@ -452,7 +461,8 @@ void TestBatchWindow::exportEndsWithTheTotals()
     unsigned int rows = 0;
     unsigned short columns = 0;
     freexl_worksheet_dimensions(h, &rows, &columns);
-    QCOMPARE(int(rows), 1 + 8 + 3 + 1); // captions, lines, a subtotal per type, totals
+    // Captions, lines, a subtotal per type, totals, the total in words.
+    QCOMPARE(int(rows), 1 + 8 + 3 + 1 + 1);
     const auto text = [h](unsigned int row, unsigned short column) {
         FreeXL_CellValue v;
         freexl_get_cell_value(h, row, column, &v);
@@ -476,7 +486,12 @@ void TestBatchWindow::exportEndsWithTheTotals()
     QCOMPARE(text(12, BatchSheet::ColumnAmount), QStringLiteral("24199.00"));
     QCOMPARE(text(12, BatchSheet::ColumnStatus),
              QStringLiteral("共 8 张，可报销 3 张，二维码金额合计 24199.00 元"));
+    QCOMPARE(text(13, BatchSheet::ColumnType), BatchSheet::kInWords);
+    QCOMPARE(text(13, BatchSheet::ColumnCode), QStringLiteral("贰万肆仟壹佰玖拾玖元整"));
     freexl_close(h);
+    // Not yet claimed, the file is named by the day.
+    QCOMPARE(m_ui->dialogs.requests.back().initialPath.right(8),
+             compact_date::of(testing_support::fixedToday()));
 }
 
 // The batch's name fields offer the register's names; a name typed whole

@@ -198,6 +198,7 @@ void TestHistoryWindow::printedSheetNamesItsCriteria()
              qPrintable(sheet));
     QVERIFY(sheet.contains(QStringLiteral("；报销人含“王”；金额不少于 100.00")));
     QVERIFY(sheet.contains(QStringLiteral("<td>044001900311</td>")));
+    QVERIFY2(sheet.contains(QStringLiteral("合计（大写）：人民币壹佰元整")), qPrintable(sheet));
     QVERIFY(sheet.contains(print_sheet::kSignatures));
 }
 
