@@ -85,6 +85,11 @@ CriteriaPanel::CriteriaPanel(std::function<QDate()> today, const CostLists& cost
     flaggedOnly->setGeometry(870, 82, 110, 22);
     flaggedOnly->setToolTip(
         QStringLiteral("最近一次重新核验为红冲、作废、失控、异常或非本单位的报销记录"));
+    followUpOnly = new QCheckBox(QStringLiteral("待跟进"), this);
+    followUpOnly->setObjectName(QStringLiteral("followUpOnly"));
+    followUpOnly->setGeometry(980, 82, 100, 22);
+    followUpOnly->setToolTip(QStringLiteral("核验状态不是正常的报销记录（红冲、作废、查无此票、未核"
+                                            "验等），按报销人排列，可导出后向报销人追回"));
     // 部门 and 费用类别, where the settings list any: exactly that one, or any.
     const auto choice = [this](const char* name, const QString& caption, int x,
                                const QStringList& names) {
@@ -165,6 +170,7 @@ void CriteriaPanel::clear(bool fromFirstDay)
         e->clear();
     uncheckedOnly->setChecked(false);
     flaggedOnly->setChecked(false);
+    followUpOnly->setChecked(false);
     if (fromFirstDay) {
         dateEditFpDateFrom->setDate(kFirstDay);
         dateEditClainDateFrom->setDate(kFirstDay);
@@ -221,6 +227,7 @@ std::optional<Ledger::SearchCriteria> CriteriaPanel::criteria(QString* why) cons
     c.claimNo = criterion(lineEditClaimNo);
     c.uncheckedOnly = uncheckedOnly->isChecked();
     c.flaggedOnly = flaggedOnly->isChecked();
+    c.followUpOnly = followUpOnly->isChecked();
     c.department = comboDepartment->currentText();
     c.category = comboCategory->currentText();
     return c;

@@ -80,7 +80,8 @@ private:
     QLabel* labelClaimNo = nullptr;
     QLineEdit* lineEditClaimNo = nullptr;
     QCheckBox* uncheckedOnly = nullptr;
-    QCheckBox* flaggedOnly = nullptr; // 仅状态异常: the last re-check found them not 正常
+    QCheckBox* flaggedOnly = nullptr;  // 仅状态异常: the last re-check found them not 正常
+    QCheckBox* followUpOnly = nullptr; // 待跟进: the check state not 正常, by claimant
     QComboBox* comboDepartment = nullptr;
     QComboBox* comboCategory = nullptr;
     QPushButton* thisMonth = nullptr;

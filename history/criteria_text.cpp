@@ -38,5 +38,7 @@ QString criteria_text::of(const Ledger::SearchCriteria& c)
         parts << QStringLiteral("仅未核验");
     if (c.flaggedOnly)
         parts << QStringLiteral("仅状态异常");
+    if (c.followUpOnly)
+        parts << QStringLiteral("待跟进（按报销人）");
     return QStringLiteral("查询条件：") + parts.join(QStringLiteral("；"));
 }

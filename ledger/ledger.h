@@ -152,6 +152,10 @@ public:
         bool flaggedOnly = false;   // only claims whose last re-check found them not 正常
         QString department{};       // exactly this department; empty: any, also none
         QString category{};         // exactly this expense category; empty: any, also none
+        // Only the claims to follow up with their claimants: their check state
+        // (checkState) is known and not 正常 (红冲, 作废, 查无此票, 未核验: …),
+        // listed by claimant.
+        bool followUpOnly = false;
 
         // Every claim of the claim dates `from` to `to` (compact, inclusive),
         // whatever its issue date.

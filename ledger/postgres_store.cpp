@@ -735,8 +735,8 @@ void PostgresStore::searchTable(const char* table, const Ledger::SearchCriteria&
         sql(QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, "
                            "m.claimdate, m.chker, m.remark, i.claimno, i.unchecked, s.state, "
                            "i.department, i.category from %1 m %2 "
-                           "where %3 order by m.id")
-                .arg(QLatin1String(table), claimInfoJoin(revoked), where.clause()));
+                           "where %3 order by %4")
+                .arg(QLatin1String(table), claimInfoJoin(revoked), where.clause(), where.order()));
     onConnection([&](PgConnection& db) {
         Ledger::SearchRow row;
         db.stream(statement.constData(), where.texts(), [&](const PgConnection::Row& r) {

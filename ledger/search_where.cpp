@@ -75,6 +75,11 @@ SearchWhere::SearchWhere(const Ledger::SearchCriteria& c, Dialect dialect) : m_d
     if (c.flaggedOnly)
         parts << QStringLiteral("s.state is not null and s.state <> %1")
                      .arg(bind(Ledger::kStateNormal));
+    if (c.followUpOnly)
+        parts << QStringLiteral("((s.state is not null and s.state <> %1) or "
+                                "(s.state is null and i.unchecked is not null))")
+                     .arg(bind(Ledger::kStateNormal));
+    m_order = c.followUpOnly ? QStringLiteral("m.claimant, m.id") : QStringLiteral("m.id");
     // Amounts compare to the cent: 12.3 typed finds 12.30 stored.
     if (c.amountFrom)
         parts << amount(*c.amountFrom - 0.005, ">=");
@@ -98,8 +103,8 @@ QString SearchWhere::bind(const QString& text)
 
 bool SearchWhere::needsClaimInfo(const Ledger::SearchCriteria& c)
 {
-    return !c.claimNo.isEmpty() || c.uncheckedOnly || c.flaggedOnly || !c.department.isEmpty() ||
-           !c.category.isEmpty();
+    return !c.claimNo.isEmpty() || c.uncheckedOnly || c.flaggedOnly || c.followUpOnly ||
+           !c.department.isEmpty() || !c.category.isEmpty();
 }
 
 QString SearchWhere::placeholder(Value value)

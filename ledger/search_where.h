@@ -29,6 +29,8 @@ public:
     SearchWhere(const Ledger::SearchCriteria& criteria, Dialect dialect);
 
     const QString& clause() const { return m_clause; }
+    // The ORDER BY of a search's rows: as stored, or a follow-up list by claimant.
+    const QString& order() const { return m_order; }
     const std::vector<Value>& values() const { return m_values; }
     // Every value as text, as the server takes them.
     QStringList texts() const;
@@ -51,5 +53,6 @@ private:
 
     Dialect m_dialect;
     QString m_clause;
+    QString m_order;
     std::vector<Value> m_values;
 };

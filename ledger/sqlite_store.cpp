@@ -437,12 +437,12 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
     const bool joined = revoked || SearchWhere::needsClaimInfo(c);
     const QByteArray statement =
         QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, m.claimdate, "
-                       "m.chker, m.remark%1 from %2 m %3 where %4 order by m.id")
+                       "m.chker, m.remark%1 from %2 m %3 where %4 order by %5")
             .arg(joined ? QStringLiteral(", i.claimno, i.unchecked, s.state, i.department, "
                                          "i.category")
                         : QString(),
                  QLatin1String(table), joined ? claimInfoJoin(db, revoked) : QString(),
-                 where.clause())
+                 where.clause(), where.order())
             .toUtf8();
     const ClaimInfo info = joined ? ClaimInfo() : claimInfo(db);
     SqliteStatement st(db, statement.constData());

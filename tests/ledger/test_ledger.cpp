@@ -119,6 +119,7 @@ private slots:
     void summaryGroups();
     void costBookedSearchedAndSummed();
     void doubtsKeptAndRevocationKeepsBooking();
+    void followUpListsWhatToRecover();
     void costCorrectionLogged();
     void claimNumbersAndCheckStates();
     void recheckKeepsAnswersAndLogsChanges();
@@ -944,6 +945,34 @@ void TestLedger::doubtsKeptAndRevocationKeepsBooking()
     QCOMPARE(revoked[0][Ledger::kDepartmentColumn].text, c.department);
     QCOMPARE(revoked[0][Ledger::kCategoryColumn].text, c.category);
     QCOMPARE(m_ledger->bookingOf("033001", "21").department, QString()); // no longer claimed
+}
+
+// 待跟进: the claims whose check state is known and not 正常 (a re-check's
+// 红冲, a claim stored unchecked and not asked again), by claimant.
+void TestLedger::followUpListsWhatToRecover()
+{
+    const auto add = [this](const char* number, const char* claimant, const QString& unchecked) {
+        Ledger::Claim c = claim("033001", QLatin1String(number));
+        c.claimant = QString::fromUtf8(claimant);
+        c.unchecked = unchecked;
+        QVERIFY(m_ledger->insertClaimOnce(c).empty());
+    };
+    const QString unchecked = QStringLiteral("未核验：无法连接核验服务");
+    add("1", "Dan", QString());  // checked, then found 红冲
+    add("2", "Carl", unchecked); // never asked again
+    add("3", "Eve", QString());  // checked: nothing to follow
+    add("4", "Amy", unchecked);  // unchecked, asked again: 正常
+    add("5", "Bob", QString());  // 红冲
+    m_ledger->recordRecheck("033001", "1", Ledger::kStateReversed, QString());
+    m_ledger->recordRecheck("033001", "4", Ledger::kStateNormal, QString());
+    m_ledger->recordRecheck("033001", "5", Ledger::kStateReversed, QString());
+    Ledger::SearchCriteria followUp = everything();
+    followUp.followUpOnly = true;
+    QStringList found;
+    for (const Ledger::SearchRow& r : m_ledger->search(followUp))
+        found << r[1].text + QLatin1Char(':') + Ledger::checkState(r);
+    // By claimant (names every collation orders alike).
+    QCOMPARE(found, (QStringList{"5:红冲", "2:" + unchecked, "1:红冲"}));
 }
 
 // A batch booked to one department and category and two single claims to
