@@ -34,7 +34,8 @@ BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile re
                          InvoiceTypes types, UiSeams seams, QString company, CostLists costs)
     : QWidget(nullptr), m_ledger(ledger), m_types(types), m_seams(std::move(seams)),
       m_company(std::move(company)), m_costs(std::move(costs)),
-      m_save(std::move(ledger), std::move(types), m_costs.requireCategory), m_namesWork(this)
+      m_save(std::move(ledger), std::move(types), m_costs.requireCategory), m_reader(reader),
+      m_namesWork(this)
 {
     m_check = std::make_unique<BatchCheck>(
         std::move(decision), std::move(reader), this,
@@ -393,7 +394,24 @@ void BatchWindow::printBatch()
         notice(QStringLiteral("批次中没有发票"));
         return;
     }
-    print_preview::show(this, printedSheet(), m_batch.claimNo());
+    // One print is what the office files: the sheet, then the invoices.
+    print_preview::show(this, printedSheet(), m_batch.claimNo(), claimOriginals());
+}
+
+print_preview::Originals BatchWindow::claimOriginals() const
+{
+    const ClaimBatch::Status counted =
+        m_batch.totals().stored ? ClaimBatch::Status::Stored : ClaimBatch::Status::Claimable;
+    print_preview::Originals pages;
+    for (int row = 0; row < m_batch.size(); ++row) {
+        const auto& original = m_batch.line(row).checked.original;
+        if (m_batch.status(row) != counted || !original)
+            continue;
+        for (original_pages::Page& page :
+             original_pages::of(original->name, original->bytes, m_reader))
+            pages.push_back(std::move(page));
+    }
+    return pages;
 }
 
 BatchSheet::Names BatchWindow::sheetNames() const

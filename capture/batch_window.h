@@ -8,6 +8,7 @@
 #include "capture/name_completer.h"
 #include "platform/background_work.h"
 #include "platform/ui_seams.h"
+#include "sheets/print_preview.h"
 
 #include <QWidget>
 
@@ -43,6 +44,9 @@ public:
     QString printedSheet() const;
     // The claimant, department and category the cover sheet names.
     BatchSheet::Names sheetNames() const;
+    // The kept originals of the claim's invoices (the lines the totals
+    // count), as Ctrl+P prints them after the sheet.
+    print_preview::Originals claimOriginals() const;
 
 public slots:
     // Shown and raised, the focus in the scan line.
@@ -101,6 +105,7 @@ private:
     ClaimSave m_save;
     ClaimBatch m_batch;
     std::unique_ptr<BatchCheck> m_check;
+    InvoiceFile m_reader; // reads an original's fields for its printed page
     NameCompleter* m_names = nullptr;
     BackgroundWork m_namesWork; // the names the register knows
 };

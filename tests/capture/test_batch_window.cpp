@@ -489,6 +489,12 @@ void TestBatchWindow::exportEndsWithTheTotals()
     QCOMPARE(text(13, BatchSheet::ColumnType), BatchSheet::kInWords);
     QCOMPARE(text(13, BatchSheet::ColumnCode), QStringLiteral("贰万肆仟壹佰玖拾玖元整"));
     freexl_close(h);
+    // Printed, the claim's kept originals follow the sheet: the XML's page
+    // of fields and the PDF's page; the scanned paper invoice has none.
+    const auto originals = m_window->claimOriginals();
+    QCOMPARE(originals.size(), size_t(2));
+    QVERIFY(originals[0].fields.contains(QStringLiteral("发票号码：24322000000489101796")));
+    QVERIFY(!originals[1].image.isNull());
     // Not yet claimed, the file is named by the day.
     QCOMPARE(m_ui->dialogs.requests.back().initialPath.right(8),
              compact_date::of(testing_support::fixedToday()));
