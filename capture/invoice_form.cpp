@@ -288,7 +288,15 @@ void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::
     comboDepartment->setEnabled(false);
     comboCategory->setEnabled(false);
     btnClaim->setEnabled(false);
-    FpStateLabel->setText(kClaimedStatus);
+    // The claim's number and check state as the register holds them.
+    QStringList stored;
+    if (!claim.booking.claimNo.isEmpty())
+        stored << QStringLiteral("报销单号：") + claim.booking.claimNo;
+    if (!claim.booking.checkState.isEmpty())
+        stored << QStringLiteral("核验状态：") + claim.booking.checkState;
+    FpStateLabel->setText(stored.isEmpty() ? kClaimedStatus
+                                           : kClaimedStatus + QLatin1Char('\n') +
+                                                 stored.join(QStringLiteral("　")));
     showWithFocus(btnExit);
 }
 

@@ -339,6 +339,7 @@ public:
     struct Booking
     {
         QString department, category, claimNo;
+        QString checkState{}; // as checkState() gives it: empty where none is known
     };
     Booking bookingOf(const QString& code, const QString& number) const;
     // The claim dates of the rows for this invoice.

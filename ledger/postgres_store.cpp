@@ -315,13 +315,16 @@ void PostgresStore::create() const
 Ledger::Booking PostgresStore::bookingOf(const QString& code, const QString& number) const
 {
     return onConnection([&](PgConnection& db) -> Ledger::Booking {
+        // The check state: the last re-check's, or the claim's own.
         const auto rows =
-            db.exec("select coalesce(department, ''), coalesce(category, ''), "
-                    "coalesce(claimno, '') from FpClaimInfo where fpcode = $1 and fpnum = $2",
+            db.exec("select coalesce(i.department, ''), coalesce(i.category, ''), "
+                    "coalesce(i.claimno, ''), coalesce((select r.state from FpRecheckLast r "
+                    "where r.fpcode = $1 and r.fpnum = $2), i.unchecked, '') from (select 1) o "
+                    "left join FpClaimInfo i on i.fpcode = $1 and i.fpnum = $2",
                     {code, number});
         if (rows.empty())
             return {};
-        return {rows[0][0], rows[0][1], rows[0][2]};
+        return {rows[0][0], rows[0][1], rows[0][2], rows[0][3]};
     });
 }
 

@@ -682,13 +682,16 @@ Ledger::Booking SqliteStore::bookingOf(const QString& code, const QString& numbe
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     if (!hasTable(db, "FpClaimInfo"))
         return {};
-    SqliteStatement st(db, "select coalesce(department, ''), coalesce(category, ''), "
-                           "coalesce(claimno, '') from FpClaimInfo where fpcode=? and fpnum=?");
+    // The check state: the last re-check's, or the claim's own.
+    SqliteStatement st(db, "select coalesce(i.department, ''), coalesce(i.category, ''), "
+                           "coalesce(i.claimno, ''), coalesce((select r.state from FpRecheckLast "
+                           "r where r.fpcode = ?1 and r.fpnum = ?2), i.unchecked, '') from "
+                           "(select 1) left join FpClaimInfo i on i.fpcode = ?1 and i.fpnum = ?2");
     st.bindText(1, code);
     st.bindText(2, number);
     if (!st.step())
         return {};
-    return {st.column(0).text, st.column(1).text, st.column(2).text};
+    return {st.column(0).text, st.column(1).text, st.column(2).text, st.column(3).text};
 }
 
 std::vector<Ledger::ClaimRecord> SqliteStore::findClaimByInvoice(const QString& code,

@@ -484,7 +484,9 @@ void TestCaptureWorkflow::fullLoop()
 
     scan(kPayload);
     QVERIFY(m_form->isVisible());
-    QCOMPARE(formStatus(m_form)->text(), QStringLiteral("提示信息：     已报销过的发票！"));
+    // Stored while the service could not be reached: its state says so.
+    QCOMPARE(formStatus(m_form)->text(),
+             QStringLiteral("提示信息：     已报销过的发票！\n核验状态：未核验：无法连接核验服务"));
     QCOMPARE(formField(m_form, F::FieldClaimant)->text(), QStringLiteral("张三"));
 }
 
@@ -955,9 +957,14 @@ void TestCaptureWorkflow::claimBookedToDepartmentAndCategory()
                           "王五",         "20210320", "",       "",         QString()};
     earlier.department = QStringLiteral("行政部");
     earlier.category = QStringLiteral("业务招待费");
-    QVERIFY(ledger().insertClaimOnce(earlier).empty());
+    const Ledger::BatchOutcome stored = ledger().insertClaimsOnce({{earlier, std::nullopt}}, true);
+    QVERIFY(stored.stored());
+    // A re-check since found it 红冲: the state shown is the latest known.
+    ledger().recordRecheck("033001900211", "10000001", Ledger::kStateReversed, QString());
     scan(QString(kPayload).replace(QStringLiteral("12345678,"), QStringLiteral("10000001,")));
-    QTRY_COMPARE(formStatus(m_form)->text(), QStringLiteral("提示信息：     已报销过的发票！"));
+    QTRY_COMPARE(formStatus(m_form)->text(),
+                 QStringLiteral("提示信息：     已报销过的发票！\n报销单号：") + stored.claimNo +
+                     QStringLiteral("　核验状态：红冲"));
     QCOMPARE(department->currentText(), QStringLiteral("行政部"));
     QCOMPARE(category->placeholderText(), QStringLiteral("业务招待费"));
     QVERIFY(!department->isEnabled() && !category->isEnabled());
