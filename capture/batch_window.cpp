@@ -3,6 +3,7 @@
 #include "capture/batch_sheet.h"
 #include "capture/einvoice_paths.h"
 #include "ledger/compact_date.h"
+#include "ledger/ledger_error.h"
 #include "platform/on_screen.h"
 #include "sheets/print_preview.h"
 #include "sheets/print_sheet.h"
@@ -404,9 +405,21 @@ print_preview::Originals BatchWindow::claimOriginals() const
         m_batch.totals().stored ? ClaimBatch::Status::Stored : ClaimBatch::Status::Claimable;
     print_preview::Originals pages;
     for (int row = 0; row < m_batch.size(); ++row) {
-        const auto& original = m_batch.line(row).checked.original;
-        if (m_batch.status(row) != counted || !original)
+        const ClaimBatch::Checked& c = m_batch.line(row).checked;
+        if (m_batch.status(row) != counted || !c.invoice)
             continue;
+        // Claimed, the original is the one the register keeps.
+        std::optional<Ledger::OriginalFile> original = c.original;
+        if (counted == ClaimBatch::Status::Stored) {
+            try {
+                original = m_ledger.findOriginal(c.invoice->code, c.invoice->number);
+            } catch (const LedgerError& e) {
+                pages.push_back({QImage(), {c.invoice->number, e.noticeText()}});
+                continue;
+            }
+        }
+        if (!original)
+            continue; // a paper invoice, scanned
         for (original_pages::Page& page :
              original_pages::of(original->name, original->bytes, m_reader))
             pages.push_back(std::move(page));

@@ -53,14 +53,11 @@ void paint(QPrinter* printer, const QString& html, const Originals& originals)
                               QRectF(0, i * sheet.height(), sheet.width(), sheet.height()));
         painter.restore();
     }
-    if (originals.empty())
-        return;
-    // Two invoices to an A4 page, one above the other.
-    printer->setPageOrientation(QPageLayout::Portrait);
+    // Two invoices to a page, one above the other.
     for (size_t i = 0; i < originals.size(); ++i) {
         if (i % 2 == 0)
             printer->newPage();
-        const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+        const QRectF& page = sheet;
         const qreal half = page.height() / 2;
         const qreal gap = half / 30;
         const QRectF cell(0, (i % 2) * half + gap, page.width(), half - 2 * gap);
@@ -70,16 +67,16 @@ void paint(QPrinter* printer, const QString& html, const Originals& originals)
 
 void show(QWidget* owner, const QString& html, const QString& name, const Originals& originals)
 {
+    // A sheet alone lies on its side, for its many columns; with the
+    // invoices after it the pages stand, two invoices to each.
+    const auto orientation = originals.empty() ? QPageLayout::Landscape : QPageLayout::Portrait;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageOrientation(orientation);
     if (!name.isEmpty())
         printer.setDocName(name);
     QPrintPreviewDialog preview(&printer, owner);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&html, &originals](QPrinter* p) {
-                         p->setPageOrientation(QPageLayout::Landscape);
-                         paint(p, html, originals);
-                     });
+                     [&html, &originals](QPrinter* p) { paint(p, html, originals); });
     preview.exec();
 }
 

@@ -218,6 +218,8 @@ void TestBatchWindow::claimedFromTheKeyboard()
                     sheet.text(row, BatchSheet::ColumnCode);
     QCOMPARE(tail, (QStringList{"合计（大写）:贰万肆仟壹佰玖拾玖元整", "报销单号:" + claimNo,
                                 "报销人:张三"}));
+    // Printed after the claim, the originals come from the register.
+    QCOMPARE(m_window->claimOriginals().size(), size_t(2));
     m_ui->dialogs.answer = std::nullopt;
     m_window->exportBatch();
     QVERIFY(m_ui->dialogs.requests.back().initialPath.endsWith(claimNo));
