@@ -437,8 +437,8 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                 originals.push_back(std::make_unique<OriginalSource>(OriginalSource{
                     reader.get(), &failure, file, original->fileId, original->size, digest}));
             }
-            const QStringList line{r.id,        r.type,      r.code,    r.number, r.amount,
-                                   r.issueDate, r.claimant,  r.checker, r.remark, r.claimDate,
+            const QStringList line{r.id,        r.type,       r.code,    r.number, r.amount,
+                                   r.issueDate, r.claimant,   r.checker, r.remark, r.claimDate,
                                    r.claimNo,   r.checkState, file,      size,     digest};
             index += csvLine(line, {kIdColumn, kAmountColumn, kSizeColumn});
             table.lines.push_back(line);

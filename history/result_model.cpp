@@ -23,11 +23,10 @@ void ResultModel::Builder::add(const Ledger::SearchRow& row)
         // The claim number and check state are absent rather than NULL where
         // the claim has none.
         const bool sideColumn = column >= size_t(Ledger::kClaimNoColumn);
-        const QString shown =
-            column == size_t(Ledger::kUncheckedColumn)
-                ? Ledger::checkState(row)
-                : display::text(row[column],
-                                sideColumn ? display::NullAs::Empty : display::NullAs::None);
+        const QString shown = column == size_t(Ledger::kUncheckedColumn)
+                                  ? Ledger::checkState(row)
+                                  : display::text(row[column], sideColumn ? display::NullAs::Empty
+                                                                          : display::NullAs::None);
         const auto* begin = reinterpret_cast<const char16_t*>(shown.utf16());
         m_chars.insert(m_chars.end(), begin, begin + shown.size());
         m_ends.push_back(static_cast<uint32_t>(m_chars.size()));
