@@ -77,7 +77,7 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
         return QStringLiteral("发票代码和发票号码首尾不能有空格！");
     // Digits only, as a scan takes them: a letter O for a zero would claim
     // the same invoice a second time under another number.
-    if (const QString reason = invoice_key::nonDigitReason(c.fpcode, c.fpnum); !reason.isEmpty())
+    if (QString reason = invoice_key::nonDigitReason(c.fpcode, c.fpnum); !reason.isEmpty())
         return reason;
     if (characters(c.kpdate) != 8)
         return QStringLiteral("提示信息：请正确填写开票日期，如：20210316");
