@@ -107,7 +107,7 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
         qint64 total = 0;
     };
     std::vector<Voucher> vouchers;
-    std::map<QString, size_t> byClaimNo;
+    std::map<QString, size_t> byVoucher; // a claim number, or a claimant and claim date
     QStringList missing;
     for (const Ledger::SearchRow& r : rows) {
         const QString invoice = textOf(r, 0) + QLatin1Char('/') + textOf(r, 1);
@@ -122,15 +122,18 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
             missing << QStringLiteral("发票 %1 的金额 %2 不是数字").arg(invoice, textOf(r, 2));
         if (!missing.isEmpty())
             continue;
+        // One voucher per claim number; claims without one, per claimant and
+        // claim date (a clerk's single scans of a day for one person).
         const QString claimNo = textOf(r, Ledger::kClaimNoColumn);
+        const QString key = claimNo.isEmpty()
+                                ? QStringLiteral("\x1f%1\x1f%2").arg(textOf(r, 4), textOf(r, 5))
+                                : claimNo;
         size_t at = vouchers.size();
-        if (!claimNo.isEmpty()) {
-            const auto found = byClaimNo.find(claimNo);
-            if (found != byClaimNo.end())
-                at = found->second;
-            else
-                byClaimNo.emplace(claimNo, at);
-        }
+        const auto found = byVoucher.find(key);
+        if (found != byVoucher.end())
+            at = found->second;
+        else
+            byVoucher.emplace(key, at);
         if (at == vouchers.size())
             vouchers.push_back(
                 {compact_date::shown(textOf(r, 5)), textOf(r, 4), claimNo, 0, {}, 0});
@@ -158,6 +161,8 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
         QString summary = v.claimant + QStringLiteral("报销");
         if (!v.claimNo.isEmpty())
             summary += QLatin1Char(' ') + v.claimNo;
+        else if (v.invoices > 1)
+            summary += QStringLiteral(" %1 张发票").arg(v.invoices);
         summary = summary.left(kSummaryChars);
         qint64 debits = 0;
         for (const auto& [category, cents] : v.debits) {

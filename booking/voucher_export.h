@@ -10,7 +10,8 @@
 #include <vector>
 
 // The claims shown as accounting vouchers, for a bookkeeping program's
-// import: one voucher per claim number (or per claim without one), dated
+// import: one voucher per claim number (claims without one: per claimant
+// and claim date, its 摘要 naming how many invoices), dated
 // its claim date, a debit line per expense category with the category's
 // account code and its claims' amounts, one credit line of the whole to the
 // account [Vouchers] credit_account names; 摘要 from the claimant and the

@@ -4,6 +4,7 @@
 #include "einvoice/invoice_file.h"
 #include "history/result_model.h"
 #include "ledger/compact_date.h"
+#include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/plain_text.h"
 #include "platform/file_write.h"
@@ -16,7 +17,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
+
+namespace {
+
+constexpr int kDoubtsListed = 10; // the doubtful claims a question names one by one
+
+} // namespace
 
 const QString ClaimActions::kNoOriginal = QStringLiteral("该发票没有保存原件");
 const QString ClaimActions::kOriginalsFolder = QStringLiteral("kovira-originals-");
@@ -248,6 +256,36 @@ void ClaimActions::exportVouchers(const Ledger::SearchCriteria& criteria)
         m_seams.notice(title, e.noticeText());
         return;
     }
+    // Claims whose latest check state is not 正常 are not booked unasked.
+    const auto doubtful = [](const Ledger::SearchRow& r) {
+        const QString state = Ledger::checkState(r);
+        return !state.isEmpty() && state != Ledger::kStateNormal;
+    };
+    QStringList doubts;
+    for (const Ledger::SearchRow& r : rows)
+        if (doubtful(r))
+            doubts << QStringLiteral("%1/%2 %3 %4")
+                          .arg(display::text(r[0], display::NullAs::Empty),
+                               display::text(r[1], display::NullAs::Empty),
+                               display::text(r[4], display::NullAs::Empty), Ledger::checkState(r));
+    int leftOut = 0;
+    if (!doubts.isEmpty()) {
+        QStringList shown = doubts.mid(0, kDoubtsListed);
+        if (doubts.size() > kDoubtsListed)
+            shown << QStringLiteral("……共 %1 张").arg(doubts.size());
+        const bool exportThem = m_seams.notice(
+            title,
+            QStringLiteral(
+                "以下 %1 "
+                "张发票的核验状态不是正常：\n%2\n是否也导出为凭证？（取消：不导出这些发票）")
+                .arg(doubts.size())
+                .arg(shown.join(QLatin1Char('\n'))),
+            platform::NoticeButtons::Doubt);
+        if (!exportThem) {
+            leftOut = static_cast<int>(doubts.size());
+            rows.erase(std::remove_if(rows.begin(), rows.end(), doubtful), rows.end());
+        }
+    }
     const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
     const auto lines =
         VoucherExport::lines(rows, m_costs, m_costs.maker.isEmpty() ? who.user : m_costs.maker);
@@ -273,8 +311,11 @@ void ClaimActions::exportVouchers(const Ledger::SearchCriteria& criteria)
         return;
     }
     const int vouchers = lines->empty() ? 0 : lines->back().number;
-    m_seams.notice(title, QStringLiteral("已导出 %1 张凭证（%2 张发票）至：%3")
-                              .arg(vouchers)
-                              .arg(rows.size())
-                              .arg(*path));
+    QString done = QStringLiteral("已导出 %1 张凭证（%2 张发票）至：%3")
+                       .arg(vouchers)
+                       .arg(rows.size())
+                       .arg(*path);
+    if (leftOut > 0)
+        done += QStringLiteral("\n另有 %1 张核验状态不正常的发票未导出").arg(leftOut);
+    m_seams.notice(title, done);
 }

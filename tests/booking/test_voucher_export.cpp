@@ -11,14 +11,15 @@ namespace {
 
 // A claim as the search gives it.
 Ledger::SearchRow row(const QString& number, const StoredValue& amount, const QString& claimant,
-                      const QString& claimNo, const QString& category)
+                      const QString& claimNo, const QString& category,
+                      const QString& claimDate = QStringLiteral("20261215"))
 {
     Ledger::SearchRow r;
     r[0] = StoredValue::fromText(QStringLiteral("033001900211"));
     r[1] = StoredValue::fromText(number);
     r[2] = amount;
     r[4] = StoredValue::fromText(claimant);
-    r[5] = StoredValue::fromText(QStringLiteral("20261215"));
+    r[5] = StoredValue::fromText(claimDate);
     if (!claimNo.isEmpty())
         r[Ledger::kClaimNoColumn] = StoredValue::fromText(claimNo);
     if (!category.isEmpty())
@@ -36,15 +37,18 @@ CostLists lists()
                                                          "credit_account = 2241.01\n")));
 }
 
-// A batch of two claims on one category and a third on another, then two
-// single claims without a claim number.
+// A batch of two claims on one category and a third on another, then single
+// claims without a claim number: two of one claimant's day, one of another
+// claimant that day, one of the first claimant the next day.
 std::vector<Ledger::SearchRow> claims()
 {
     return {row("1", StoredValue::fromReal(100.1), "张三", "20261215-001", "差旅费"),
             row("2", StoredValue::fromReal(200.2), "张三", "20261215-001", "差旅费"),
             row("3", StoredValue::fromText("25.5"), "张三", "20261215-001", "办公费"),
             row("4", StoredValue::fromReal(25.5), "李四", "", "办公费"),
-            row("5", StoredValue::fromInteger(30), "李四", "", "办公费")};
+            row("5", StoredValue::fromInteger(30), "李四", "", "办公费"),
+            row("6", StoredValue::fromInteger(8), "王五", "", "办公费"),
+            row("7", StoredValue::fromInteger(9), "李四", "", "办公费", "20261216")};
 }
 
 } // namespace
@@ -81,13 +85,17 @@ void TestVoucherExport::linesBalancePerVoucher()
                       "1 3 张三报销 20261215-001 6601.02 差旅费 300.30/0.00",
                       "1 3 张三报销 20261215-001 0066 办公费 25.50/0.00",
                       "1 3 张三报销 20261215-001 2241.01 - 0.00/325.80",
-                      "2 1 李四报销 0066 办公费 25.50/0.00", "2 1 李四报销 2241.01 - 0.00/25.50",
-                      "3 1 李四报销 0066 办公费 30.00/0.00", "3 1 李四报销 2241.01 - 0.00/30.00"}));
+                      // One claimant's single claims of a day: one voucher.
+                      "2 2 李四报销 2 张发票 0066 办公费 55.50/0.00",
+                      "2 2 李四报销 2 张发票 2241.01 - 0.00/55.50",
+                      "3 1 王五报销 0066 办公费 8.00/0.00", "3 1 王五报销 2241.01 - 0.00/8.00",
+                      "4 1 李四报销 0066 办公费 9.00/0.00", "4 1 李四报销 2241.01 - 0.00/9.00"}));
     // Debits equal credits in every voucher; one date, word and maker each.
     std::map<int, qint64> balance;
     for (const VoucherExport::Line& l : *made) {
         balance[l.number] += l.debitCents - l.creditCents;
-        QCOMPARE(l.date, QStringLiteral("2026-12-15"));
+        QCOMPARE(l.date,
+                 l.number == 4 ? QStringLiteral("2026-12-16") : QStringLiteral("2026-12-15"));
         QCOMPARE(l.word, QStringLiteral("记"));
         QCOMPARE(l.maker, QStringLiteral("王芳"));
     }
@@ -128,7 +136,7 @@ void TestVoucherExport::kingdeeWorkbook()
     const Result<void> written = VoucherExport::write(path, VoucherExport::Layout::Kingdee, *made);
     QVERIFY2(written.ok(), qPrintable(written.ok() ? QString() : written.error()));
     const QJsonArray sheet = testing_support::openpyxlSheets(path)[0].toArray()[1].toArray();
-    QCOMPARE(sheet.size(), 8); // the captions and seven lines
+    QCOMPARE(sheet.size(), 10); // the captions and nine lines
     QStringList captions;
     for (const auto& cell : sheet[0].toArray())
         captions << cell.toArray()[0].toString();

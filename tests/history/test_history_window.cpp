@@ -108,6 +108,8 @@ private slots:
     void revokeAsksReasonAndConfirms();
     void correctAsksEachFieldPrefilled();
     void correctsAClaimNumberAtOnce();
+    void vouchersHoldBackDoubtfulClaims_data();
+    void vouchersHoldBackDoubtfulClaims();
     void logAndRevokedClaimsShown();
     void claimPeriods_data();
     void claimPeriods();
@@ -584,6 +586,54 @@ void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
     QTest::mouseClick(ui<QPushButton>("vouchers"), Qt::LeftButton);
     QCOMPARE(m_ui->notices.lastText(),
              QStringLiteral("不能导出凭证：发票 066001900511/27182818 没有费用类别"));
+}
+
+void TestHistoryWindow::vouchersHoldBackDoubtfulClaims_data()
+{
+    QTest::addColumn<bool>("exportThem"); // the answer to the question
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("取消: left out")
+        << false << "已导出 1 张凭证（1 张发票）至：%1\n另有 1 张核验状态不正常的发票未导出";
+    QTest::newRow("确定: booked too") << true << "已导出 2 张凭证（2 张发票）至：%1";
+}
+
+// Before 导出凭证 writes, the claims whose latest check state is not 正常
+// are named in a question; 取消, the default, leaves them out.
+void TestHistoryWindow::vouchersHoldBackDoubtfulClaims()
+{
+    QFETCH(bool, exportThem);
+    QFETCH(QString, notice);
+    CostLists costs;
+    costs.categories = {{"办公费", "0066"}};
+    costs.creditAccount = QStringLiteral("2241.01");
+    for (const auto& [number, claimant] :
+         {std::pair<const char*, const char*>{"27182818", "张三"}, {"27182819", "王五"}}) {
+        Ledger::Claim c =
+            claim("066001900511", QLatin1String(number), "20230105", QString::fromUtf8(claimant));
+        c.category = QStringLiteral("办公费");
+        QVERIFY(ledger().insertClaimOnce(c).empty());
+    }
+    ledger().recordRecheck("066001900511", "27182819", Ledger::kStateReversed, QString());
+    InfoSqlWindow::Options options;
+    options.costs = costs;
+    m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams(), options);
+    m_window->openHistory();
+    ui<QComboBox>("comboCategory")->setCurrentText(QStringLiteral("办公费"));
+    search();
+    QCOMPARE(m_window->results().rows(), 2);
+    const QString text = m_folder->file(QStringLiteral("凭证.txt"));
+    m_ui->dialogs.answer = text;
+    m_ui->notices.answers = {exportThem};
+    QTest::mouseClick(ui<QPushButton>("vouchers"), Qt::LeftButton);
+    const auto& asked = m_ui->notices.notices.at(m_ui->notices.notices.size() - 2);
+    QCOMPARE(asked.buttons, platform::NoticeButtons::Doubt);
+    QVERIFY2(QString::fromStdString(asked.text)
+                 .contains(QStringLiteral("066001900511/27182819 王五 红冲")),
+             asked.text.c_str());
+    QCOMPARE(m_ui->notices.lastText(), notice.arg(text));
+    QFile written(text);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll().count("\r\n"), exportThem ? 4 : 2);
 }
 
 // 归档导出 writes the claims shown as a package that verifies.
