@@ -191,6 +191,7 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
     if (type != ManualMode) {
         checked.doubts = m_answered.doubts;
         checked.checkedAmount = m_answered.amount;
+        checked.withTax = m_totalWithTax; // a file's, where it gives one
     }
     const ClaimSave::Decision decision = m_save.save(checked, m_original ? &*m_original : nullptr);
     const bool saved = decision.outcome == ClaimSave::Outcome::Saved;
@@ -311,6 +312,7 @@ bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* 
         file ? std::optional(Ledger::OriginalFile{file->fileName, file->bytes}) : std::nullopt;
     m_readFrom = file ? InvoiceFile::sourceName(file->source) : QString();
     m_trip = file ? file->trip : QString();
+    m_totalWithTax = file ? file->totalWithTax : QString();
     m_unchecked.clear();
     m_answered = {};
     const QString buyerTaxnum = file ? file->buyerTaxnum : QString();

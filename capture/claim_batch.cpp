@@ -187,6 +187,7 @@ std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fiel
         if (!c.unchecked.isEmpty())
             claim.doubts << c.unchecked + Ledger::kClaimedStill;
         claim.checkedAmount = c.checkedAmount;
+        claim.withTax = c.totalWithTax; // a file's, where it gives one
         out.push_back({claim, c.original});
         if (rows)
             rows->push_back(row);

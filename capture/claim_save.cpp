@@ -16,6 +16,7 @@
 const QString ClaimSave::kSavedNotice = QStringLiteral("添加成功！");
 const QString ClaimSave::kNothingToClaim = QStringLiteral("没有可报销的发票");
 const QString ClaimSave::kClaimantMissing = QStringLiteral("提示信息：请填写报销人！");
+const QString ClaimSave::kAmountsDisagree = QStringLiteral("金额、税额与价税合计不符");
 
 namespace {
 
@@ -44,9 +45,30 @@ ClaimSave::ClaimSave(Ledger ledger, InvoiceTypes types, bool requireCategory)
 {
 }
 
-ClaimSave::Decision ClaimSave::save(const Ledger::Claim& claim,
+Ledger::Claim ClaimSave::withPaid(Ledger::Claim c)
+{
+    const auto plain = [](const QString& text) {
+        return InvoiceData::plainAmount(text).value_or(QString());
+    };
+    QString& carried = c.fpcode.isEmpty() ? c.withTax : c.beforeTax;
+    if (carried.isEmpty())
+        carried = plain(c.ttamount);
+    c.beforeTax = plain(c.beforeTax);
+    c.tax = plain(c.tax);
+    c.withTax = plain(c.withTax);
+    if (c.tax.isEmpty() && !c.beforeTax.isEmpty() && !c.withTax.isEmpty())
+        c.tax = InvoiceData::difference(c.withTax, c.beforeTax).value_or(QString());
+    else if (c.withTax.isEmpty() && !c.beforeTax.isEmpty() && !c.tax.isEmpty())
+        c.withTax = InvoiceData::sum(c.beforeTax, c.tax).value_or(QString());
+    else if (c.beforeTax.isEmpty() && !c.tax.isEmpty() && !c.withTax.isEmpty())
+        c.beforeTax = InvoiceData::difference(c.withTax, c.tax).value_or(QString());
+    return c;
+}
+
+ClaimSave::Decision ClaimSave::save(const Ledger::Claim& typed,
                                     const Ledger::OriginalFile* original) const
 {
+    const Ledger::Claim claim = withPaid(typed);
     if (const QString refused = refusal(claim); !refused.isEmpty())
         return {Outcome::Refused, refused, QString()};
     try {
@@ -91,6 +113,11 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
         return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
     if (m_requireCategory && c.category.isEmpty())
         return CostLists::kCategoryMissing;
+    // Before tax and tax add up to the total with tax, to the cent.
+    if (!c.beforeTax.isEmpty() && !c.tax.isEmpty() && !c.withTax.isEmpty() &&
+        InvoiceData::difference(c.withTax, InvoiceData::sum(c.beforeTax, c.tax).value_or(QString()))
+                .value_or(QString()) != QLatin1String("0.00"))
+        return kAmountsDisagree;
     // A line break or a control character would break the exports' lines.
     const std::pair<const char*, const QString*> names[] = {{"报销人", &c.claimant},
                                                             {"核验人", &c.chker},
@@ -149,12 +176,15 @@ ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>&
 {
     if (claims.empty())
         return {Outcome::Refused, kNothingToClaim, std::nullopt, QString(), QString()};
-    for (const Ledger::NewClaim& c : claims)
+    std::vector<Ledger::NewClaim> paid = claims;
+    for (Ledger::NewClaim& c : paid) {
+        c.claim = withPaid(c.claim);
         if (const QString refused = refusal(c.claim); !refused.isEmpty())
             return {Outcome::Refused, refused, std::nullopt, QString(), QString()};
+    }
     try {
         Ledger::BatchOutcome stored;
-        BackgroundWork::awaited([&] { stored = m_ledger.insertClaimsOnce(claims, true); });
+        BackgroundWork::awaited([&] { stored = m_ledger.insertClaimsOnce(paid, true); });
         if (stored.stored())
             return {Outcome::Saved, QString(), std::nullopt, QString(), QString(), stored.claimNo};
         const Ledger::Claim& twice = claims.at(*stored.duplicate).claim;

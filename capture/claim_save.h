@@ -76,9 +76,15 @@ public:
     // The names the register knows (Ledger::knownNames); none where it cannot be read.
     QStringList knownNames() const;
 
+    // `claim` with what it paid made whole where its figures allow: a coded
+    // invoice's QR amount is before tax, a fully digital one's the total with
+    // tax, and of the three (before tax, tax, with tax) two make the third.
+    static Ledger::Claim withPaid(Ledger::Claim claim);
+
     static const QString kSavedNotice;
     static const QString kNothingToClaim;  // "没有可报销的发票"
     static const QString kClaimantMissing; // "提示信息：请填写报销人！"
+    static const QString kAmountsDisagree; // before tax + tax is not the total with tax
 
 private:
     // The refusal's notice text, or an empty text when the fields may be stored.

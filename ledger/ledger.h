@@ -48,6 +48,9 @@ public:
         QStringList doubts{};
         // The amount the check service named where it differed; empty otherwise.
         QString checkedAmount{};
+        // What it paid, where known (plain amounts; each empty where not):
+        // before tax, the tax and the total with tax.
+        QString beforeTax{}, tax{}, withTax{};
     };
 
     struct ClaimRecord // fpcode, fpnum, claimant, claimdate, chker, remark

@@ -404,6 +404,10 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
                 return {i, std::move(dates), {}};
             }
             insertClaimInfo(db, inserted[0][0], c, numbered ? outcome.claimNo : c.claimNo);
+            if (!c.beforeTax.isEmpty() || !c.tax.isEmpty() || !c.withTax.isEmpty())
+                db.exec("select kovira_claim_amounts($1, $2, $3, $4)",
+                        {inserted[0][0], orNull(c.beforeTax), orNull(c.tax), orNull(c.withTax)},
+                        PgConnection::Nulls::Null);
             // The server keeps the service's amount and logs each doubt answered.
             for (int d = 0; d < c.doubts.size(); ++d)
                 db.exec("select kovira_claim_doubt($1, $2, $3)",

@@ -34,6 +34,8 @@
 //      claim keeps its booking) and FpClaimInfo.checkedamount (the amount
 //      the check service named where the clerk claimed still); on a server,
 //      the function that keeps it and logs the doubt answered
+//  11  FpClaimInfo.beforetax, .tax and .withtax (what a claim paid, where
+//      known); on a server, the function that keeps them, checking them
 //
 // Each step is one SQL file per store, resources/schema/sqlite-N.sql and
 // postgres-N.sql, built into the program (cmake/embed_schema.cmake).
@@ -47,7 +49,7 @@
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 10;
+constexpr int kLatest = 11;
 
 enum class Dialect
 {

@@ -237,17 +237,18 @@ void checkSound(SqliteConnection& db, const char* pragma)
 // a claim that is no longer in FpMain (removed from outside) gives way.
 void insertClaimInfo(SqliteConnection& db, const Ledger::Claim& c, const QString& claimNo)
 {
-    const QString values[] = {claimNo, c.unchecked, c.department, c.category, c.checkedAmount};
+    const QString values[] = {claimNo,         c.unchecked, c.department, c.category,
+                              c.checkedAmount, c.beforeTax, c.tax,        c.withTax};
     const bool none = std::all_of(std::begin(values), std::end(values),
                                   [](const QString& v) { return v.isEmpty(); });
     SqliteStatement st(db, none ? "delete from FpClaimInfo where fpcode = ? and fpnum = ?"
                                 : "insert or replace into FpClaimInfo(fpcode, fpnum, claimno, "
-                                  "unchecked, department, category, checkedamount) "
-                                  "values(?, ?, ?, ?, ?, ?, ?)");
+                                  "unchecked, department, category, checkedamount, beforetax, "
+                                  "tax, withtax) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st.bindText(1, c.fpcode);
     st.bindText(2, c.fpnum);
     if (!none) {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 8; ++i)
             st.bindTextOrNull(i + 3, values[i].isEmpty() ? QString() : values[i]);
     }
     st.step();

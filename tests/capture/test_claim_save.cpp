@@ -1,5 +1,7 @@
 #include "capture/claim_save.h"
 #include "ledger/ledger.h"
+#include "ledger/sqlite_connection.h"
+#include "ledger/sqlite_statement.h"
 #include "support/sample_invoice.h"
 #include "support/test_support.h"
 
@@ -45,6 +47,9 @@ private slots:
     void decisions();
     void storedClaimKeepsEveryText();
     void ledgerFailureNamesIt();
+    void paidMadeWhole_data();
+    void paidMadeWhole();
+    void paidStored();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -174,6 +179,69 @@ void TestClaimSave::ledgerFailureNamesIt()
         ClaimSave(ledger()).save(claim("044001", "0099", "20210316", "20210320"));
     QCOMPARE(d.outcome, Outcome::LedgerFailed);
     QVERIFY2(d.notice.startsWith(QStringLiteral("数据库操作失败：")), qPrintable(d.notice));
+}
+
+void TestClaimSave::paidMadeWhole_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("qrAmount");
+    QTest::addColumn<QString>("withTax"); // a file's 价税合计, or typed
+    QTest::addColumn<QString>("paid");    // before tax / tax / with tax
+    QTest::newRow("coded, its total known") << "033001900211"
+                                            << "100.00"
+                                            << "113.00"
+                                            << "100.00/13.00/113.00";
+    QTest::newRow("coded, no total") << "033001900211"
+                                     << "100"
+                                     << ""
+                                     << "100/ / ";
+    QTest::newRow("fully digital") << ""
+                                   << "4099.00"
+                                   << "4099.00"
+                                   << " / /4099.00";
+    QTest::newRow("fully digital, no file") << ""
+                                            << "4099.00"
+                                            << ""
+                                            << " / /4099.00";
+    QTest::newRow("an amount that is none") << "033001900211"
+                                            << "12O"
+                                            << "113.00"
+                                            << " / /113.00";
+}
+
+// What a claim paid, made whole from what the QR code and the file give.
+void TestClaimSave::paidMadeWhole()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, qrAmount);
+    QFETCH(QString, withTax);
+    QFETCH(QString, paid);
+    Ledger::Claim c = claim(code, "10000001", "20210316", "20210320");
+    c.ttamount = qrAmount;
+    c.withTax = withTax;
+    const Ledger::Claim made = ClaimSave::withPaid(c);
+    const auto shown = [](const QString& v) { return v.isEmpty() ? QStringLiteral(" ") : v; };
+    QCOMPARE(shown(made.beforeTax) + "/" + shown(made.tax) + "/" + shown(made.withTax), paid);
+}
+
+// Kept beside the claim; three figures that do not add up are refused.
+void TestClaimSave::paidStored()
+{
+    Ledger::Claim c = claim("033001900211", "10000002", "20210316", "20210320");
+    c.withTax = QStringLiteral("113.00");
+    QCOMPARE(ClaimSave(ledger()).save(c).outcome, Outcome::Saved);
+    SqliteConnection db(ledger().path(), SqliteConnection::Mode::OpenExisting);
+    SqliteStatement read(db, "select beforetax, tax, withtax from FpClaimInfo");
+    QVERIFY(read.step());
+    QCOMPARE((QStringList{read.column(0).text, read.column(1).text, read.column(2).text}),
+             (QStringList{"100.00", "13.00", "113.00"}));
+
+    Ledger::Claim wrong = claim("033001900211", "10000003", "20210316", "20210320");
+    wrong.tax = QStringLiteral("13.00");
+    wrong.withTax = QStringLiteral("114.00");
+    const ClaimSave::Decision refused = ClaimSave(ledger()).save(wrong);
+    QCOMPARE(refused.outcome, Outcome::Refused);
+    QCOMPARE(refused.notice, ClaimSave::kAmountsDisagree);
 }
 
 QTEST_GUILESS_MAIN(TestClaimSave)

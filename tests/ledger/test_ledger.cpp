@@ -628,7 +628,11 @@ void TestLedger::keptFilesBoundToTheirClaims()
         execute("drop trigger fpclaiminfo_log on FpClaimInfo");
     execute("alter table FpClaimInfo drop column department");
     execute("alter table FpClaimInfo drop column category");
-    execute("alter table FpClaimInfo drop column checkedamount");
+    for (const char* column : {"checkedamount", "beforetax", "tax", "withtax"})
+        execute(QStringLiteral("alter table FpClaimInfo drop column %1")
+                    .arg(QLatin1String(column))
+                    .toUtf8()
+                    .constData());
     for (const char* column : {"claimno", "unchecked", "department", "category"})
         execute(QStringLiteral("alter table FpRevoked drop column %1")
                     .arg(QLatin1String(column))
@@ -920,6 +924,9 @@ void TestLedger::doubtsKeptAndRevocationKeepsBooking()
     c.unchecked = QStringLiteral("未核验：核验服务无应答");
     c.doubts = QStringList{doubt, QStringLiteral("未核验：核验服务无应答，仍报销")};
     c.checkedAmount = QStringLiteral("90.00");
+    c.beforeTax = QStringLiteral("100.00"); // what it paid, kept beside it
+    c.tax = QStringLiteral("13.00");
+    c.withTax = QStringLiteral("113.00");
     const Ledger::BatchOutcome stored = m_ledger->insertClaimsOnce({{c, std::nullopt}}, true);
     QVERIFY(stored.stored());
     const auto log = m_ledger->logOf("033001", "21");
@@ -928,8 +935,8 @@ void TestLedger::doubtsKeptAndRevocationKeepsBooking()
     QCOMPARE(log[1].action, Ledger::kDoubtAction);
     QCOMPARE(log[1].reason, doubt);
     QCOMPARE(log[2].reason, QStringLiteral("未核验：核验服务无应答，仍报销"));
-    QCOMPARE(firstRow("select checkedamount from FpClaimInfo"),
-             std::vector<QString>{QStringLiteral("90.00")});
+    QCOMPARE(firstRow("select checkedamount, beforetax, tax, withtax from FpClaimInfo"),
+             (std::vector<QString>{"90.00", "100.00", "13.00", "113.00"}));
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "22")).empty());
     QCOMPARE(m_ledger->logOf("033001", "22").size(), size_t(1)); // no doubt, no row
 

@@ -521,6 +521,18 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QCOMPARE(doubtLog[1].role, QStringLiteral("zhang"));
     QCOMPARE(admin.exec("select checkedamount from FpClaimInfo where fpnum = '6'").at(0).at(0),
              QStringLiteral("90.00"));
+    // What a claim paid, kept by the server's function, which checks the sum.
+    Ledger::Claim paid = claim("033001", "7");
+    paid.beforeTax = QStringLiteral("100.00");
+    paid.tax = QStringLiteral("13.00");
+    paid.withTax = QStringLiteral("113.00");
+    QVERIFY(clerk.insertClaimOnce(paid).empty());
+    QCOMPARE(admin.exec("select beforetax, tax, withtax from FpClaimInfo where fpnum = '7'").at(0),
+             (PgConnection::Row{"100.00", "13.00", "113.00"}));
+    paid.fpnum = QStringLiteral("8");
+    paid.withTax = QStringLiteral("114.00");
+    QVERIFY_EXCEPTION_THROWN(clerk.insertClaimOnce(paid), LedgerError);
+    QVERIFY(clerk.findClaimByInvoice("033001", "8").empty()); // nothing of it stored
 
     // Nobody but the owner writes the log or the originals, or changes more
     // of a claim than the program does.
@@ -550,6 +562,8 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "select kovira_next_claim_number('2026-12-01')",
         "select kovira_claim_doubt((select id from FpMain where fpnum = '3'), '1.00', "
         "'金额存疑：仍报销')",
+        "select kovira_claim_amounts((select id from FpMain where fpnum = '3'), '1.00', "
+        "'0.13', '1.13')",
         "select kovira_correct_cost('033001', '9', '销售部', '差旅费')",
         // The one writer of log rows: only the owner's triggers call it.
         "select kovira_write_log('撤销报销', '033001', '3', '', '', '')"};
