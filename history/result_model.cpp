@@ -17,16 +17,29 @@ void ResultModel::Builder::add(const Ledger::SearchRow& row)
         if (number)
             m_amount += value;
     }
-    for (size_t column = 0; column < row.size(); ++column) {
-        if (column == size_t(Ledger::kStateColumn))
-            continue; // shown with the stored state, as one
-        // The claim number and check state are absent rather than NULL where
-        // the claim has none.
-        const bool sideColumn = column >= size_t(Ledger::kClaimNoColumn);
-        const QString shown = column == size_t(Ledger::kUncheckedColumn)
-                                  ? Ledger::checkState(row)
-                                  : display::text(row[column], sideColumn ? display::NullAs::Empty
-                                                                          : display::NullAs::None);
+    // The claim's own columns, what it paid with tax, then its side columns;
+    // the stored and the re-checked state shown as one.
+    static const int kShown[kColumns] = {0,
+                                         1,
+                                         2,
+                                         3,
+                                         4,
+                                         5,
+                                         6,
+                                         7,
+                                         Ledger::kWithTaxColumn,
+                                         Ledger::kClaimNoColumn,
+                                         Ledger::kUncheckedColumn,
+                                         Ledger::kDepartmentColumn,
+                                         Ledger::kCategoryColumn};
+    for (const int column : kShown) {
+        // The side columns are absent rather than NULL where the claim has none.
+        const bool sideColumn = column >= Ledger::kClaimNoColumn;
+        const QString shown =
+            column == Ledger::kUncheckedColumn
+                ? Ledger::checkState(row)
+                : display::text(row[size_t(column)],
+                                sideColumn ? display::NullAs::Empty : display::NullAs::None);
         const auto* begin = reinterpret_cast<const char16_t*>(shown.utf16());
         m_chars.insert(m_chars.end(), begin, begin + shown.size());
         m_ends.push_back(static_cast<uint32_t>(m_chars.size()));

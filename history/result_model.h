@@ -17,12 +17,15 @@ class ResultModel : public QAbstractTableModel, public TextTable
     Q_OBJECT
 
 public:
-    // A found claim's columns (Ledger::SearchRow), its stored and its
-    // re-checked state one column: the check state (Ledger::checkState).
-    static constexpr int kColumns = Ledger::kSearchColumns - 1;
-    static constexpr int kStateColumn = Ledger::kUncheckedColumn;
-    static constexpr int kDepartmentColumn = Ledger::kDepartmentColumn - 1;
-    static constexpr int kCategoryColumn = Ledger::kCategoryColumn - 1;
+    // A found claim's own eight columns (Ledger::SearchRow), what it paid
+    // with tax (价税合计), its claim number, its stored and re-checked state as
+    // one (Ledger::checkState), its department and category.
+    static constexpr int kColumns = 13;
+    static constexpr int kWithTaxColumn = 8;
+    static constexpr int kClaimNoColumn = 9;
+    static constexpr int kStateColumn = 10;
+    static constexpr int kDepartmentColumn = 11;
+    static constexpr int kCategoryColumn = 12;
 
     // Rows built apart from the model, so a failed search leaves the shown rows alone.
     class Builder
@@ -61,7 +64,10 @@ public:
     int rows() const override { return m_rows; }
     int columns() const override { return kColumns; }
     QString text(int row, int column) const override;
-    bool amountColumn(int column) const override { return column == 2; } // ttamount
+    bool amountColumn(int column) const override
+    {
+        return column == 2 || column == kWithTaxColumn; // ttamount, 价税合计
+    }
 
 private:
     QStringList m_captions;

@@ -208,13 +208,19 @@ public:
     // fpcode, fpnum, ttamount, kpdate, claimant, claimdate, chker, remark,
     // then the claim number and the check state (FpClaimInfo; NULL for none)
     // and the state the last re-check found (FpRecheck; NULL for none), the
-    // department and the expense category (FpClaimInfo; NULL for none)
-    static constexpr int kSearchColumns = 13;
+    // department and the expense category (FpClaimInfo; NULL for none),
+    // the type's name (FpMain.fptype), and what it paid where known: before
+    // tax, the tax and the total with tax (FpClaimInfo; NULL for unknown)
+    static constexpr int kSearchColumns = 17;
     static constexpr int kClaimNoColumn = 8;
     static constexpr int kUncheckedColumn = 9;
     static constexpr int kStateColumn = 10;
     static constexpr int kDepartmentColumn = 11;
     static constexpr int kCategoryColumn = 12;
+    static constexpr int kTypeColumn = 13;
+    static constexpr int kBeforeTaxColumn = 14;
+    static constexpr int kTaxColumn = 15;
+    static constexpr int kWithTaxColumn = 16;
     // The prefix of a stored check state: "未核验："
     static const QString kUncheckedPrefix;
     // What a re-check found of a claimed invoice, as FpRecheck keeps it.

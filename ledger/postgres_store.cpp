@@ -432,15 +432,18 @@ int PostgresStore::revokeClaim(const QString& code, const QString& number, const
         if (rows == 0)
             return 0;
         // The claim's number, check state and booking go with it, read here.
-        db.exec("insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, ttamount, kpdate, "
-                "chkcode, unknownchkcode, claimant, claimdate, chker, chkdate, remark, revokedat, "
-                "revokedby, revokedon, reason, claimno, unchecked, department, category) select "
-                "m.id, m.data1, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.chkcode, "
-                "m.unknownchkcode, m.claimant, m.claimdate, m.chker, m.chkdate, m.remark, $1, $2, "
-                "$3, $4, i.claimno, i.unchecked, i.department, i.category from FpMain m left join "
-                "FpClaimInfo i on i.fpcode = m.fpcode and i.fpnum = m.fpnum where m.fpcode = $5 "
-                "and m.fpnum = $6 order by m.id",
-                {stamp.at, stamp.user, stamp.computer, reason, code, number});
+        db.exec(
+            "insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, ttamount, kpdate, "
+            "chkcode, unknownchkcode, claimant, claimdate, chker, chkdate, remark, revokedat, "
+            "revokedby, revokedon, reason, claimno, unchecked, department, category, beforetax, "
+            "tax, withtax) select "
+            "m.id, m.data1, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.chkcode, "
+            "m.unknownchkcode, m.claimant, m.claimdate, m.chker, m.chkdate, m.remark, $1, $2, "
+            "$3, $4, i.claimno, i.unchecked, i.department, i.category, i.beforetax, i.tax, "
+            "i.withtax from FpMain m left join "
+            "FpClaimInfo i on i.fpcode = m.fpcode and i.fpnum = m.fpnum where m.fpcode = $5 "
+            "and m.fpnum = $6 order by m.id",
+            {stamp.at, stamp.user, stamp.computer, reason, code, number});
         // The server's trigger takes the claim's info with it.
         db.exec("delete from FpMain where fpcode = $1 and fpnum = $2", {code, number});
         transaction.commit();
@@ -741,7 +744,8 @@ void PostgresStore::searchTable(const char* table, const Ledger::SearchCriteria&
     const QByteArray statement =
         sql(QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, "
                            "m.claimdate, m.chker, m.remark, i.claimno, i.unchecked, s.state, "
-                           "i.department, i.category from %1 m %2 "
+                           "i.department, i.category, m.fptype, i.beforetax, i.tax, i.withtax "
+                           "from %1 m %2 "
                            "where %3 order by %4")
                 .arg(QLatin1String(table), claimInfoJoin(revoked), where.clause(), where.order()));
     onConnection([&](PgConnection& db) {

@@ -35,7 +35,8 @@
 //      the check service named where the clerk claimed still); on a server,
 //      the function that keeps it and logs the doubt answered
 //  11  FpClaimInfo.beforetax, .tax and .withtax (what a claim paid, where
-//      known); on a server, the function that keeps them, checking them
+//      known), kept by FpRevoked too; on a server, the function that keeps
+//      them, checking them
 //
 // Each step is one SQL file per store, resources/schema/sqlite-N.sql and
 // postgres-N.sql, built into the program (cmake/embed_schema.cmake).

@@ -340,7 +340,8 @@ QString claimInfoJoin(SqliteConnection& db, bool revoked)
             ? QStringLiteral("left join FpClaimInfo i on i.fpcode = m.fpcode and "
                              "i.fpnum = m.fpnum")
             : QStringLiteral("left join (select null as claimno, null as unchecked, null as "
-                             "department, null as category) i on 0");
+                             "department, null as category, null as beforetax, null as tax, "
+                             "null as withtax) i on 0");
     // The last re-check's state as `s`.
     SqliteStatement view(db, "select 1 from sqlite_master where type='view' and name=?");
     view.bindText(1, QStringLiteral("FpRecheckLast"));
@@ -395,6 +396,9 @@ struct InfoColumns
     StoredValue state = StoredValue::null();
     StoredValue department = StoredValue::null();
     StoredValue category = StoredValue::null();
+    StoredValue beforeTax = StoredValue::null();
+    StoredValue tax = StoredValue::null();
+    StoredValue withTax = StoredValue::null();
 };
 using ClaimInfo = std::unordered_map<std::string, InfoColumns>;
 
@@ -410,14 +414,17 @@ ClaimInfo claimInfo(SqliteConnection& db)
 {
     ClaimInfo info;
     if (hasTable(db, "FpClaimInfo")) {
-        SqliteStatement st(db, "select fpcode, fpnum, claimno, unchecked, department, category "
-                               "from FpClaimInfo");
+        SqliteStatement st(db, "select fpcode, fpnum, claimno, unchecked, department, category, "
+                               "beforetax, tax, withtax from FpClaimInfo");
         while (st.step()) {
             InfoColumns& i = info[infoKey(st.columnView(0), st.columnView(1))];
             i.claimNo = st.column(2);
             i.unchecked = st.column(3);
             i.department = st.column(4);
             i.category = st.column(5);
+            i.beforeTax = st.column(6);
+            i.tax = st.column(7);
+            i.withTax = st.column(8);
         }
     }
     if (hasTable(db, "FpRecheck")) {
@@ -440,8 +447,8 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
         QStringLiteral("select m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.claimant, m.claimdate, "
                        "m.chker, m.remark%1 from %2 m %3 where %4 order by %5")
             .arg(joined ? QStringLiteral(", i.claimno, i.unchecked, s.state, i.department, "
-                                         "i.category")
-                        : QString(),
+                                         "i.category, m.fptype, i.beforetax, i.tax, i.withtax")
+                        : QStringLiteral(", m.fptype"),
                  QLatin1String(table), joined ? claimInfoJoin(db, revoked) : QString(),
                  where.clause(), where.order())
             .toUtf8();
@@ -465,6 +472,10 @@ void searchTable(SqliteConnection& db, const char* table, const Ledger::SearchCr
             row[Ledger::kStateColumn] = i.state;
             row[Ledger::kDepartmentColumn] = i.department;
             row[Ledger::kCategoryColumn] = i.category;
+            row[Ledger::kTypeColumn] = st.column(Ledger::kClaimNoColumn); // m.fptype
+            row[Ledger::kBeforeTaxColumn] = i.beforeTax;
+            row[Ledger::kTaxColumn] = i.tax;
+            row[Ledger::kWithTaxColumn] = i.withTax;
         }
         visit(row);
     }
@@ -768,11 +779,12 @@ int SqliteStore::revokeClaim(const QString& code, const QString& number, const Q
     SqliteStatement move(db, "insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, "
                              "ttamount, kpdate, chkcode, unknownchkcode, claimant, claimdate, "
                              "chker, chkdate, remark, revokedat, revokedby, revokedon, reason, "
-                             "claimno, unchecked, department, category) "
+                             "claimno, unchecked, department, category, beforetax, tax, withtax) "
                              "select m.id, m.data1, m.fptype, m.fpcode, m.fpnum, m.ttamount, "
                              "m.kpdate, m.chkcode, m.unknownchkcode, m.claimant, m.claimdate, "
                              "m.chker, m.chkdate, m.remark, ?, ?, ?, ?, i.claimno, i.unchecked, "
-                             "i.department, i.category from FpMain m left join FpClaimInfo i on "
+                             "i.department, i.category, i.beforetax, i.tax, i.withtax from "
+                             "FpMain m left join FpClaimInfo i on "
                              "i.fpcode = m.fpcode and i.fpnum = m.fpnum where m.fpcode=? and "
                              "m.fpnum=? order by m.id");
     const QString values[] = {stamp.at, stamp.user, stamp.computer, reason, code, number};

@@ -1,5 +1,5 @@
 -- What a claim paid, where known: the amount before tax, the tax and the
--- total with tax, kept by the owner's function for the claim row this
+-- total with tax (a revoked claim keeps them), kept by the owner's function for the claim row this
 -- transaction stored, each a plain amount and, all three given, adding up.
 -- unless: select exists(select 1 from pg_attribute where attrelid = to_regclass('fpclaiminfo') and attname = 'withtax' and not attisdropped)
 alter table FpClaimInfo add column beforetax varchar;
@@ -7,6 +7,13 @@ alter table FpClaimInfo add column beforetax varchar;
 alter table FpClaimInfo add column tax varchar;
 
 alter table FpClaimInfo add column withtax varchar;
+
+-- unless: select exists(select 1 from pg_attribute where attrelid = to_regclass('fprevoked') and attname = 'withtax' and not attisdropped)
+alter table FpRevoked add column beforetax varchar;
+
+alter table FpRevoked add column tax varchar;
+
+alter table FpRevoked add column withtax varchar;
 
 -- unless: select to_regprocedure('kovira_claim_amounts(bigint, varchar, varchar, varchar)') is not null
 create or replace function @schema.kovira_claim_amounts(p_claim bigint, p_before varchar,

@@ -305,8 +305,9 @@ void TestHistoryWindow::searchShowsRowsByDisplayRule()
                  InfoSqlWindow::DataRowName[c]);
     QCOMPARE(InfoSqlWindow::DataRowName[2], QStringLiteral("未税金额"));
     // A claim without a claim number or check state shows them empty, not None.
-    const QStringList first = {"033001900211", "00012345", "100.0", "20210316", "张三", "20210320",
-                               "李四",         "None",     "",      "",         "",     ""};
+    const QStringList first = {
+        "033001900211", "00012345", "100.0", "20210316", "张三", "20210320", "李四",
+        "None",         "",         "",      "",         "",     ""};
     for (int c = 0; c < ResultModel::kColumns; ++c)
         QCOMPARE(cell(0, c), first[c]);
     QCOMPARE(model()->data(model()->index(0, 2), Qt::DisplayRole).toString(),

@@ -633,7 +633,8 @@ void TestLedger::keptFilesBoundToTheirClaims()
                     .arg(QLatin1String(column))
                     .toUtf8()
                     .constData());
-    for (const char* column : {"claimno", "unchecked", "department", "category"})
+    for (const char* column :
+         {"claimno", "unchecked", "department", "category", "beforetax", "tax", "withtax"})
         execute(QStringLiteral("alter table FpRevoked drop column %1")
                     .arg(QLatin1String(column))
                     .toUtf8()
@@ -939,6 +940,12 @@ void TestLedger::doubtsKeptAndRevocationKeepsBooking()
              (std::vector<QString>{"90.00", "100.00", "13.00", "113.00"}));
     QVERIFY(m_ledger->insertClaimOnce(claim("033001", "22")).empty());
     QCOMPARE(m_ledger->logOf("033001", "22").size(), size_t(1)); // no doubt, no row
+    // Found, with what it paid and its type; a claim that does not say, without.
+    QStringList paid;
+    for (const Ledger::SearchRow& r : m_ledger->search(everything()))
+        paid << display::text(r[Ledger::kBeforeTaxColumn], display::NullAs::Empty) + "/" +
+                    display::text(r[Ledger::kWithTaxColumn], display::NullAs::Empty);
+    QCOMPARE(paid, (QStringList{"100.00/113.00", "/"}));
 
     QCOMPARE(m_ledger->revokeClaim("033001", "21", QStringLiteral("重复")), 1);
     QCOMPARE(firstRow("select claimno, unchecked, department, category from FpRevoked"),
@@ -951,6 +958,8 @@ void TestLedger::doubtsKeptAndRevocationKeepsBooking()
     QCOMPARE(revoked[0][Ledger::kUncheckedColumn].text, c.unchecked);
     QCOMPARE(revoked[0][Ledger::kDepartmentColumn].text, c.department);
     QCOMPARE(revoked[0][Ledger::kCategoryColumn].text, c.category);
+    QCOMPARE(revoked[0][Ledger::kWithTaxColumn].text, QStringLiteral("113.00"));
+    QCOMPARE(revoked[0][Ledger::kTaxColumn].text, QStringLiteral("13.00"));
     QCOMPARE(m_ledger->bookingOf("033001", "21").department, QString()); // no longer claimed
 }
 
