@@ -2,6 +2,8 @@
 
 #include "platform/ini_file.h"
 
+#include <QRegularExpression>
+
 const QString CostLists::kCategoryMissing = QStringLiteral("提示信息：请选择费用类别！");
 
 CostLists CostLists::load(const QString& path)
@@ -27,6 +29,15 @@ CostLists CostLists::from(const IniFile& ini)
         ini.value(QStringLiteral("Vouchers"), QStringLiteral("credit_account")).value_or(QString());
     lists.maker =
         ini.value(QStringLiteral("Vouchers"), QStringLiteral("maker")).value_or(QString());
+    lists.inputVatAccount =
+        ini.value(QStringLiteral("Vouchers"), QStringLiteral("input_vat_account"))
+            .value_or(QString());
+    static const QRegularExpression separators(QStringLiteral("[,\\x{FF0C}\\s]+"));
+    for (const QString& code : ini.value(QStringLiteral("Vouchers"), QStringLiteral("deductible"))
+                                   .value_or(QString())
+                                   .split(separators, Qt::SkipEmptyParts))
+        if (!lists.deductible.contains(code))
+            lists.deductible << code;
     return lists;
 }
 

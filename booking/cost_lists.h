@@ -12,7 +12,8 @@ class IniFile;
 // expense categories with their account codes ([Categories], 差旅费 = 6601.02),
 // whether a claim must name a category ([Claims] require_category = on), and
 // the account a voucher credits and who makes it ([Vouchers] credit_account,
-// maker).
+// maker), and the input VAT split out of the types whose tax is deducted
+// ([Vouchers] input_vat_account, deductible: type codes, as 01,08,31).
 class CostLists
 {
 public:
@@ -26,7 +27,9 @@ public:
     std::vector<Category> categories;
     bool requireCategory = false;
     QString creditAccount;
-    QString maker; // the vouchers' 制单人; empty: the operator's account
+    QString maker;           // the vouchers' 制单人; empty: the operator's account
+    QString inputVatAccount; // 应交税费—应交增值税（进项税额）; empty: no split
+    QStringList deductible;  // the type codes whose tax is deducted
 
     // From the INI file at `path` (the system's code page); empty lists where
     // it or a section is missing. A name listed twice counts once.

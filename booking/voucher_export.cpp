@@ -1,5 +1,7 @@
 #include "booking/voucher_export.h"
 
+#include "invoice/invoice_types.h"
+
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/plain_text.h"
@@ -33,6 +35,13 @@ std::optional<qint64> centsOf(const StoredValue& v)
         !std::isfinite(value) || std::fabs(value) > 1e13)
         return std::nullopt;
     return std::llround(value * 100);
+}
+
+// The input VAT a passenger ticket's fare holds, deductible at 9%: the
+// fare ÷ (1 + 9%) × 9%, to the cent.
+qint64 ticketVat(qint64 fareCents)
+{
+    return std::llround(double(fareCents) * 9.0 / 109.0);
 }
 
 // The voucher lines as the workbook's rows.
@@ -82,6 +91,7 @@ const QStringList VoucherExport::kKingdeeColumns = {
     QStringLiteral("科目名称"), QStringLiteral("借方金额"), QStringLiteral("贷方金额"),
     QStringLiteral("制单人")};
 const QString VoucherExport::kWord = QStringLiteral("记");
+const QString VoucherExport::kInputVat = QStringLiteral("进项税额");
 
 QString VoucherExport::amount(qint64 cents)
 {
@@ -104,22 +114,49 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
         QString date, claimant, claimNo;
         int invoices = 0;
         std::vector<std::pair<QString, qint64>> debits; // category, cents; in order of first use
-        qint64 total = 0;
+        qint64 inputVat = 0;                            // the deductible tax, cents
+        qint64 total = 0;                               // what was paid, with tax
     };
+    // The names of the types whose tax is deducted.
+    QStringList deductible;
+    const InvoiceTypes known = InvoiceTypes::all();
+    for (const QString& code : lists.deductible)
+        if (const auto name = known.name(code))
+            deductible << *name;
+    const QString railway = known.name(QStringLiteral("51")).value_or(QString());
+    const QString air = known.name(QStringLiteral("61")).value_or(QString());
     std::vector<Voucher> vouchers;
     std::map<QString, size_t> byVoucher; // a claim number, or a claimant and claim date
     QStringList missing;
     for (const Ledger::SearchRow& r : rows) {
         const QString invoice = textOf(r, 0) + QLatin1Char('/') + textOf(r, 1);
         const QString category = textOf(r, Ledger::kCategoryColumn);
-        const auto cents = centsOf(r[2]);
+        // Paid with tax: the total the claim knows; a fully digital invoice's
+        // QR amount is that total.
+        std::optional<qint64> paid = centsOf(r[Ledger::kWithTaxColumn]);
+        if (!paid && textOf(r, 0).isEmpty())
+            paid = centsOf(r[2]);
         if (category.isEmpty())
             missing << QStringLiteral("发票 %1 没有费用类别").arg(invoice);
         else if (lists.accountOf(category).isEmpty())
             missing << QStringLiteral("费用类别 %1 没有科目代码（user.ini 的 [Categories]）")
                            .arg(category);
-        if (!cents)
-            missing << QStringLiteral("发票 %1 的金额 %2 不是数字").arg(invoice, textOf(r, 2));
+        if (!paid)
+            missing << QStringLiteral("发票 %1 的价税合计未知").arg(invoice);
+        // The deductible input VAT: the tax the invoice states, or for a
+        // passenger ticket the 9% its fare holds (fare ÷ 1.09 × 9%).
+        qint64 tax = 0;
+        const QString type = textOf(r, Ledger::kTypeColumn);
+        if (paid && deductible.contains(type)) {
+            if (const auto stated = centsOf(r[Ledger::kTaxColumn]))
+                tax = *stated;
+            else if (const auto before = centsOf(r[Ledger::kBeforeTaxColumn]))
+                tax = *paid - *before;
+            else if (type == railway || type == air)
+                tax = ticketVat(*paid);
+            else
+                missing << QStringLiteral("发票 %1 的税额未知").arg(invoice);
+        }
         if (!missing.isEmpty())
             continue;
         // One voucher per claim number; claims without one, per claimant and
@@ -136,19 +173,23 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
             byVoucher.emplace(key, at);
         if (at == vouchers.size())
             vouchers.push_back(
-                {compact_date::shown(textOf(r, 5)), textOf(r, 4), claimNo, 0, {}, 0});
+                {compact_date::shown(textOf(r, 5)), textOf(r, 4), claimNo, 0, {}, 0, 0});
         Voucher& v = vouchers[at];
         ++v.invoices;
-        v.total += *cents;
+        v.total += *paid;
+        v.inputVat += tax;
+        const qint64 expense = *paid - tax;
         auto debit = std::find_if(v.debits.begin(), v.debits.end(),
                                   [&category](const auto& d) { return d.first == category; });
         if (debit == v.debits.end())
-            v.debits.emplace_back(category, *cents);
+            v.debits.emplace_back(category, expense);
         else
-            debit->second += *cents;
+            debit->second += expense;
     }
     if (lists.creditAccount.isEmpty())
         missing << QStringLiteral("没有贷方科目（user.ini 的 [Vouchers] credit_account）");
+    if (!deductible.isEmpty() && lists.inputVatAccount.isEmpty())
+        missing << QStringLiteral("没有进项税额科目（user.ini 的 [Vouchers] input_vat_account）");
     missing.removeDuplicates();
     if (!missing.isEmpty())
         return Lines::failure(QStringLiteral("不能导出凭证：") +
@@ -169,6 +210,11 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
             lines.push_back({v.date, kWord, number, v.invoices, summary, lists.accountOf(category),
                              category, cents, 0, maker});
             debits += cents;
+        }
+        if (v.inputVat != 0) {
+            lines.push_back({v.date, kWord, number, v.invoices, summary, lists.inputVatAccount,
+                             kInputVat, v.inputVat, 0, maker});
+            debits += v.inputVat;
         }
         if (debits != v.total) // cannot be, by the sums above: refuse rather than unbalance
             return Lines::failure(QStringLiteral("凭证 %1 借贷不平衡，未导出").arg(number));

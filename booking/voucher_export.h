@@ -43,6 +43,7 @@ public:
 
     static const QStringList kKingdeeColumns; // 日期, 凭证字, 凭证号, …, 制单人
     static const QString kWord;               // "记"
+    static const QString kInputVat;           // "进项税额", the input VAT line's account name
     static constexpr int kSummaryChars = 60;
 
     // The voucher lines of the claims `rows` (as the search gives them), or

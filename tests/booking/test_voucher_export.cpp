@@ -18,6 +18,7 @@ Ledger::SearchRow row(const QString& number, const StoredValue& amount, const QS
     r[0] = StoredValue::fromText(QStringLiteral("033001900211"));
     r[1] = StoredValue::fromText(number);
     r[2] = amount;
+    r[Ledger::kWithTaxColumn] = amount; // what was paid, known
     r[4] = StoredValue::fromText(claimant);
     r[5] = StoredValue::fromText(claimDate);
     if (!claimNo.isEmpty())
@@ -67,6 +68,8 @@ private slots:
     void u8Text();
     void refusalsNameWhatIsMissing_data();
     void refusalsNameWhatIsMissing();
+    void deductibleVatSplitOut_data();
+    void deductibleVatSplitOut();
 };
 
 void TestVoucherExport::linesBalancePerVoucher()
@@ -184,9 +187,8 @@ void TestVoucherExport::refusalsNameWhatIsMissing_data()
     QTest::newRow("a category not listed")
         << "会议费"
         << "10" << true << "费用类别 会议费 没有科目代码（user.ini 的 [Categories]）";
-    QTest::newRow("an amount that is none")
-        << "差旅费"
-        << "abc" << true << "发票 033001900211/9 的金额 abc 不是数字";
+    QTest::newRow("a total that is none") << "差旅费"
+                                          << "abc" << true << "发票 033001900211/9 的价税合计未知";
     QTest::newRow("no credit account")
         << "差旅费"
         << "10" << false << "没有贷方科目（user.ini 的 [Vouchers] credit_account）";
@@ -207,6 +209,95 @@ void TestVoucherExport::refusalsNameWhatIsMissing()
     QVERIFY(!made.ok());
     QVERIFY2(made.error().startsWith(QStringLiteral("不能导出凭证：")), qPrintable(made.error()));
     QVERIFY2(made.error().contains(named), qPrintable(made.error()));
+}
+
+void TestVoucherExport::deductibleVatSplitOut_data()
+{
+    QTest::addColumn<QString>("code"); // empty: fully digital
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("qrAmount");
+    QTest::addColumn<QString>("tax");       // as the claim knows it; empty: unknown
+    QTest::addColumn<QString>("withTax");   // empty: unknown
+    QTest::addColumn<QStringList>("lines"); // account debit/credit, or the refusal
+    QTest::newRow("a coded 普通发票, its total typed")
+        << "033001900211"
+        << "增值税电子普通发票"
+        << "100.00"
+        << "13.00"
+        << "113.00" << QStringList{"6601.02 113.00/0.00", "2241.01 0.00/113.00"};
+    QTest::newRow("a 专用发票: its tax to the input VAT")
+        << ""
+        << "电子发票（增值税专用发票）"
+        << "20000.00"
+        << "2300.88"
+        << "20000.00"
+        << QStringList{"6601.02 17699.12/0.00", "2221.01.01 2300.88/0.00", "2241.01 0.00/20000.00"};
+    QTest::newRow("a railway ticket: fare ÷ 1.09 × 9%")
+        << ""
+        << "电子发票（铁路电子客票）"
+        << "553.00"
+        << ""
+        << "553.00"
+        << QStringList{"6601.02 507.34/0.00", "2221.01.01 45.66/0.00", "2241.01 0.00/553.00"};
+    QTest::newRow("an air ticket stating its tax")
+        << ""
+        << "电子发票（航空运输电子客票行程单）"
+        << "1290.00"
+        << "98.26"
+        << "1290.00"
+        << QStringList{"6601.02 1191.74/0.00", "2221.01.01 98.26/0.00", "2241.01 0.00/1290.00"};
+    QTest::newRow("a fully digital 普通发票: the QR amount is the total")
+        << ""
+        << "电子发票（普通发票）"
+        << "4099.00"
+        << ""
+        << "" << QStringList{"6601.02 4099.00/0.00", "2241.01 0.00/4099.00"};
+    QTest::newRow("a coded invoice whose total is unknown")
+        << "033001900211"
+        << "增值税电子普通发票"
+        << "100.00"
+        << ""
+        << "" << QStringList{"不能导出凭证：发票 033001900211/1 的价税合计未知"};
+    QTest::newRow("a 专用发票 whose tax is unknown")
+        << "033001900211"
+        << "增值税专用发票"
+        << "100.00"
+        << ""
+        << "113.00" << QStringList{"不能导出凭证：发票 033001900211/1 的税额未知"};
+}
+
+// The books take what was paid: the expense before a deductible tax, the
+// tax to the input VAT account, the whole paid credited; every voucher balances.
+void TestVoucherExport::deductibleVatSplitOut()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, type);
+    QFETCH(QString, qrAmount);
+    QFETCH(QString, tax);
+    QFETCH(QString, withTax);
+    QFETCH(QStringList, lines);
+    CostLists l = lists();
+    l.inputVatAccount = QStringLiteral("2221.01.01");
+    l.deductible = QStringList{"01", "08", "20", "31", "51", "61"};
+    Ledger::SearchRow r = row("1", StoredValue::fromText(qrAmount), "张三", "", "差旅费");
+    r[0] = StoredValue::fromText(code);
+    r[Ledger::kTypeColumn] = StoredValue::fromText(type);
+    r[Ledger::kTaxColumn] = tax.isEmpty() ? StoredValue::null() : StoredValue::fromText(tax);
+    r[Ledger::kWithTaxColumn] =
+        withTax.isEmpty() ? StoredValue::null() : StoredValue::fromText(withTax);
+    const auto made = VoucherExport::lines({r}, l, QString());
+    QStringList got;
+    qint64 balance = 0;
+    if (made.ok())
+        for (const VoucherExport::Line& line : *made) {
+            got << line.account + QLatin1Char(' ') + VoucherExport::amount(line.debitCents) +
+                       QLatin1Char('/') + VoucherExport::amount(line.creditCents);
+            balance += line.debitCents - line.creditCents;
+        }
+    else
+        got << made.error();
+    QCOMPARE(got, lines);
+    QCOMPARE(balance, qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestVoucherExport)

@@ -540,6 +540,7 @@ void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
     Ledger::Claim booked = claim("066001900511", "27182818", "20230105");
     booked.department = QStringLiteral("行政部");
     booked.category = QStringLiteral("办公费");
+    booked.withTax = QStringLiteral("100.00"); // what was paid, known
     QVERIFY(ledger().insertClaimOnce(booked).empty());
     InfoSqlWindow::Options options;
     options.corrections = true;
@@ -612,6 +613,7 @@ void TestHistoryWindow::vouchersHoldBackDoubtfulClaims()
         Ledger::Claim c =
             claim("066001900511", QLatin1String(number), "20230105", QString::fromUtf8(claimant));
         c.category = QStringLiteral("办公费");
+        c.withTax = QStringLiteral("100.00");
         QVERIFY(ledger().insertClaimOnce(c).empty());
     }
     ledger().recordRecheck("066001900511", "27182819", Ledger::kStateReversed, QString());
