@@ -32,9 +32,9 @@ public:
     // `requireCategory`: a claim without an expense category is refused.
     ClaimSave(Ledger ledger, InvoiceTypes types = InvoiceTypes(), bool requireCategory = false);
 
-    // `claim` holds the form's texts unchanged; `original`, the e-invoice
+    // `typed` holds the form's texts unchanged; `original`, the e-invoice
     // file the invoice was read from, is stored with it.
-    Decision save(const Ledger::Claim& claim, const Ledger::OriginalFile* original = nullptr) const;
+    Decision save(const Ledger::Claim& typed, const Ledger::OriginalFile* original = nullptr) const;
 
     // What storing a batch came to.
     struct BatchDecision
