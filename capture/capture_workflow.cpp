@@ -191,7 +191,8 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
     if (type != ManualMode) {
         checked.doubts = m_answered.doubts;
         checked.checkedAmount = m_answered.amount;
-        checked.withTax = m_totalWithTax; // a file's, where it gives one
+        if (!m_totalWithTax.isEmpty())
+            checked.withTax = m_totalWithTax; // a file's, where it gives one
     }
     const ClaimSave::Decision decision = m_save.save(checked, m_original ? &*m_original : nullptr);
     const bool saved = decision.outcome == ClaimSave::Outcome::Saved;
@@ -402,6 +403,7 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
             offered->remark = m_trip;
         }
         m_form.showReadyToClaim(result.invoice, offered);
+        m_form.showPaid(m_totalWithTax);
         // Not checked online, and for a file's invoice where in it it was read.
         QStringList status;
         if (!m_unchecked.isEmpty())

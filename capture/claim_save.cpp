@@ -17,6 +17,8 @@ const QString ClaimSave::kSavedNotice = QStringLiteral("添加成功！");
 const QString ClaimSave::kNothingToClaim = QStringLiteral("没有可报销的发票");
 const QString ClaimSave::kClaimantMissing = QStringLiteral("提示信息：请填写报销人！");
 const QString ClaimSave::kAmountsDisagree = QStringLiteral("金额、税额与价税合计不符");
+const QString ClaimSave::kPaidNotAmount =
+    QStringLiteral("税额和价税合计应为数字，最多两位小数，如：113.00");
 
 namespace {
 
@@ -53,9 +55,10 @@ Ledger::Claim ClaimSave::withPaid(Ledger::Claim c)
     QString& carried = c.fpcode.isEmpty() ? c.withTax : c.beforeTax;
     if (carried.isEmpty())
         carried = plain(c.ttamount);
-    c.beforeTax = plain(c.beforeTax);
-    c.tax = plain(c.tax);
-    c.withTax = plain(c.withTax);
+    // Typed figures stay as typed: one that is no amount is refused.
+    c.beforeTax = c.beforeTax.trimmed();
+    c.tax = c.tax.trimmed();
+    c.withTax = c.withTax.trimmed();
     if (c.tax.isEmpty() && !c.beforeTax.isEmpty() && !c.withTax.isEmpty())
         c.tax = InvoiceData::difference(c.withTax, c.beforeTax).value_or(QString());
     else if (c.withTax.isEmpty() && !c.beforeTax.isEmpty() && !c.tax.isEmpty())
@@ -113,6 +116,9 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
         return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
     if (m_requireCategory && c.category.isEmpty())
         return CostLists::kCategoryMissing;
+    for (const QString* paid : {&c.beforeTax, &c.tax, &c.withTax})
+        if (!paid->isEmpty() && !InvoiceData::plainAmount(*paid))
+            return kPaidNotAmount;
     // Before tax and tax add up to the total with tax, to the cent.
     if (!c.beforeTax.isEmpty() && !c.tax.isEmpty() && !c.withTax.isEmpty() &&
         InvoiceData::difference(c.withTax, InvoiceData::sum(c.beforeTax, c.tax).value_or(QString()))

@@ -85,6 +85,7 @@ public:
     static const QString kNothingToClaim;  // "没有可报销的发票"
     static const QString kClaimantMissing; // "提示信息：请填写报销人！"
     static const QString kAmountsDisagree; // before tax + tax is not the total with tax
+    static const QString kPaidNotAmount;   // a typed 税额 or 价税合计 that is no amount
 
 private:
     // The refusal's notice text, or an empty text when the fields may be stored.

@@ -250,6 +250,9 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice,
 {
     m_checking = false;
     setInvoice(invoice);
+    // What it paid, typed where its file did not say (showPaid).
+    setField(FieldTax, QString(), true);
+    setField(FieldTotal, QString(), true);
     // Fields still showing an earlier claim must not carry into this one.
     if (!infoLineEdit[FieldChecker]->isEnabled())
         for (int i : {FieldClaimant, FieldChecker, FieldRemark})
@@ -274,10 +277,20 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice,
     infoLineEdit[FieldClaimant]->selectAll(); // typing replaces the offered name
 }
 
+void FpInfoWindow::showPaid(const QString& totalWithTax)
+{
+    if (totalWithTax.isEmpty())
+        return;
+    setField(FieldTax, QString(), false);
+    setField(FieldTotal, totalWithTax, false);
+}
+
 void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim)
 {
     m_checking = false;
     setInvoice(invoice);
+    setField(FieldTax, QString(), false);
+    setField(FieldTotal, QString(), false);
     setField(FieldClaimant, claim.claimant, false);
     setField(FieldClaimDate, claim.claimdate, false);
     setField(FieldChecker, claim.chker, false);
@@ -385,6 +398,8 @@ Ledger::Claim FpInfoWindow::claimTexts() const
                                                      : fieldText(FieldType)};
     claim.department = comboDepartment->currentText();
     claim.category = comboCategory->currentText();
+    claim.tax = fieldText(FieldTax);
+    claim.withTax = fieldText(FieldTotal);
     return claim;
 }
 

@@ -313,7 +313,13 @@ void TestCaptureWorkflow::amountAnsweredIsKept()
     QVERIFY(notices.lastText().endsWith(QStringLiteral("\n二维码金额：100.00，核验金额：99.00")));
     QVERIFY(m_form->isVisible());
     formField(m_form, F::FieldClaimant)->setText(QStringLiteral("张三"));
+    // A scanned coded invoice: its 价税合计 typed, its tax follows.
+    QVERIFY(formField(m_form, F::FieldTotal)->isEnabled());
+    formField(m_form, F::FieldTotal)->setText(QStringLiteral("113.00"));
     m_form->saveFP();
+    Ledger::SearchCriteria scanned = Ledger::SearchCriteria::everything();
+    scanned.number = QStringLiteral("12345678");
+    QCOMPARE(ledger().search(scanned).at(0)[Ledger::kTaxColumn].text, QStringLiteral("13.00"));
     const auto log = ledger().logOf("033001900211", "12345678");
     QCOMPARE(log.size(), size_t(2));
     QCOMPARE(log[1].action, Ledger::kDoubtAction);
@@ -822,10 +828,19 @@ void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
         if (!QApplication::activeWindow())
             QApplication::setActiveWindow(m_form);
         QTRY_COMPARE(focused(), formField(m_form, F::FieldClaimant));
+        // The XML gives what was paid, shown closed; the others leave it to type.
+        const QLineEdit* total = formField(m_form, F::FieldTotal);
+        QCOMPARE(total->text(), i == 0 ? QStringLiteral("20000.00") : QString());
+        QCOMPARE(total->isEnabled(), i != 0);
         type(QStringLiteral("张三\n李四\n\n\n"));
         QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
     }
     QCOMPARE(service.seen().size(), size_t(3)); // each buyer ours, or not named: asked
+    // Kept with each claim: the file's total, or a fully digital QR amount.
+    QStringList paid;
+    for (const Ledger::SearchRow& r : ledger().search(Ledger::SearchCriteria::everything()))
+        paid << r[Ledger::kWithTaxColumn].text;
+    QCOMPARE(paid, (QStringList{"20000.00", "4099.00", "120.00"}));
 
     const QStringList files{xml, ofd, pdf};
     for (int i = 0; i < 3; ++i) {

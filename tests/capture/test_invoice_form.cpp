@@ -1,3 +1,4 @@
+#include "capture/claim_save.h"
 #include "capture/invoice_form.h"
 #include "invoice/invoice_types.h"
 #include "invoice/qr_payload.h"
@@ -413,16 +414,26 @@ void TestInvoiceForm::scanSaveHidesAndReturnsToScan()
     QVERIFY(m_scan->isVisible()); // waits for the next scan
 }
 
+// 税额 and 价税合计 typed: kept with the claim where they are amounts that add
+// up with the amount before tax; anything else is refused. 税率 is never stored.
 void TestInvoiceForm::taxFieldsNeverStored()
 {
     fill("1", "2");
     for (int i : {6, 7, 8})
         formField(m_form, i)->setText(QStringLiteral("TAXFIELD"));
     m_form->saveFP();
+    QCOMPARE(m_ui->notices.lastText(), ClaimSave::kPaidNotAmount);
+    fill("1", "2");
+    formField(m_form, F::FieldTaxRate)->setText(QStringLiteral("TAXFIELD"));
+    formField(m_form, F::FieldTotal)->setText(QStringLiteral("113"));
+    m_form->saveFP();
+    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
     const auto rows = ledger().search({{}, {}, {}, {}, "", "99999999", "", "99999999"});
     QCOMPARE(rows.size(), size_t(1));
     for (const StoredValue& v : rows[0])
         QVERIFY(!v.text.contains(QStringLiteral("TAXFIELD")));
+    QCOMPARE(rows[0][Ledger::kTaxColumn].text, QStringLiteral("13.00"));
+    QCOMPARE(rows[0][Ledger::kWithTaxColumn].text, QStringLiteral("113"));
 }
 
 void TestInvoiceForm::ledgerFailureKeepsFields()
