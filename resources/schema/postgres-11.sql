@@ -23,11 +23,7 @@ declare
   code varchar;
   num varchar;
 begin
-  select m.fpcode, m.fpnum into code, num from FpMain m where m.id = p_claim
-    and m.xmin::text = (txid_current() % 4294967296)::text;
-  if not found then
-    raise exception 'claim % was not stored by this transaction', p_claim;
-  end if;
+  select o.code, o.num into code, num from kovira_own_claim(p_claim) o;
   if (p_before is not null and p_before !~ '^-?[0-9]{1,12}(\.[0-9]{1,2})?$')
      or (p_tax is not null and p_tax !~ '^-?[0-9]{1,12}(\.[0-9]{1,2})?$')
      or (p_with is not null and p_with !~ '^-?[0-9]{1,12}(\.[0-9]{1,2})?$') then

@@ -564,6 +564,7 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "'金额存疑：仍报销')",
         "select kovira_claim_amounts((select id from FpMain where fpnum = '3'), '1.00', "
         "'0.13', '1.13')",
+        "select kovira_own_claim((select id from FpMain where fpnum = '3'))",
         "select kovira_correct_cost('033001', '9', '销售部', '差旅费')",
         // The one writer of log rows: only the owner's triggers call it.
         "select kovira_write_log('撤销报销', '033001', '3', '', '', '')"};
