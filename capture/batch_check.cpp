@@ -56,6 +56,7 @@ void BatchCheck::checkFile(int id, const QString& path)
                                              Ledger::OriginalFile{read->fileName, read->bytes});
         checked.readFrom = InvoiceFile::sourceName(read->source);
         checked.totalWithTax = read->totalWithTax;
+        checked.tax = read->tax;
         checked.trip = read->trip;
         return checked;
     });

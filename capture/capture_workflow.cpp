@@ -193,6 +193,8 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
         checked.checkedAmount = m_answered.amount;
         if (!m_totalWithTax.isEmpty())
             checked.withTax = m_totalWithTax; // a file's, where it gives one
+        if (!m_tax.isEmpty())
+            checked.tax = m_tax;
     }
     const ClaimSave::Decision decision = m_save.save(checked, m_original ? &*m_original : nullptr);
     const bool saved = decision.outcome == ClaimSave::Outcome::Saved;
@@ -314,6 +316,7 @@ bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* 
     m_readFrom = file ? InvoiceFile::sourceName(file->source) : QString();
     m_trip = file ? file->trip : QString();
     m_totalWithTax = file ? file->totalWithTax : QString();
+    m_tax = file ? file->tax : QString();
     m_unchecked.clear();
     m_answered = {};
     const QString buyerTaxnum = file ? file->buyerTaxnum : QString();
@@ -403,7 +406,7 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
             offered->remark = m_trip;
         }
         m_form.showReadyToClaim(result.invoice, offered);
-        m_form.showPaid(m_totalWithTax);
+        m_form.showPaid(m_totalWithTax, m_tax);
         // Not checked online, and for a file's invoice where in it it was read.
         QStringList status;
         if (!m_unchecked.isEmpty())

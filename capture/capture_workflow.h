@@ -153,6 +153,7 @@ private:
     QString m_readFrom;     // where in that file the invoice was read (二维码, 文件数据)
     QString m_trip;         // a ticket's trip, offered as the remark
     QString m_totalWithTax; // a file's 价税合计, where it gives one
+    QString m_tax;          // a file's 税额, where it gives one
     QString m_unchecked;    // why the check service did not judge the invoice shown
     check_questions::Answered m_answered; // the doubts the clerk claims the invoice through
     QStringList m_heldScans;              // typed behind a question, not yet run

@@ -188,6 +188,7 @@ std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fiel
             claim.doubts << c.unchecked + Ledger::kClaimedStill;
         claim.checkedAmount = c.checkedAmount;
         claim.withTax = c.totalWithTax; // a file's, where it gives one
+        claim.tax = c.tax;
         out.push_back({claim, c.original});
         if (rows)
             rows->push_back(row);

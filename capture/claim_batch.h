@@ -41,6 +41,7 @@ public:
         QString unchecked;       // Claimable: why the check service did not judge it
         QStringList doubts{};    // Claimable: what the check doubts, as claiming through it logs it
         QString checkedAmount{}; // Claimable: the amount the service names, where it differs
+        QString tax{};           // a file's 税额, where it gives it
     };
 
     struct Line

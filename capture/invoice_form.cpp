@@ -277,12 +277,12 @@ void FpInfoWindow::showReadyToClaim(const QrPayload& invoice,
     infoLineEdit[FieldClaimant]->selectAll(); // typing replaces the offered name
 }
 
-void FpInfoWindow::showPaid(const QString& totalWithTax)
+void FpInfoWindow::showPaid(const QString& totalWithTax, const QString& tax)
 {
-    if (totalWithTax.isEmpty())
-        return;
-    setField(FieldTax, QString(), false);
-    setField(FieldTotal, totalWithTax, false);
+    if (!totalWithTax.isEmpty())
+        setField(FieldTotal, totalWithTax, false);
+    if (!tax.isEmpty())
+        setField(FieldTax, tax, false);
 }
 
 void FpInfoWindow::showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim)

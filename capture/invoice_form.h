@@ -62,9 +62,9 @@ public:
     // is booked to the travel category where the lists name one.
     void showReadyToClaim(const QrPayload& invoice,
                           const std::optional<Ledger::ClaimFields>& offered = std::nullopt);
-    // What the invoice shown paid, as its file gives it: 价税合计 shown and
-    // closed; none given, 税额 and 价税合计 stay open for the clerk to type.
-    void showPaid(const QString& totalWithTax);
+    // What the invoice shown paid, as its file gives it: 价税合计 and 税额
+    // shown and closed where given; what is not given stays open to type.
+    void showPaid(const QString& totalWithTax, const QString& tax = QString());
     // An invoice claimed earlier: its fields and the earlier claim, all closed; shown.
     void showClaimed(const QrPayload& invoice, const CaptureDecision::EarlierClaim& claim);
     // A new invoice while the check service is asked: its fields, the claim

@@ -54,9 +54,10 @@ QString InvoiceData::setIdentity(const QString& codeText, const QString& numberT
     return {};
 }
 
-bool InvoiceData::setAmounts(const QString& beforeTax, const QString& tax, const QString& withTax)
+bool InvoiceData::setAmounts(const QString& beforeTax, const QString& taxText,
+                             const QString& withTax)
 {
-    const auto plainTax = plainAmount(tax);
+    const auto plainTax = plainAmount(taxText);
     auto before = plainAmount(beforeTax);
     if (!before)
         before = plainTax ? difference(withTax, *plainTax) : plainAmount(withTax);
@@ -68,6 +69,10 @@ bool InvoiceData::setAmounts(const QString& beforeTax, const QString& tax, const
         return false;
     amount = *carried;
     totalWithTax = total.value_or(QString());
+    tax = plainTax ? *plainTax
+                   : (before && total && before != total
+                          ? difference(*total, *before).value_or(QString())
+                          : QString());
     return true;
 }
 

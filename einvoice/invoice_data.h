@@ -17,6 +17,7 @@ struct InvoiceData
     QString issueDate;    // yyyyMMdd
     QString checkCode;    // 校验码, where the data gives it (an XBRL instance)
     QString totalWithTax; // 价税合计, where the data gives or makes it; empty otherwise
+    QString tax{};        // 税额, where the data gives or makes it (plain); empty otherwise
     QString trip;         // a travel ticket's: "G7512 杭州东→上海虹桥", empty otherwise
     QString buyerTaxnum, buyerName, sellerTaxnum, sellerName;
     // What the file's own picture of the invoice's QR code reads, where it
@@ -39,7 +40,7 @@ struct InvoiceData
     // two; with no plain tax, before and with tax are the same. The amount is
     // the one the QR code carries (before tax where `code` is set). False
     // when it cannot be made.
-    bool setAmounts(const QString& beforeTax, const QString& tax, const QString& withTax);
+    bool setAmounts(const QString& beforeTax, const QString& taxText, const QString& withTax);
 
     // The invoice number a payload carries (its fourth field), as it is.
     static QString numberOf(const QString& payload);

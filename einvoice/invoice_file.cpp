@@ -42,11 +42,12 @@ InvoiceFile::Read InvoiceFile::readBytes(const QString& fileName, QByteArray byt
     // What a reader found: its payload where the type is taken, and what the
     // file's data adds to it.
     const auto take = [this, &payload, &found](const QString& read, const QString& buyer,
-                                               const QString& total, const QString& trip,
-                                               Source source) {
+                                               const QString& total, const QString& tax,
+                                               const QString& trip, Source source) {
         payload = accepted(read);
         found.buyerTaxnum = buyer;
         found.totalWithTax = total;
+        found.tax = tax;
         found.trip = trip;
         found.source = source;
     };
@@ -55,7 +56,7 @@ InvoiceFile::Read InvoiceFile::readBytes(const QString& fileName, QByteArray byt
         const Result<PdfInvoice::Content> c = PdfInvoice(m_rule).read(found.bytes, control);
         if (!c)
             return Read::failure(c.error());
-        take(c->payload, c->buyerTaxnum, c->totalWithTax, c->trip,
+        take(c->payload, c->buyerTaxnum, c->totalWithTax, c->tax, c->trip,
              c->from == PdfInvoice::From::TextLayer  ? Source::TextLayer
              : c->from == PdfInvoice::From::FileData ? Source::FileData
                                                      : Source::QrCode);
@@ -68,7 +69,7 @@ InvoiceFile::Read InvoiceFile::readBytes(const QString& fileName, QByteArray byt
         const Result<InvoiceData> c = XmlInvoice::read(found.bytes);
         if (!c)
             return Read::failure(c.error());
-        take(c->payload(), c->buyerTaxnum, c->totalWithTax, c->trip,
+        take(c->payload(), c->buyerTaxnum, c->totalWithTax, c->tax, c->trip,
              c->qrText.isEmpty() ? Source::FileData : Source::QrCode);
         break;
     }
@@ -76,7 +77,7 @@ InvoiceFile::Read InvoiceFile::readBytes(const QString& fileName, QByteArray byt
         const Result<OfdInvoice::Content> c = OfdInvoice(m_rule).read(found.bytes, control.stop);
         if (!c)
             return Read::failure(c.error());
-        take(c->payload, c->buyerTaxnum, c->totalWithTax, c->trip,
+        take(c->payload, c->buyerTaxnum, c->totalWithTax, c->tax, c->trip,
              c->fromCode ? Source::QrCode : Source::FileData);
         break;
     }

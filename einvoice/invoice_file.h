@@ -49,6 +49,7 @@ public:
         Source source = Source::QrCode;
         QString buyerTaxnum;  // where the file names the buyer; empty otherwise
         QString totalWithTax; // 价税合计 where the file's data or text gives it; empty otherwise
+        QString tax{};        // 税额 where the file's data or text gives it; empty otherwise
         QString trip;         // a travel ticket's, where its data gives it
         QString fileName;     // without its folder
         QByteArray bytes;     // the whole file, as read

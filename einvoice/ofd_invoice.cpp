@@ -170,6 +170,7 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
             c.buyerTaxnum = attached->buyerTaxnum;
         c.totalWithTax = ownData ? described->totalWithTax
                                  : (ownAttachment ? attached->totalWithTax : QString());
+        c.tax = ownData ? described->tax : (ownAttachment ? attached->tax : QString());
         c.trip = ownAttachment ? attached->trip : QString();
         return R::success(std::move(c));
     };

@@ -29,6 +29,7 @@ public:
         bool fromCode = true; // from a QR image (or a GraphCode), not the file's data
         QString totalWithTax; // 价税合计 where the file's data gives it; empty otherwise
         QString trip;         // a travel ticket's, from its attached data
+        QString tax{};        // 税额 where the file's data gives it
     };
 
     explicit OfdInvoice(PayloadRule rule);

@@ -59,6 +59,7 @@ Result<PdfInvoice::Content> PdfInvoice::read(const QByteArray& bytes,
         if (attached && attached->number == InvoiceData::numberOf(payload)) {
             found.buyerTaxnum = attached->buyerTaxnum;
             found.totalWithTax = attached->totalWithTax;
+            found.tax = attached->tax;
             found.trip = attached->trip;
         }
         return R::success(found);
@@ -110,6 +111,7 @@ Result<PdfInvoice::Content> PdfInvoice::read(const QByteArray& bytes,
         found.payload = invoice->payload();
         found.buyerTaxnum = invoice->buyerTaxnum;
         found.totalWithTax = invoice->totalWithTax;
+        found.tax = invoice->tax;
         return R::success(found);
     }
     return R::failure(QStringLiteral("文件中没有二维码"));

@@ -42,6 +42,7 @@ public:
         QString buyerTaxnum;  // where the file names the buyer
         QString totalWithTax; // 价税合计 where its data or text gives it
         QString trip;         // a travel ticket's, from its attached data
+        QString tax{};        // 税额 where its data or text gives it
     };
 
     explicit PdfInvoice(PayloadRule rule);

@@ -72,14 +72,17 @@ int main(int argc, char** argv)
     if ((company.isSample() || company.corpname == demoName) && company.taxnum != demoTaxnum &&
         !CompanyProfile::save(userIni, demoName, demoTaxnum))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(userIni));
-    // The demo books its claims to two departments and two categories.
+    // The demo books its claims to two departments and two categories, and
+    // splits the deductible input VAT out of its vouchers.
     const auto settings = IniFile::load(userIni, IniFile::Encoding::Locale);
     if (settings && !settings->hasSection(QStringLiteral("Departments"))) {
         QFile ini(userIni);
         if (!ini.open(QIODevice::Append | QIODevice::Text) ||
             ini.write(QStringLiteral("\n[Departments]\n销售部\n行政部\n[Categories]\n"
                                      "差旅费 = 6601.02\n办公费 = 6602.01\n[Vouchers]\n"
-                                     "credit_account = 2241.01\n")
+                                     "credit_account = 2241.01\n"
+                                     "input_vat_account = 2221.01.01\n"
+                                     "deductible = 01,08,20,31,51,61\n")
                           .toLocal8Bit()) < 0)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(userIni));
     }

@@ -832,6 +832,8 @@ void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
         const QLineEdit* total = formField(m_form, F::FieldTotal);
         QCOMPARE(total->text(), i == 0 ? QStringLiteral("20000.00") : QString());
         QCOMPARE(total->isEnabled(), i != 0);
+        QCOMPARE(formField(m_form, F::FieldTax)->text(),
+                 i == 0 ? QStringLiteral("2300.88") : QString());
         type(QStringLiteral("张三\n李四\n\n\n"));
         QCOMPARE(m_ui->notices.lastText(), QStringLiteral("添加成功！"));
     }
@@ -839,8 +841,8 @@ void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
     // Kept with each claim: the file's total, or a fully digital QR amount.
     QStringList paid;
     for (const Ledger::SearchRow& r : ledger().search(Ledger::SearchCriteria::everything()))
-        paid << r[Ledger::kWithTaxColumn].text;
-    QCOMPARE(paid, (QStringList{"20000.00", "4099.00", "120.00"}));
+        paid << r[Ledger::kTaxColumn].text + "/" + r[Ledger::kWithTaxColumn].text;
+    QCOMPARE(paid, (QStringList{"2300.88/20000.00", "/4099.00", "/120.00"}));
 
     const QStringList files{xml, ofd, pdf};
     for (int i = 0; i < 3; ++i) {
