@@ -1,6 +1,7 @@
 #include "booking/voucher_export.h"
 
 #include "invoice/invoice_types.h"
+#include "invoice/passenger_vat.h"
 
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
@@ -35,13 +36,6 @@ std::optional<qint64> centsOf(const StoredValue& v)
         !std::isfinite(value) || std::fabs(value) > 1e13)
         return std::nullopt;
     return std::llround(value * 100);
-}
-
-// The input VAT a passenger ticket's fare holds, deductible at 9%: the
-// fare ÷ (1 + 9%) × 9%, to the cent.
-qint64 ticketVat(qint64 fareCents)
-{
-    return std::llround(double(fareCents) * 9.0 / 109.0);
 }
 
 // The voucher lines as the workbook's rows.
@@ -124,12 +118,13 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
         if (const auto name = known.name(code))
             deductible << *name;
     const QString railway = known.name(QStringLiteral("51")).value_or(QString());
-    const QString air = known.name(QStringLiteral("61")).value_or(QString());
     std::vector<Voucher> vouchers;
     std::map<QString, size_t> byVoucher; // a claim number, or a claimant and claim date
     QStringList missing;
     for (const Ledger::SearchRow& r : rows) {
-        const QString invoice = textOf(r, 0) + QLatin1Char('/') + textOf(r, 1);
+        // code/number; a fully digital invoice by its number alone
+        const QString invoice =
+            textOf(r, 0).isEmpty() ? textOf(r, 1) : textOf(r, 0) + QLatin1Char('/') + textOf(r, 1);
         const QString category = textOf(r, Ledger::kCategoryColumn);
         // Paid with tax: the total the claim knows; a fully digital invoice's
         // QR amount is that total.
@@ -144,7 +139,9 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
         if (!paid)
             missing << QStringLiteral("发票 %1 的价税合计未知").arg(invoice);
         // The deductible input VAT: the tax the invoice states, or for a
-        // passenger ticket the 9% its fare holds (fare ÷ 1.09 × 9%).
+        // railway ticket the 9% its fare (its amount) holds. An air ticket's
+        // amount holds the development fund too, which carries no VAT: its
+        // tax is the one its file states or the clerk typed.
         qint64 tax = 0;
         const QString type = textOf(r, Ledger::kTypeColumn);
         if (paid && deductible.contains(type)) {
@@ -152,8 +149,8 @@ VoucherExport::lines(const std::vector<Ledger::SearchRow>& rows, const CostLists
                 tax = *stated;
             else if (const auto before = centsOf(r[Ledger::kBeforeTaxColumn]))
                 tax = *paid - *before;
-            else if (type == railway || type == air)
-                tax = ticketVat(*paid);
+            else if (type == railway)
+                tax = passenger_vat::ofFare(*paid);
             else
                 missing << QStringLiteral("发票 %1 的税额未知").arg(invoice);
         }

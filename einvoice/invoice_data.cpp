@@ -1,5 +1,7 @@
 #include "einvoice/invoice_data.h"
 
+#include "invoice/passenger_vat.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
@@ -118,6 +120,14 @@ std::optional<QString> InvoiceData::difference(const QString& total, const QStri
     if (!a || !b)
         return std::nullopt;
     return amountText(*a - *b);
+}
+
+std::optional<QString> InvoiceData::passengerTax(const QString& fare)
+{
+    const auto c = cents(fare);
+    if (!c)
+        return std::nullopt;
+    return amountText(passenger_vat::ofFare(*c));
 }
 
 std::optional<QString> InvoiceData::compactDate(const QString& text)

@@ -59,6 +59,9 @@ struct InvoiceData
     static std::optional<QString> sum(const QString& first, const QString& second);
     // `total` less `part`, with two places, exact; nullopt when either is not plain.
     static std::optional<QString> difference(const QString& total, const QString& part);
+    // The input VAT a passenger ticket of this fare holds (passenger_vat),
+    // with two places; nullopt when the fare is not plain.
+    static std::optional<QString> passengerTax(const QString& fare);
     // yyyyMMdd from "2024-12-05", "2024-12-05 10:11:12", "20241205" or
     // "2024年12月05日"; nullopt when it is no calendar date.
     static std::optional<QString> compactDate(const QString& text);

@@ -53,6 +53,20 @@ Result<InvoiceData> readTicket(const XmlDocument& xml, bool railway)
         return R::failure(QStringLiteral("票价缺失或不是金额"));
     invoice.amount = *total;
     invoice.totalWithTax = *total;
+    // Its input VAT: the tax it states, else reckoned from what carries VAT
+    // (railway: the fare; air: fare and fuel surcharge, without the
+    // development fund).
+    const auto stated = InvoiceData::plainAmount(
+        xml.text(railway ? QStringLiteral("TaxAmount") : QStringLiteral("VatTaxAmount")));
+    std::optional<QString> reckoned;
+    if (railway) {
+        reckoned = InvoiceData::passengerTax(*total);
+    } else if (const auto fare = InvoiceData::plainAmount(xml.text(QStringLiteral("Fare")))) {
+        const auto fuel = InvoiceData::plainAmount(xml.text(QStringLiteral("FuelSurcharge")));
+        if (const auto carrying = InvoiceData::sum(*fare, fuel.value_or(QStringLiteral("0"))))
+            reckoned = InvoiceData::passengerTax(*carrying);
+    }
+    invoice.tax = stated ? *stated : reckoned.value_or(QString());
     invoice.buyerTaxnum = purchaser(xml, QStringLiteral("UnifiedSocialCreditCodeOfPurchaser"));
     invoice.buyerName = xml.text(QStringLiteral("NameOfPurchaser"));
     if (railway) {

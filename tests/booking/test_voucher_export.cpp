@@ -246,6 +246,14 @@ void TestVoucherExport::deductibleVatSplitOut_data()
         << "98.26"
         << "1290.00"
         << QStringList{"6601.02 1191.74/0.00", "2221.01.01 98.26/0.00", "2241.01 0.00/1290.00"};
+    // Its amount holds the development fund, which carries no VAT: 9% of
+    // the whole would overstate the tax, so an unstated one is unknown.
+    QTest::newRow("an air ticket stating no tax")
+        << ""
+        << "电子发票（航空运输电子客票行程单）"
+        << "1290.00"
+        << ""
+        << "1290.00" << QStringList{"不能导出凭证：发票 1 的税额未知"};
     QTest::newRow("a fully digital 普通发票: the QR amount is the total")
         << ""
         << "电子发票（普通发票）"

@@ -345,38 +345,60 @@ void TestEinvoiceReaders::tickets_data()
     QTest::addColumn<QString>("payload"); // empty: not read
     QTest::addColumn<QString>("trip");
     QTest::addColumn<QString>("buyer");
+    QTest::addColumn<QString>("tax"); // the input VAT the reading gives
     const QString railway = QStringLiteral("01,51,,24119000000012345678,553.00,20261120,,");
-    QTest::newRow("railway") << testing_support::railwaySample().bytes() << railway
-                             << "G20 杭州东→北京南" << kBuyer;
+    const QString trip = QStringLiteral("G20 杭州东→北京南");
+    QTest::newRow("railway") << testing_support::railwaySample().bytes() << railway << trip
+                             << kBuyer << "45.66";
     XbrlSample person = testing_support::railwaySample();
     person.drop("UnifiedSocialCreditCodeOfPurchaser");
     person.set("NameOfPurchaser", "张三");
-    QTest::newRow("railway, issued to a person") << person.bytes() << railway << "G20 杭州东→北京南"
-                                                 << "张三";
+    QTest::newRow("railway, issued to a person") << person.bytes() << railway << trip << "张三"
+                                                 << "45.66";
     XbrlSample newer = testing_support::railwaySample();
     newer.taxonomy = QStringLiteral("http://xbrl.mof.gov.cn/taxonomy/2023-12-31/rai");
     QTest::newRow("railway, later taxonomy")
-        << newer.bytes() << railway << "G20 杭州东→北京南" << kBuyer;
+        << newer.bytes() << railway << trip << kBuyer << "45.66";
+    // No tax stated: 9% of the fare as the amount with it (600 ÷ 1.09 × 9%).
+    XbrlSample unstated = testing_support::railwaySample();
+    unstated.drop("TaxAmount");
+    unstated.set("Fare", "600.00");
+    QTest::newRow("railway, no tax stated")
+        << unstated.bytes() << "01,51,,24119000000012345678,600.00,20261120,," << trip << kBuyer
+        << "49.54";
     XbrlSample noFare = testing_support::railwaySample();
     noFare.drop("Fare");
     QTest::newRow("railway, no fare") << noFare.bytes() << ""
                                       << ""
+                                      << ""
                                       << "";
+    const QString air = QStringLiteral("01,61,,26327000000098765432,1290.00,20261121,,");
     QTest::newRow("air: its own code's text")
-        << testing_support::airSample().bytes()
-        << "01,61,,26327000000098765432,1290.00,20261121,,7F3C"
-        << "" << kBuyer;
+        << testing_support::airSample().bytes() << air + "7F3C"
+        << "" << kBuyer << "93.30";
     // A code text that does not hold the ticket's number is another ticket's.
     XbrlSample otherCode = testing_support::airSample();
     otherCode.set("QrCode", "01,61,,26327000000011112222,1290.00,20261121,,7F3C");
     QTest::newRow("air: a code text of another ticket")
-        << otherCode.bytes() << "01,61,,26327000000098765432,1290.00,20261121,,"
-        << "" << kBuyer;
+        << otherCode.bytes() << air << "" << kBuyer << "93.30";
     XbrlSample noCode = testing_support::airSample();
     noCode.drop("QrCode");
     QTest::newRow("air, no code text: the fields")
-        << noCode.bytes() << "01,61,,26327000000098765432,1290.00,20261121,,"
-        << "" << kBuyer;
+        << noCode.bytes() << air << "" << kBuyer << "93.30";
+    // No tax stated: fare and fuel surcharge carry VAT, the development
+    // fund does not ((1130 + 110) ÷ 1.09 × 9% = 102.39, not 9% of 1290).
+    XbrlSample airUnstated = testing_support::airSample();
+    airUnstated.drop("VatTaxAmount");
+    QTest::newRow("air, no tax stated") << airUnstated.bytes() << air + "7F3C"
+                                        << "" << kBuyer << "102.39";
+    XbrlSample noFuel = airUnstated;
+    noFuel.drop("FuelSurcharge");
+    QTest::newRow("air, no tax stated, no fuel surcharge") << noFuel.bytes() << air + "7F3C"
+                                                           << "" << kBuyer << "93.30";
+    XbrlSample fareless = airUnstated;
+    fareless.drop("Fare");
+    QTest::newRow("air, neither tax nor fare: unknown") << fareless.bytes() << air + "7F3C"
+                                                        << "" << kBuyer << "";
 }
 
 void TestEinvoiceReaders::tickets()
@@ -385,6 +407,7 @@ void TestEinvoiceReaders::tickets()
     QFETCH(QString, payload);
     QFETCH(QString, trip);
     QFETCH(QString, buyer);
+    QFETCH(QString, tax);
     const Result<InvoiceData> read = XmlInvoice::read(xml);
     QCOMPARE(read.ok(), !payload.isEmpty());
     if (!read.ok()) {
@@ -394,6 +417,7 @@ void TestEinvoiceReaders::tickets()
     QCOMPARE(read->payload(), payload);
     QCOMPARE(read->trip, trip);
     QCOMPARE(read->buyerTaxnum, buyer);
+    QCOMPARE(read->tax, tax);
 }
 
 void TestEinvoiceReaders::xmlBounds_data()
