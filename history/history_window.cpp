@@ -41,7 +41,7 @@ const QString InfoSqlWindow::kOneAtATime = QStringLiteral("撤销报销每次一
 const QStringList InfoSqlWindow::DataRowName = {
     QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("未税金额"),
     QStringLiteral("开票日期"), QStringLiteral("报销人"),   QStringLiteral("报销日期"),
-    QStringLiteral("核验人"),   QStringLiteral("备注"),     QStringLiteral("价税合计"),
+    QStringLiteral("核验人"),   QStringLiteral("备注"),     Ledger::kWithTaxCaption,
     QStringLiteral("报销单号"), QStringLiteral("核验状态"), Ledger::kDepartmentCaption,
     Ledger::kCategoryCaption};
 

@@ -7,12 +7,14 @@ void SummaryModel::setRows(std::vector<Ledger::SummaryRow> rows, Ledger::Groupin
     beginResetModel();
     m_rows = std::move(rows);
     m_grouping = grouping;
-    m_total = {kTotalCaption, 0, 0, 0, 0};
+    m_total = {kTotalCaption, 0, 0, 0, 0, 0, 0};
     for (const Ledger::SummaryRow& r : m_rows) {
         m_total.count += r.count;
         m_total.amount += r.amount;
         m_total.unreadable += r.unreadable;
         m_total.flagged += r.flagged;
+        m_total.withTax += r.withTax;
+        m_total.withTaxUnknown += r.withTaxUnknown;
     }
     endResetModel();
 }
@@ -39,7 +41,7 @@ QString SummaryModel::groupCaption(Ledger::Grouping grouping)
 QStringList SummaryModel::captions() const
 {
     return {groupCaption(m_grouping), QStringLiteral("张数"), QStringLiteral("金额合计"),
-            QStringLiteral("状态异常")};
+            Ledger::kWithTaxCaption, QStringLiteral("状态异常")};
 }
 
 int SummaryModel::rowCount(const QModelIndex& parent) const
@@ -63,6 +65,8 @@ QString SummaryModel::text(int row, int column) const
         return QString::number(r.count);
     case 2:
         return QString::number(r.amount, 'f', 2);
+    case 3:
+        return QString::number(r.withTax, 'f', 2);
     default: // the claims whose last re-check found them not 正常
         return QString::number(r.flagged);
     }

@@ -88,9 +88,14 @@ void SummaryWindow::init_ui()
     labelUnreadable->setGeometry(20, 480, 330, 25);
 }
 
-QString SummaryWindow::unreadableText(qint64 rows)
+QString SummaryWindow::unreadableText(qint64 rows, qint64 withTaxUnknown)
 {
-    return rows == 0 ? QString() : QStringLiteral("%1 条金额无法计算").arg(rows);
+    QStringList said;
+    if (rows != 0)
+        said << QStringLiteral("%1 条金额无法计算").arg(rows);
+    if (withTaxUnknown != 0)
+        said << QStringLiteral("%1 条价税合计未知").arg(withTaxUnknown);
+    return said.join(QStringLiteral("；"));
 }
 
 void SummaryWindow::showFor(const Ledger::SearchCriteria& criteria)
@@ -115,7 +120,7 @@ void SummaryWindow::refresh()
     model->setRows(std::move(rows), g);
     summaryTable->resizeColumnsToContents();
     summaryTable->horizontalHeader()->setStretchLastSection(true);
-    labelUnreadable->setText(unreadableText(model->unreadable()));
+    labelUnreadable->setText(unreadableText(model->unreadable(), model->withTaxUnknown()));
     drawChart();
 }
 

@@ -33,8 +33,9 @@ public:
     // The chart's categories and values, in the order drawn.
     QStringList chartCategories() const;
     QList<double> chartValues() const;
-    // "N 条金额无法计算", or empty when every amount reads as a number.
-    static QString unreadableText(qint64 rows);
+    // "N 条金额无法计算" and "M 条价税合计未知" as there are such claims, or
+    // empty when every amount reads and every total is known.
+    static QString unreadableText(qint64 rows, qint64 withTaxUnknown);
     // The angle the chart's group names are drawn at, so each is read whole
     // below its bar in a chart `width` wide: level where they fit, turned
     // where they would be cut (-45°), upright where even that is too narrow.

@@ -140,6 +140,7 @@ public:
     // Inline, so that captions elsewhere made at start may use them.
     static inline const QString kDepartmentCaption = QStringLiteral("部门");
     static inline const QString kCategoryCaption = QStringLiteral("费用类别");
+    static inline const QString kWithTaxCaption = QStringLiteral("价税合计");
 
     struct SearchCriteria
     {
@@ -200,6 +201,11 @@ public:
         double amount = 0;
         qint64 unreadable = 0;
         qint64 flagged = 0; // whose last re-check found them not 正常
+        // What was paid with tax: the totals the claims keep, a fully
+        // digital invoice's QR amount where it keeps none; the claims whose
+        // total is unknown (a coded invoice's QR amount is before tax) counted apart.
+        double withTax = 0;
+        qint64 withTaxUnknown = 0;
     };
     // The type group of claims stored without a type name.
     static const QString kDigitalTypeGroup; // empty code: fully digital

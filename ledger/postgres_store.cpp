@@ -716,16 +716,21 @@ std::vector<Ledger::SummaryRow> PostgresStore::summarize(const Ledger::SearchCri
         sql(QStringLiteral("select * from (select %1 as g, count(*) as n, coalesce(sum(case "
                            "when m.ttamount ~ %2 then cast(trim(m.ttamount) as double precision) "
                            "end), 0) as amount, count(*) filter (where m.ttamount is null or "
-                           "m.ttamount !~ %2), count(*) filter (where s.state <> %5) from "
-                           "FpMain m %3 where %4 group by g) groups order by amount desc, g "
-                           "collate \"C\"")
+                           "m.ttamount !~ %2), count(*) filter (where s.state <> %5), "
+                           "coalesce(sum(case when i.withtax ~ %2 then cast(trim(i.withtax) as "
+                           "double precision) when coalesce(m.fpcode, '') = '' and m.ttamount ~ "
+                           "%2 then cast(trim(m.ttamount) as double precision) end), 0), "
+                           "count(*) filter (where (i.withtax is null or i.withtax !~ %2) and "
+                           "(coalesce(m.fpcode, '') <> '' or m.ttamount is null or m.ttamount "
+                           "!~ %2)) from FpMain m %3 where %4 group by g) groups order by "
+                           "amount desc, g collate \"C\"")
                 .arg(key, number, claimInfoJoin(false), where.clause(),
                      where.bind(Ledger::kStateNormal)));
     return onConnection([&](PgConnection& db) {
         std::vector<Ledger::SummaryRow> rows;
         for (const auto& r : db.exec(statement.constData(), where.texts()))
-            rows.push_back(
-                {r[0], r[1].toLongLong(), r[2].toDouble(), r[3].toLongLong(), r[4].toLongLong()});
+            rows.push_back({r[0], r[1].toLongLong(), r[2].toDouble(), r[3].toLongLong(),
+                            r[4].toLongLong(), r[5].toDouble(), r[6].toLongLong()});
         return rows;
     });
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -401,6 +402,19 @@ struct InfoColumns
     StoredValue withTax = StoredValue::null();
 };
 using ClaimInfo = std::unordered_map<std::string, InfoColumns>;
+
+// An amount kept as text ("113.00"), read as the server's pattern reads
+// one; nullopt for none or a text that is no number.
+std::optional<double> storedAmount(std::string_view text)
+{
+    static const QRegularExpression number(QString::fromLatin1(SearchWhere::kNumberPattern));
+    if (text.empty())
+        return std::nullopt;
+    const QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    return t.trimmed().toDouble();
+}
 
 std::string infoKey(std::string_view code, std::string_view number)
 {
@@ -1054,16 +1068,12 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
     case Ledger::Grouping::Type:
         break;
     }
-    const bool byCost = grouping == Ledger::Grouping::Department ||
-                        grouping == Ledger::Grouping::Category ||
-                        grouping == Ledger::Grouping::DepartmentCategory;
     const SearchWhere where(c, SearchWhere::Dialect::Sqlite);
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     const QByteArray statement =
-        QStringLiteral("select %1, m.ttamount, m.fpcode, m.fpnum from FpMain m %2 where %3")
-            .arg(QLatin1String(columns),
-                 SearchWhere::needsClaimInfo(c) || byCost ? claimInfoJoin(db, false) : QString(),
-                 where.clause())
+        QStringLiteral(
+            "select %1, m.ttamount, m.fpcode, m.fpnum, i.withtax from FpMain m %2 where %3")
+            .arg(QLatin1String(columns), claimInfoJoin(db, false), where.clause())
             .toUtf8();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
@@ -1106,6 +1116,14 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
             g.amount += st.columnDouble(2);
         else
             ++g.unreadable;
+        // The total with tax the claim keeps (as text), else a fully
+        // digital invoice's QR amount.
+        if (const auto kept = storedAmount(st.columnView(5)))
+            g.withTax += *kept;
+        else if (st.columnView(3).empty() && st.columnIsNumber(2))
+            g.withTax += st.columnDouble(2);
+        else
+            ++g.withTaxUnknown;
     }
     std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
         return a.amount != b.amount ? a.amount > b.amount : a.group.toUtf8() < b.group.toUtf8();

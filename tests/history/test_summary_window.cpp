@@ -18,10 +18,12 @@
 namespace {
 
 void add(const Ledger& ledger, const QString& number, const QString& amount,
-         const QString& claimant, const QString& claimdate)
+         const QString& claimant, const QString& claimdate, const QString& withTax = QString())
 {
-    ledger.insertClaim({"033001", number, amount, "20261101", "x", claimant, claimdate, "李四",
-                        QString(), QString()});
+    Ledger::Claim c{"033001", number,    amount, "20261101", "x",
+                    claimant, claimdate, "李四", QString(),  QString()};
+    c.withTax = withTax;
+    QVERIFY(ledger.insertClaimOnce(c).empty());
 }
 
 // The text cells of the first sheet, row by row.
@@ -88,9 +90,9 @@ void TestSummaryWindow::init()
     m_ui = std::make_unique<testing_support::ScriptedUi>();
     const Ledger l = ledger();
     l.create();
-    add(l, "1", "100.00", "张三", "20261105");
+    add(l, "1", "100.00", "张三", "20261105", "113.00");
     add(l, "2", "20.50", "张三", "20261002");
-    add(l, "3", "300", "王五", "20260915");
+    add(l, "3", "300", "王五", "20260915", "339");
     add(l, "4", "abc", "王五", "20261106");
     add(l, "5", "7", "赵六", "20261107");
     m_window = std::make_unique<InfoSqlWindow>(ledger(), m_ui->seams());
@@ -109,22 +111,32 @@ void TestSummaryWindow::byClaimantFollowsTheCriteria()
     SummaryWindow* summary = openSummary();
     QVERIFY(summary && summary->isVisible());
     const SummaryModel& table = summary->summary();
-    QCOMPARE(table.captions(), (QStringList{"报销人", "张数", "金额合计", "状态异常"}));
+    QCOMPARE(table.captions(), (QStringList{"报销人", "张数", "金额合计", "价税合计", "状态异常"}));
     QCOMPARE(table.rows(), 4); // three claimants and the total
-    const QStringList expected{"王五|2|300.00", "张三|2|120.50", "赵六|1|7.00", "合计|5|427.50"};
+    const QStringList expected{"王五|2|300.00|339.00", "张三|2|120.50|113.00", "赵六|1|7.00|0.00",
+                               "合计|5|427.50|452.00"};
     for (int r = 0; r < table.rows(); ++r)
-        QCOMPARE(QStringList({table.text(r, 0), table.text(r, 1), table.text(r, 2)}).join('|'),
-                 expected[r]);
+        QCOMPARE(
+            QStringList({table.text(r, 0), table.text(r, 1), table.text(r, 2), table.text(r, 3)})
+                .join('|'),
+            expected[r]);
     QCOMPARE(summary->chartCategories(), (QStringList{"王五", "张三", "赵六"}));
     QCOMPARE(summary->chartValues(), (QList<double>{300, 120.5, 7}));
     QCOMPARE(testing_support::child<QLabel>(summary, "labelUnreadable")->text(),
-             QStringLiteral("1 条金额无法计算"));
+             QStringLiteral("1 条金额无法计算；3 条价税合计未知"));
 
     // The history window's criteria decide: one claimant only.
     testing_support::child<QLineEdit>(m_window.get(), "lineEditClaimant")->setText("张三");
     openSummary();
     QCOMPARE(table.rows(), 2);
     QCOMPARE(table.text(1, 2), QStringLiteral("120.50"));
+    QCOMPARE(testing_support::child<QLabel>(summary, "labelUnreadable")->text(),
+             QStringLiteral("1 条价税合计未知"));
+    // With every total known, nothing to say.
+    testing_support::child<QLineEdit>(m_window.get(), "lineEditClaimant")->setText("王五");
+    testing_support::child<QLineEdit>(m_window.get(), "lineEditAmount")->setText("300");
+    openSummary();
+    QCOMPARE(table.text(0, 3), QStringLiteral("339.00"));
     QVERIFY(testing_support::child<QLabel>(summary, "labelUnreadable")->text().isEmpty());
 }
 
@@ -146,9 +158,9 @@ void TestSummaryWindow::exportWritesCaptionsAndTotal()
     m_ui->dialogs.answer = path;
     QTest::mouseClick(testing_support::child<QPushButton>(summary, "export"), Qt::LeftButton);
     QCOMPARE(m_ui->notices.lastText(), QStringLiteral("汇总已导出至：") + path);
-    QCOMPARE(sheetTexts(path),
-             (QStringList{"报销人|张数|金额合计|状态异常", "王五|2|300.00|0", "张三|2|120.50|0",
-                          "赵六|1|7.00|0", "合计|5|427.50|0"}));
+    QCOMPARE(sheetTexts(path), (QStringList{"报销人|张数|金额合计|价税合计|状态异常",
+                                            "王五|2|300.00|339.00|0", "张三|2|120.50|113.00|0",
+                                            "赵六|1|7.00|0.00|0", "合计|5|427.50|452.00|0"}));
 }
 
 void TestSummaryWindow::chartSavedAsPng()

@@ -865,19 +865,23 @@ void TestLedger::knownNamesEachOnce()
 }
 
 // The same groups, counts and totals from both back-ends, amounts that do
-// not read as numbers counted apart, largest amount first.
+// not read as numbers counted apart, largest amount first; beside them what
+// was paid with tax: the kept total, a fully digital invoice's QR amount,
+// the coded invoices without a total counted as unknown.
 void TestLedger::summaryGroups_data()
 {
     QTest::addColumn<int>("grouping");
-    QTest::addColumn<QStringList>("expected"); // group:count:amount:unreadable
+    // group:count:amount:unreadable:with tax:with tax unknown
+    QTest::addColumn<QStringList>("expected");
     QTest::newRow("claimant") << int(Ledger::Grouping::Claimant)
-                              << QStringList{"张三:4:350.5:1", "李四:2:99:0", ":1:10:0"};
+                              << QStringList{"张三:4:350.5:1:313:2", "李四:2:99:0:100:1",
+                                             ":1:10:0:10:0"};
     QTest::newRow("month") << int(Ledger::Grouping::Month)
-                           << QStringList{"2026-11:3:350.5:0", "2026-10:4:109:1"};
+                           << QStringList{"2026-11:3:350.5:0:313:1", "2026-10:4:109:1:110:2"};
     QTest::newRow("type") << int(Ledger::Grouping::Type)
-                          << QStringList{"电子发票（普通发票）:2:300:0",
-                                         "其他发票（未记录类型）:4:149.5:1",
-                                         "电子发票（未记录类型）:1:10:0"};
+                          << QStringList{"电子发票（普通发票）:2:300:0:300:0",
+                                         "其他发票（未记录类型）:4:149.5:1:113:3",
+                                         "电子发票（未记录类型）:1:10:0:10:0"};
 }
 
 void TestLedger::summaryGroups()
@@ -885,32 +889,35 @@ void TestLedger::summaryGroups()
     QFETCH(int, grouping);
     QFETCH(QStringList, expected);
     const auto add = [this](const QString& code, const QString& number, const QString& amount,
-                            const QString& claimant, const QString& claimdate,
-                            const QString& type) {
+                            const QString& claimant, const QString& claimdate, const QString& type,
+                            const QString& withTax = QString()) {
         Ledger::Claim c = claim(code, number);
         c.ttamount = amount;
         c.claimant = claimant;
         c.claimdate = claimdate;
         c.fptype = type;
-        m_ledger->insertClaim(c);
+        c.withTax = withTax;
+        QVERIFY(m_ledger->insertClaimOnce(c).empty());
     };
-    add("1", "1", "100.00", "张三", "20261101", "");
+    add("1", "1", "100.00", "张三", "20261101", "", "113.00");
     add("2", "2", "50.5", "张三", "20261102", "");
     add("", "3", "200", "张三", "20261103", "电子发票（普通发票）");
     add("", "4", "100", "李四", "20261001", "电子发票（普通发票）");
     add("5", "5", "abc", "张三", "20261002", "");
     add("", "6", "10", "", "20261003", "");
     add("7", "7", " -1 ", "李四", "20261004", "");
-    add("8", "8", "1e3", "王五", "20251231", ""); // outside the claim dates asked
+    add("8", "8", "1e3", "王五", "20251231", "", "1130"); // outside the claim dates asked
     Ledger::SearchCriteria from2026 = everything();
     from2026.claimFrom = QStringLiteral("20260101");
     QStringList got;
     for (const auto& r : m_ledger->summarize(from2026, Ledger::Grouping(grouping)))
-        got << QStringLiteral("%1:%2:%3:%4")
+        got << QStringLiteral("%1:%2:%3:%4:%5:%6")
                    .arg(r.group)
                    .arg(r.count)
                    .arg(r.amount)
-                   .arg(r.unreadable);
+                   .arg(r.unreadable)
+                   .arg(r.withTax)
+                   .arg(r.withTaxUnknown);
     QCOMPARE(got, expected);
 }
 
