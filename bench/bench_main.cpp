@@ -30,8 +30,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -550,6 +552,72 @@ void responsiveness(const QString& folder)
     QDir(work).removeRecursively();
 }
 
+// 导出凭证 of 100,000 claims from the history window, as the clerk starts
+// it: the claims read, the lines made and a 金蝶 KIS workbook written beside
+// the UI thread; how long, and the UI thread's longest gap meanwhile.
+void voucherFigures(const QString& folder)
+{
+    const QString work = folder + QStringLiteral("/vouchers");
+    const QString path = work + QStringLiteral("/DB/m.db");
+    const QString out = work + QStringLiteral("/凭证.xlsx");
+    const Ledger ledger(path);
+    ledger.create();
+    // A month of claims: fifty claimants' single scans of a day, a third of
+    // them 专用发票 whose tax is split out, all with their totals known.
+    const QString special = QStringLiteral("电子发票（增值税专用发票）");
+    const QString ordinary = QStringLiteral("电子发票（普通发票）");
+    for (int batch = 0; batch < 20; ++batch) {
+        std::vector<Ledger::NewClaim> claims;
+        for (int i = 0; i < 5000; ++i) {
+            const int n = batch * 5000 + i;
+            Ledger::Claim c{QString(),
+                            QStringLiteral("2633200000%1").arg(n, 10, 10, QLatin1Char('0')),
+                            QStringLiteral("113.00"),
+                            QStringLiteral("20261201"),
+                            QString(),
+                            QStringLiteral("员工%1").arg(n % 50),
+                            QStringLiteral("202612%1").arg(1 + n % 28, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("王芳"),
+                            QString(),
+                            n % 3 == 0 ? special : ordinary};
+            c.category = n % 2 ? QStringLiteral("差旅费") : QStringLiteral("办公费");
+            c.beforeTax = QStringLiteral("100.00");
+            c.tax = QStringLiteral("13.00");
+            c.withTax = QStringLiteral("113.00");
+            claims.push_back({c, std::nullopt});
+        }
+        ledger.insertClaimsOnce(claims);
+    }
+    const UiSeams seams{[](const platform::NoticeRequest&) { return true; },
+                        [out](QWidget*, const FileDialogRequest&) { return std::optional(out); },
+                        [](QWidget*, const FileDialogRequest&) { return QStringList(); },
+                        [] { return QDate(2026, 12, 31); },
+                        [](const QString&) { return false; },
+                        [](QWidget*, const TextRequest&) { return std::optional<QString>(); }};
+    InfoSqlWindow::Options options;
+    options.costs.categories = {{QStringLiteral("办公费"), QStringLiteral("6602.01")},
+                                {QStringLiteral("差旅费"), QStringLiteral("6601.02")}};
+    options.costs.creditAccount = QStringLiteral("2241.01");
+    options.costs.inputVatAccount = QStringLiteral("2221.01.01");
+    options.costs.deductible = QStringList{QStringLiteral("31")};
+    InfoSqlWindow history(ledger, seams, options);
+    history.openHistory();
+    history.presssql();
+    while (history.searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto* button = history.findChild<QPushButton*>(QStringLiteral("vouchers"));
+    QElapsedTimer took;
+    took.start();
+    const double gap = longestGapMs([&] { button->click(); }, [&] { return !button->isEnabled(); });
+    const double ms = double(took.elapsed());
+    figure(QStringLiteral("vouchers_100000"), ms, "ms");
+    figure(QStringLiteral("vouchers_100000_written"), double(QFileInfo(out).size()) / 1e6, "MB");
+    figure(QStringLiteral("ui_gap_vouchers_100000"), gap, "ms");
+    goal(QStringLiteral("vouchers of 100,000 claims <= 2000 ms"), ms <= 2000 && QFile::exists(out));
+    goal(QStringLiteral("ui gap during a 100,000-claim voucher export <= 100 ms"), gap <= 100);
+    QDir(work).removeRecursively();
+}
+
 // The register on a throw-away PostgreSQL cluster at 1M claims: look-ups on
 // the kept connection, contains-search with and without the trigram indexes.
 // An archive package of 10,000 claims with 1 GB of originals (e-invoice XML
@@ -846,7 +914,8 @@ int main(int argc, char** argv)
         {"--einvoice", einvoice},
         {"--archive", archiveFigures},
         {"--recheck", recheckFigures},
-        {"--backup", backupFigures}};
+        {"--backup", backupFigures},
+        {"--vouchers", voucherFigures}};
     for (const auto& [option, part] : parts) {
         if (argc <= 1 || QByteArray(argv[1]) != option)
             continue;
@@ -871,6 +940,7 @@ int main(int argc, char** argv)
         backupFigures(folder.path());
         recheckFigures(folder.path());
         archiveFigures(folder.path());
+        voucherFigures(folder.path());
     }
     if (!serverOnly)
         responsiveness(folder.path());

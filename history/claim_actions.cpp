@@ -7,7 +7,9 @@
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "ledger/plain_text.h"
+#include "platform/action_runner.h"
 #include "platform/file_write.h"
+#include "platform/long_action.h"
 #include "platform/notice.h"
 #include "platform/operator_identity.h"
 #include "platform/paths.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -26,6 +29,7 @@ constexpr int kDoubtsListed = 10; // the doubtful claims a question names one by
 
 } // namespace
 
+const QString ClaimActions::kVouchersTitle = QStringLiteral("导出凭证");
 const QString ClaimActions::kNoOriginal = QStringLiteral("该发票没有保存原件");
 const QString ClaimActions::kOriginalsFolder = QStringLiteral("kovira-originals-");
 
@@ -246,76 +250,121 @@ QString ClaimActions::viewOriginal(const QString& code, const QString& number)
     return QStringLiteral("已打开原件：") + QFileInfo(path).fileName();
 }
 
-void ClaimActions::exportVouchers(const Ledger::SearchCriteria& criteria)
+namespace {
+
+// A claim whose latest check state is not 正常: not booked unasked.
+bool doubtful(const Ledger::SearchRow& r)
 {
-    const QString title = QStringLiteral("导出凭证");
-    std::vector<Ledger::SearchRow> rows;
-    try {
-        rows = m_ledger.search(criteria);
-    } catch (const LedgerError& e) {
-        m_seams.notice(title, e.noticeText());
-        return;
-    }
-    // Claims whose latest check state is not 正常 are not booked unasked.
-    const auto doubtful = [](const Ledger::SearchRow& r) {
-        const QString state = Ledger::checkState(r);
-        return !state.isEmpty() && state != Ledger::kStateNormal;
-    };
+    const QString state = Ledger::checkState(r);
+    return !state.isEmpty() && state != Ledger::kStateNormal;
+}
+
+} // namespace
+
+// What 导出凭证 reads beside the UI thread before it asks anything: the
+// claims, the doubtful ones named, and the lines both ways the question may
+// be answered (all claims; the sound ones only, where any are doubtful).
+struct ClaimActions::VoucherDraft
+{
     QStringList doubts;
-    for (const Ledger::SearchRow& r : rows)
-        if (doubtful(r))
-            doubts << QStringLiteral("%1/%2 %3 %4")
-                          .arg(display::text(r[0], display::NullAs::Empty),
-                               display::text(r[1], display::NullAs::Empty),
-                               display::text(r[4], display::NullAs::Empty), Ledger::checkState(r));
-    int leftOut = 0;
-    if (!doubts.isEmpty()) {
-        QStringList shown = doubts.mid(0, kDoubtsListed);
-        if (doubts.size() > kDoubtsListed)
-            shown << QStringLiteral("……共 %1 张").arg(doubts.size());
-        const bool exportThem = m_seams.notice(
+    size_t claims = 0, sound = 0;
+    std::optional<Result<std::vector<VoucherExport::Line>>> all, soundOnly;
+};
+
+void ClaimActions::exportVouchers(ActionRunner& runner, const Ledger::SearchCriteria& criteria,
+                                  const std::function<void()>& ended)
+{
+    const QString title = kVouchersTitle;
+    auto draft = std::make_shared<VoucherDraft>();
+    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
+    const QString maker = m_costs.maker.isEmpty() ? who.user : m_costs.maker;
+    LongAction read{
+        title, QStringLiteral("正在读取报销记录……"), QString(), 0,
+        [ledger = m_ledger, costs = m_costs, criteria, maker,
+         draft](const LongAction::Control&) -> QStringList {
+            std::vector<Ledger::SearchRow> rows;
+            try {
+                rows = ledger.search(criteria);
+            } catch (const LedgerError& e) {
+                return {e.noticeText()};
+            }
+            draft->claims = rows.size();
+            for (const Ledger::SearchRow& r : rows)
+                if (doubtful(r))
+                    draft->doubts << QStringLiteral("%1/%2 %3 %4")
+                                         .arg(display::text(r[0], display::NullAs::Empty),
+                                              display::text(r[1], display::NullAs::Empty),
+                                              display::text(r[4], display::NullAs::Empty),
+                                              Ledger::checkState(r));
+            draft->all = VoucherExport::lines(rows, costs, maker);
+            if (!draft->doubts.isEmpty()) {
+                rows.erase(std::remove_if(rows.begin(), rows.end(), doubtful), rows.end());
+                draft->soundOnly = VoucherExport::lines(rows, costs, maker);
+            }
+            draft->sound = rows.size();
+            return {};
+        }};
+    const bool started =
+        runner.start(std::move(read), [this, &runner, draft, ended](const QStringList& failed) {
+            if (!failed.isEmpty() || !writeVouchers(runner, *draft, ended))
+                ended();
+        });
+    if (!started)
+        ended();
+}
+
+bool ClaimActions::writeVouchers(ActionRunner& runner, VoucherDraft& draft,
+                                 const std::function<void()>& ended)
+{
+    const QString title = kVouchersTitle;
+    bool all = true;
+    if (!draft.doubts.isEmpty()) {
+        QStringList shown = draft.doubts.mid(0, kDoubtsListed);
+        if (draft.doubts.size() > kDoubtsListed)
+            shown << QStringLiteral("……共 %1 张").arg(draft.doubts.size());
+        all = m_seams.notice(
             title,
             QStringLiteral(
                 "以下 %1 "
                 "张发票的核验状态不是正常：\n%2\n是否也导出为凭证？（取消：不导出这些发票）")
-                .arg(doubts.size())
+                .arg(draft.doubts.size())
                 .arg(shown.join(QLatin1Char('\n'))),
             platform::NoticeButtons::Doubt);
-        if (!exportThem) {
-            leftOut = static_cast<int>(doubts.size());
-            rows.erase(std::remove_if(rows.begin(), rows.end(), doubtful), rows.end());
-        }
     }
-    const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
-    const auto lines =
-        VoucherExport::lines(rows, m_costs, m_costs.maker.isEmpty() ? who.user : m_costs.maker);
-    if (!lines) {
-        m_seams.notice(title, lines.error());
-        return;
+    auto& made = all ? draft.all : draft.soundOnly;
+    if (!made || !*made) {
+        m_seams.notice(title, made ? made->error() : QStringLiteral("没有可导出为凭证的报销记录"));
+        return false;
     }
     const auto path = m_seams.askSavePath(
         m_window,
         {title, paths::inWorkingFolder(QStringLiteral("凭证-") + compact_date::of(m_seams.today())),
          QStringLiteral("金蝶 KIS 凭证工作簿 (*.xlsx);;用友 U8 凭证文本 (*.txt)")});
     if (!path)
-        return;
+        return false;
     if (m_ledger.occupies(*path)) {
         m_seams.notice(title, QStringLiteral("导出凭证失败：") + Ledger::overwriteRefusal(*path));
-        return;
+        return false;
     }
     const bool u8 = path->endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
-    const Result<void> written = VoucherExport::write(
-        *path, u8 ? VoucherExport::Layout::U8 : VoucherExport::Layout::Kingdee, *lines);
-    if (!written) {
-        m_seams.notice(title, QStringLiteral("导出凭证失败：") + written.error());
-        return;
-    }
-    const int vouchers = lines->empty() ? 0 : lines->back().number;
-    QString done = QStringLiteral("已导出 %1 张凭证（%2 张发票）至：%3")
-                       .arg(vouchers)
-                       .arg(rows.size())
-                       .arg(*path);
-    if (leftOut > 0)
-        done += QStringLiteral("\n另有 %1 张核验状态不正常的发票未导出").arg(leftOut);
-    m_seams.notice(title, done);
+    const size_t invoices = all ? draft.claims : draft.sound;
+    const int leftOut = all ? 0 : static_cast<int>(draft.doubts.size());
+    auto lines = std::make_shared<std::vector<VoucherExport::Line>>(std::move(**made));
+    LongAction write{
+        title, QStringLiteral("正在写入凭证……"), QString(), 0,
+        [lines, path = *path, u8, invoices, leftOut](const LongAction::Control&) -> QStringList {
+            const Result<void> written = VoucherExport::write(
+                path, u8 ? VoucherExport::Layout::U8 : VoucherExport::Layout::Kingdee, *lines);
+            if (!written)
+                return {QStringLiteral("导出凭证失败：") + written.error()};
+            const int vouchers = lines->empty() ? 0 : lines->back().number;
+            QStringList done{QStringLiteral("已导出 %1 张凭证（%2 张发票）至：%3")
+                                 .arg(vouchers)
+                                 .arg(invoices)
+                                 .arg(path)};
+            if (leftOut > 0)
+                done << QStringLiteral("另有 %1 张核验状态不正常的发票未导出").arg(leftOut);
+            return done;
+        }};
+    return runner.start(std::move(write), [ended](const QStringList&) { ended(); });
 }

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class ActionRunner;
 class QTemporaryDir;
 class QWidget;
 
@@ -54,8 +56,13 @@ public:
     // 操作记录: the claim's log, in a notice.
     QString showLog(const QString& code, const QString& number);
     // 导出凭证: the claims `criteria` match as vouchers (VoucherExport), as a
-    // 金蝶 KIS workbook (.xlsx) or 用友 U8 text (.txt), chosen in the save dialog.
-    void exportVouchers(const Ledger::SearchCriteria& criteria);
+    // 金蝶 KIS workbook (.xlsx) or 用友 U8 text (.txt), chosen in the save
+    // dialog. Reading the claims and writing the file run on `runner`,
+    // beside the UI thread; the doubtful claims' question and the save
+    // dialog come between. `ended` runs once when it is over, however it ends.
+    void exportVouchers(ActionRunner& runner, const Ledger::SearchCriteria& criteria,
+                        const std::function<void()>& ended);
+    static const QString kVouchersTitle; // "导出凭证"
 
     static const QString kNoOriginal; // "该发票没有保存原件"
     // A kept file's name as it may be written into a folder: its last part only.
@@ -70,6 +77,11 @@ public:
     static void removeLeftOriginals(const QDateTime& now);
 
 private:
+    struct VoucherDraft;
+    // The question, the save dialog and the writing, once the claims are
+    // read: false where it ends here (refused, not asked for a path, told why).
+    bool writeVouchers(ActionRunner& runner, VoucherDraft& draft,
+                       const std::function<void()>& ended);
     // Runs a revocation or correction: the notice on failure; `unchanged`
     // when no row changed, else `done`.
     Outcome apply(const std::function<int()>& change, const QString& unchanged,

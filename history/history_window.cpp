@@ -577,12 +577,16 @@ void InfoSqlWindow::viewOriginal()
 
 void InfoSqlWindow::exportVouchers()
 {
+    if (m_actions->running())
+        return;
     if (m_showingRevoked || model->rowCount() == 0) {
-        m_seams.notice(QStringLiteral("导出凭证"),
+        m_seams.notice(ClaimActions::kVouchersTitle,
                        QStringLiteral("请先查询要导出为凭证的报销记录"));
         return;
     }
-    m_claims->exportVouchers(m_shownCriteria);
+    voucherButton->setEnabled(false);
+    m_claims->exportVouchers(*m_actions, m_shownCriteria,
+                             [this] { voucherButton->setEnabled(true); });
 }
 
 void InfoSqlWindow::exportText()

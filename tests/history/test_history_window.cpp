@@ -557,7 +557,9 @@ void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
     const QString text = m_folder->file(QStringLiteral("凭证.txt"));
     m_ui->dialogs.answer = text;
     QTest::mouseClick(ui<QPushButton>("vouchers"), Qt::LeftButton);
-    QCOMPARE(m_ui->notices.lastText(), QStringLiteral("已导出 1 张凭证（1 张发票）至：") + text);
+    QTRY_COMPARE(m_ui->notices.lastText(),
+                 QStringLiteral("已导出 1 张凭证（1 张发票）至：") + text);
+    QTRY_VERIFY(ui<QPushButton>("vouchers")->isEnabled()); // ready for the next
     QFile written(text);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll().contains(",0066,100.00,0.00\r\n"));
@@ -586,8 +588,9 @@ void TestHistoryWindow::bookedClaimsSearchedCorrectedAndExportedAsVouchers()
     QCOMPARE(m_window->results().rows(), 1);
     QCOMPARE(cell(0, ResultModel::kCategoryColumn), QString());
     QTest::mouseClick(ui<QPushButton>("vouchers"), Qt::LeftButton);
-    QCOMPARE(m_ui->notices.lastText(),
-             QStringLiteral("不能导出凭证：发票 066001900511/27182818 没有费用类别"));
+    QTRY_COMPARE(m_ui->notices.lastText(),
+                 QStringLiteral("不能导出凭证：发票 066001900511/27182818 没有费用类别"));
+    QTRY_VERIFY(ui<QPushButton>("vouchers")->isEnabled());
 }
 
 void TestHistoryWindow::vouchersHoldBackDoubtfulClaims_data()
@@ -628,12 +631,12 @@ void TestHistoryWindow::vouchersHoldBackDoubtfulClaims()
     m_ui->dialogs.answer = text;
     m_ui->notices.answers = {exportThem};
     QTest::mouseClick(ui<QPushButton>("vouchers"), Qt::LeftButton);
+    QTRY_COMPARE(m_ui->notices.lastText(), notice.arg(text));
     const auto& asked = m_ui->notices.notices.at(m_ui->notices.notices.size() - 2);
     QCOMPARE(asked.buttons, platform::NoticeButtons::Doubt);
     QVERIFY2(QString::fromStdString(asked.text)
                  .contains(QStringLiteral("066001900511/27182819 王五 红冲")),
              asked.text.c_str());
-    QCOMPARE(m_ui->notices.lastText(), notice.arg(text));
     QFile written(text);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll().count("\r\n"), exportThem ? 4 : 2);
