@@ -43,7 +43,8 @@ const QStringList ArchivePackage::kIndexColumns = {
     QStringLiteral("发票号码"), QStringLiteral("金额"),     QStringLiteral("开票日期"),
     QStringLiteral("报销人"),   QStringLiteral("核验人"),   QStringLiteral("备注"),
     QStringLiteral("报销日期"), QStringLiteral("报销单号"), QStringLiteral("核验状态"),
-    QStringLiteral("原件"),     QStringLiteral("大小"),     QStringLiteral("SHA-256")};
+    QStringLiteral("原件"),     QStringLiteral("大小"),     QStringLiteral("SHA-256"),
+    QStringLiteral("不含税金额"), QStringLiteral("税额"),   Ledger::kWithTaxCaption};
 const QString ArchivePackage::kNoOriginal = QStringLiteral("无原件");
 
 namespace {
@@ -76,10 +77,24 @@ constexpr int kDateColumn = 5;
 constexpr int kFileColumn = 12;
 constexpr int kSizeColumn = 13;
 constexpr int kDigestColumn = 14;
+constexpr int kBeforeTaxColumn = 15;
+constexpr int kTaxColumn = 16;
+constexpr int kWithTaxColumn = 17;
 
 bool IndexTable::amountColumn(int column) const
 {
-    return column == kAmountColumn;
+    return column == kAmountColumn || column >= kBeforeTaxColumn;
+}
+
+// How many fields the rows of an index with this caption row have: all of
+// them, or a former package's fifteen; 0 for a caption row of neither.
+int indexWidth(const QStringList& captions)
+{
+    if (captions == ArchivePackage::kIndexColumns)
+        return static_cast<int>(captions.size());
+    if (captions == ArchivePackage::kIndexColumns.mid(0, ArchivePackage::kFormerIndexWidth))
+        return ArchivePackage::kFormerIndexWidth;
+    return 0;
 }
 
 QString hex(const QByteArray& bytes)
@@ -437,10 +452,13 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                 originals.push_back(std::make_unique<OriginalSource>(OriginalSource{
                     reader.get(), &failure, file, original->fileId, original->size, digest}));
             }
-            const QStringList line{r.id,        r.type,       r.code,    r.number, r.amount,
-                                   r.issueDate, r.claimant,   r.checker, r.remark, r.claimDate,
-                                   r.claimNo,   r.checkState, file,      size,     digest};
-            index += csvLine(line, {kIdColumn, kAmountColumn, kSizeColumn});
+            const QStringList line{r.id,        r.type,       r.code,       r.number,
+                                   r.amount,    r.issueDate,  r.claimant,   r.checker,
+                                   r.remark,    r.claimDate,  r.claimNo,    r.checkState,
+                                   file,        size,         digest,       r.beforeTax,
+                                   r.tax,       r.withTax};
+            index += csvLine(line, {kIdColumn, kAmountColumn, kSizeColumn, kBeforeTaxColumn,
+                                    kTaxColumn, kWithTaxColumn});
             table.lines.push_back(line);
             logged.insert(r.code + QLatin1Char('/') + r.number);
             for (const Ledger::LogEntry& e : reader->logOf(r.code, r.number))
@@ -598,9 +616,15 @@ std::vector<QStringList> indexRecords(zip_t* z)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     std::vector<QStringList> records = csvRecords(text);
-    if (records.empty() || records.front() != ArchivePackage::kIndexColumns)
+    const int width = records.empty() ? 0 : indexWidth(records.front());
+    if (width == 0)
         return {};
     records.erase(records.begin());
+    // A former package's rows read as rows without the amounts paid.
+    for (QStringList& r : records)
+        if (r.size() == width)
+            while (r.size() < ArchivePackage::kIndexColumns.size())
+                r << QString();
     return records;
 }
 
@@ -760,14 +784,14 @@ QStringList ArchivePackage::verify(const QString& path)
             indexText.remove(0, 1);
         records = csvRecords(indexText);
     }
-    const bool indexReadable = !records.empty() && records.front() == kIndexColumns;
+    const int width = records.empty() ? 0 : indexWidth(records.front());
+    const bool indexReadable = width != 0;
     if (indexReadable)
         records.erase(records.begin());
     std::map<QString, size_t> rowOf;   // original -> its index row
     std::map<QString, int> rowsNaming; // original -> how many rows name it
     for (size_t row = 0; indexReadable && row < records.size(); ++row)
-        if (records[row].size() == kIndexColumns.size() &&
-            records[row][kFileColumn] != kNoOriginal) {
+        if (records[row].size() == width && records[row][kFileColumn] != kNoOriginal) {
             rowOf.emplace(records[row][kFileColumn], row);
             ++rowsNaming[records[row][kFileColumn]];
         }
@@ -840,7 +864,7 @@ QStringList ArchivePackage::verify(const QString& path)
                         .arg(claimsListed);
     double indexTotal = 0;
     for (const QStringList& r : records)
-        if (r.size() == kIndexColumns.size())
+        if (r.size() == width)
             indexTotal += r[kAmountColumn].toDouble();
     if (const QString totalListed = textOf(manifest, "total");
         totalListed != QString::number(indexTotal, 'f', 2))
@@ -849,7 +873,7 @@ QStringList ArchivePackage::verify(const QString& path)
     for (size_t row = 0; row < records.size(); ++row) {
         const QStringList& r = records[row];
         const QString where = QStringLiteral("index.csv 第 %1 行").arg(row + 2);
-        if (r.size() != kIndexColumns.size()) {
+        if (r.size() != width) {
             problems << where + QStringLiteral("：列数不符");
             continue;
         }

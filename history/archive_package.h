@@ -41,7 +41,11 @@ public:
     // (at most 40 of) what does not.
     static LongAction verifyAction(const QString& path);
 
+    // index.csv's captions: the claim, its check state, its original, then
+    // what it paid (不含税金额, 税额, 价税合计: empty where unknown). A package
+    // made before those three were written is read with the first fifteen.
     static const QStringList kIndexColumns;
+    static constexpr int kFormerIndexWidth = 15;
     static const QString kNoOriginal; // "无原件"
 
     // Writes the package of the claims `criteria` match to `path`; returns

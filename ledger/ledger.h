@@ -412,6 +412,7 @@ public:
             claimNo;
         QString
             checkState; // the last re-check's state, or the claim's 未核验：…; empty: none known
+        QString beforeTax{}, tax{}, withTax{}; // what it paid, where known
     };
     // The claims the criteria match, in the order they were stored.
     void archiveRows(const SearchCriteria& criteria,

@@ -537,13 +537,14 @@ void PostgresStore::archiveRows(const Ledger::SearchCriteria& c,
     const QByteArray statement =
         sql(QStringLiteral("select m.id, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, "
                            "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, "
-                           "coalesce(s.state, i.unchecked) from FpMain m %1 where %2 order by m.id")
+                           "coalesce(s.state, i.unchecked), i.beforetax, i.tax, i.withtax from "
+                           "FpMain m %1 where %2 order by m.id")
                 .arg(claimInfoJoin(false), where.clause()));
     onConnection([&](PgConnection& db) {
         db.stream(statement.constData(), where.texts(), [&](const PgConnection::Row& r) {
             const auto t = [&r](size_t i) { return r[i].isNull() ? QString() : r[i]; };
             visit({t(0), t(1), t(2), t(3), display::text(amount(r[4]), display::NullAs::Empty),
-                   t(5), t(6), t(7), t(8), t(9), t(10), t(11)});
+                   t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12), t(13), t(14)});
         });
     });
 }

@@ -949,7 +949,8 @@ void SqliteStore::archiveRows(const Ledger::SearchCriteria& c,
     const QByteArray statement =
         QStringLiteral("select m.id, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, "
                        "m.claimant, m.chker, m.remark, m.claimdate, i.claimno, "
-                       "coalesce(s.state, i.unchecked) from FpMain m %1 where %2 order by m.id")
+                       "coalesce(s.state, i.unchecked), i.beforetax, i.tax, i.withtax from "
+                       "FpMain m %1 where %2 order by m.id")
             .arg(claimInfoJoin(db, false), where.clause())
             .toUtf8();
     SqliteStatement st(db, statement.constData());
@@ -959,7 +960,7 @@ void SqliteStore::archiveRows(const Ledger::SearchCriteria& c,
             return display::text(st.column(i), display::NullAs::Empty);
         };
         visit({text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8),
-               text(9), text(10), text(11)});
+               text(9), text(10), text(11), text(12), text(13), text(14)});
     }
 }
 

@@ -159,6 +159,7 @@ private slots:
     void alikeNamesKeepEachOriginal();
     void indexOpensInLibreOffice();
     void comparedWithTheRegister();
+    void formerIndexStillVerifies();
 
 private:
     QString exported(const QString& name);
@@ -201,7 +202,11 @@ void TestArchivePackage::init()
     QVERIFY(m_ledger->insertClaimOnce(claim("033001900211", "12345671"), &pdf).empty());
     QVERIFY(m_ledger->insertClaimOnce(claim("033001900211", "12345672"), &ofd).empty());
     QVERIFY(m_ledger->insertClaimOnce(claim("033001900211", "12345673"), &picture).empty());
-    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "00000001")).empty()); // a scan, no file
+    Ledger::Claim scanned = claim("033001", "00000001"); // a scan, no file, its total typed
+    scanned.beforeTax = QStringLiteral("100.00");
+    scanned.tax = QStringLiteral("13.00");
+    scanned.withTax = QStringLiteral("113.00");
+    QVERIFY(m_ledger->insertClaimOnce(scanned).empty());
     Ledger::Claim booked = claim("033001", "00000002");
     booked.department = QStringLiteral("销售部");
     booked.category = QStringLiteral("业务招待费");
@@ -237,6 +242,15 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
     const QString index = QString::fromUtf8(member(path, "index.csv"));
     QVERIFY2(index.contains(QStringLiteral("\"033001\",\"00000001\"")), qPrintable(index));
     QVERIFY(index.contains(QStringLiteral("\"无原件\"")));
+    // What each claim paid, where known, after the original's columns.
+    const QStringList rows = index.split(QStringLiteral("\r\n"));
+    QVERIFY2(rows[0].endsWith(QStringLiteral("\"SHA-256\",\"不含税金额\",\"税额\",\"价税合计\"")),
+             qPrintable(rows[0]));
+    const auto scannedRow = std::find_if(rows.begin(), rows.end(), [](const QString& r) {
+        return r.contains(QStringLiteral("\"00000001\""));
+    });
+    QVERIFY(scannedRow != rows.end());
+    QVERIFY2(scannedRow->endsWith(QStringLiteral(",100.00,13.00,113.00")), qPrintable(*scannedRow));
     QVERIFY(index.contains(Ledger::OriginalFile{{}, m_firstXml}.sha256()));
     const QString log = QString::fromUtf8(member(path, "log.csv"));
     QVERIFY(log.contains(QStringLiteral("修改报销信息")));
@@ -544,6 +558,23 @@ void TestArchivePackage::comparedWithTheRegister()
                  "033001900211/12345671：报销信息已修改（现为 报销人 张三，核验人 赵六，备注 ）",
                  "033001900211/12345672：报销信息已修改（现为 报销人 王五，核验人 李四，备注 ）",
                  "033001/00000001：报销信息已修改（现为 报销人 张三，核验人 李四，备注 再改）"}));
+}
+
+// A package made before the index carried the amounts paid: its fifteen
+// columns still verify, and a row short of them is still named.
+void TestArchivePackage::formerIndexStillVerifies()
+{
+    const QString path = exported(QStringLiteral("2026-11.zip"));
+    QStringList lines = QString::fromUtf8(member(path, "index.csv")).split(QStringLiteral("\r\n"));
+    for (QString& line : lines)
+        if (!line.isEmpty())
+            line = line.section(QLatin1Char(','), 0, ArchivePackage::kFormerIndexWidth - 1);
+    forge(path, {{"index.csv", lines.join(QStringLiteral("\r\n")).toUtf8()}});
+    QCOMPARE(ArchivePackage::verify(path).join("|"), QString());
+    lines[1] = lines[1].section(QLatin1Char(','), 0, ArchivePackage::kFormerIndexWidth - 2);
+    forge(path, {{"index.csv", lines.join(QStringLiteral("\r\n")).toUtf8()}});
+    QVERIFY2(ArchivePackage::verify(path).contains(QStringLiteral("index.csv 第 2 行：列数不符")),
+             qPrintable(ArchivePackage::verify(path).join('|')));
 }
 
 QTEST_MAIN(TestArchivePackage)
