@@ -49,12 +49,9 @@ ClaimSave::ClaimSave(Ledger ledger, InvoiceTypes types, bool requireCategory)
 
 Ledger::Claim ClaimSave::withPaid(Ledger::Claim c)
 {
-    const auto plain = [](const QString& text) {
-        return InvoiceData::plainAmount(text).value_or(QString());
-    };
     QString& carried = c.fpcode.isEmpty() ? c.withTax : c.beforeTax;
-    if (carried.isEmpty())
-        carried = plain(c.ttamount);
+    if (carried.isEmpty()) // as the register writes amounts: with two places
+        carried = InvoiceData::withCents(c.ttamount).value_or(QString());
     // Typed figures stay as typed: one that is no amount is refused.
     c.beforeTax = c.beforeTax.trimmed();
     c.tax = c.tax.trimmed();
@@ -66,6 +63,17 @@ Ledger::Claim ClaimSave::withPaid(Ledger::Claim c)
     else if (c.beforeTax.isEmpty() && !c.tax.isEmpty() && !c.withTax.isEmpty())
         c.beforeTax = InvoiceData::difference(c.withTax, c.tax).value_or(QString());
     return c;
+}
+
+QString ClaimSave::paidRefusal(const Ledger::Claim& c)
+{
+    for (const QString* paid : {&c.beforeTax, &c.tax, &c.withTax})
+        if (!paid->isEmpty() && !InvoiceData::plainAmount(*paid))
+            return kPaidNotAmount;
+    // Before tax and tax add up to the total with tax, to the cent.
+    if (Ledger::paidDisagrees(c.beforeTax, c.tax, c.withTax))
+        return kAmountsDisagree;
+    return QString();
 }
 
 ClaimSave::Decision ClaimSave::save(const Ledger::Claim& typed,
@@ -116,14 +124,8 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
         return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
     if (m_requireCategory && c.category.isEmpty())
         return CostLists::kCategoryMissing;
-    for (const QString* paid : {&c.beforeTax, &c.tax, &c.withTax})
-        if (!paid->isEmpty() && !InvoiceData::plainAmount(*paid))
-            return kPaidNotAmount;
-    // Before tax and tax add up to the total with tax, to the cent.
-    if (!c.beforeTax.isEmpty() && !c.tax.isEmpty() && !c.withTax.isEmpty() &&
-        InvoiceData::difference(c.withTax, InvoiceData::sum(c.beforeTax, c.tax).value_or(QString()))
-                .value_or(QString()) != QLatin1String("0.00"))
-        return kAmountsDisagree;
+    if (const QString wrong = paidRefusal(c); !wrong.isEmpty())
+        return wrong;
     // A line break or a control character would break the exports' lines.
     const std::pair<const char*, const QString*> names[] = {{"报销人", &c.claimant},
                                                             {"核验人", &c.chker},

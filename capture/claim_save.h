@@ -80,6 +80,9 @@ public:
     // invoice's QR amount is before tax, a fully digital one's the total with
     // tax, and of the three (before tax, tax, with tax) two make the third.
     static Ledger::Claim withPaid(Ledger::Claim claim);
+    // Why the claim's amounts paid cannot be stored (kPaidNotAmount,
+    // kAmountsDisagree), or an empty text.
+    static QString paidRefusal(const Ledger::Claim& claim);
 
     static const QString kSavedNotice;
     static const QString kNothingToClaim;  // "没有可报销的发票"

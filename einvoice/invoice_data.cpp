@@ -104,6 +104,14 @@ std::optional<QString> InvoiceData::plainAmount(const QString& text)
     return text.trimmed();
 }
 
+std::optional<QString> InvoiceData::withCents(const QString& text)
+{
+    const auto c = cents(text);
+    if (!c)
+        return std::nullopt;
+    return amountText(*c);
+}
+
 std::optional<QString> InvoiceData::sum(const QString& first, const QString& second)
 {
     const auto a = cents(first);

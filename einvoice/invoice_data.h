@@ -54,6 +54,9 @@ struct InvoiceData
     // A plain decimal amount with at most two places ("17699.12"), trimmed;
     // nullopt for anything else.
     static std::optional<QString> plainAmount(const QString& text);
+    // A plain amount written with two places ("100" gives "100.00"); nullopt
+    // for anything else.
+    static std::optional<QString> withCents(const QString& text);
     // The sum of two plain amounts, with two places ("17699.12" + "2300.88"
     // gives "20000.00"), exact; nullopt when either is not plain.
     static std::optional<QString> sum(const QString& first, const QString& second);

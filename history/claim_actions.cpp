@@ -1,6 +1,7 @@
 #include "history/claim_actions.h"
 
 #include "booking/voucher_export.h"
+#include "capture/claim_save.h"
 #include "einvoice/invoice_file.h"
 #include "history/result_model.h"
 #include "ledger/compact_date.h"
@@ -174,11 +175,68 @@ ClaimActions::Outcome ClaimActions::correct(const std::vector<ShownClaim>& claim
              {row[4], row[6], row[7], row[ResultModel::kDepartmentColumn].trimmed(),
               row[ResultModel::kCategoryColumn].trimmed()}});
     }
+    // One claim's unknown total (or a fully digital one's unknown tax) may
+    // be supplied now, as the form takes it for a new claim.
+    if (claims.size() == 1 && !askMissingPaid(title, corrections.front()))
+        return {};
     const QString done = claims.size() == 1
                              ? QStringLiteral("已修改报销信息：") + claims.front().number
                              : QStringLiteral("已修改报销信息：%1 张发票").arg(claims.size());
     return apply([&] { return m_ledger.correctClaims(corrections); },
                  QStringLiteral("报销信息没有变化"), done);
+}
+
+bool ClaimActions::askMissingPaid(const QString& title, Ledger::Correction& correction)
+{
+    Ledger::SearchCriteria one = Ledger::SearchCriteria::everything();
+    one.code = correction.code;
+    one.number = correction.number;
+    std::optional<Ledger::SearchRow> stored;
+    try {
+        for (const Ledger::SearchRow& r : m_ledger.search(one))
+            if (display::text(r[0], display::NullAs::Empty) == correction.code &&
+                display::text(r[1], display::NullAs::Empty) == correction.number)
+                stored = r;
+    } catch (const LedgerError& e) {
+        tell(e.noticeText());
+        return false;
+    }
+    if (!stored)
+        return true; // gone meanwhile: the correction says so
+    const auto text = [&stored](int column) {
+        return display::text((*stored)[static_cast<size_t>(column)], display::NullAs::Empty);
+    };
+    Ledger::Claim paid;
+    paid.fpcode = correction.code;
+    paid.fpnum = correction.number;
+    paid.ttamount = text(2);
+    paid.beforeTax = text(Ledger::kBeforeTaxColumn);
+    paid.tax = text(Ledger::kTaxColumn);
+    paid.withTax = text(Ledger::kWithTaxColumn);
+    // A coded invoice's QR amount is before tax: its total is asked; a fully
+    // digital one's is the total: its tax is.
+    QString& missing = correction.code.isEmpty() ? paid.tax : paid.withTax;
+    if (!missing.isEmpty())
+        return true;
+    const QString label =
+        (correction.code.isEmpty() ? QStringLiteral("税额") : Ledger::kWithTaxCaption) +
+        QStringLiteral("（未知，可留空）：");
+    const auto answer = m_seams.askText(m_window, {title, label, QString(), {}});
+    if (!answer)
+        return false; // cancelled: nothing changes
+    if (answer->trimmed().isEmpty())
+        return true;
+    missing = answer->trimmed();
+    const Ledger::Claim completed = ClaimSave::withPaid(paid);
+    if (const QString wrong = ClaimSave::paidRefusal(completed); !wrong.isEmpty()) {
+        tell(wrong);
+        return false;
+    }
+    correction.beforeTax =
+        text(Ledger::kBeforeTaxColumn).isEmpty() ? completed.beforeTax : QString();
+    correction.tax = text(Ledger::kTaxColumn).isEmpty() ? completed.tax : QString();
+    correction.withTax = text(Ledger::kWithTaxColumn).isEmpty() ? completed.withTax : QString();
+    return true;
 }
 
 QString ClaimActions::showLog(const QString& code, const QString& number)

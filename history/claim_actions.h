@@ -52,6 +52,7 @@ public:
     // prefilled from the first claim's row, and stores them. Several claims
     // (a claim number's invoices) are corrected at once, in one write: each
     // field changed is changed in all of them, the others stay each one's own.
+    // One claim whose total the register does not know is asked it last.
     Outcome correct(const std::vector<ShownClaim>& claims);
     // 操作记录: the claim's log, in a notice.
     QString showLog(const QString& code, const QString& number);
@@ -78,6 +79,11 @@ public:
 
 private:
     struct VoucherDraft;
+    // For one claim whose total with tax (a coded invoice) or tax (a fully
+    // digital one) the register does not know: asks for it (empty: still
+    // unknown) and puts what it makes known into `correction`. False where
+    // cancelled or refused (told why).
+    bool askMissingPaid(const QString& title, Ledger::Correction& correction);
     // The question, the save dialog and the writing, once the claims are
     // read: false where it ends here (refused, not asked for a path, told why).
     bool writeVouchers(ActionRunner& runner, VoucherDraft& draft,

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <cmath>
+
 const char* const Ledger::kUniqueIndexStatement =
     "create unique index if not exists FpMain_invoice_once on FpMain(fpcode, fpnum)";
 
@@ -64,6 +66,16 @@ Ledger::AuditStamp Ledger::stamp() const
 {
     static const platform::OperatorIdentity who = platform::OperatorIdentity::ofThisSession();
     return {m_clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), who.user, who.computer};
+}
+
+bool Ledger::paidDisagrees(const QString& beforeTax, const QString& tax, const QString& withTax)
+{
+    if (beforeTax.isEmpty() || tax.isEmpty() || withTax.isEmpty())
+        return false;
+    const auto cents = [](const QString& text) {
+        return std::llround(text.trimmed().toDouble() * 100);
+    };
+    return cents(beforeTax) + cents(tax) != cents(withTax);
 }
 
 std::pair<QString, QString> Ledger::changes(const std::optional<ClaimFields>& before,

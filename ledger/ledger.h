@@ -130,6 +130,9 @@ public:
 
     // "报销人：张三；核验人：李四" of the fields that differ between the two;
     // for a claim or a revocation one side is empty and names them all.
+    // Whether the amount before tax and the tax, all three given (plain
+    // amounts), fail to add up to the total with tax, to the cent.
+    static bool paidDisagrees(const QString& beforeTax, const QString& tax, const QString& withTax);
     static std::pair<QString, QString> changes(const std::optional<ClaimFields>& before,
                                                const std::optional<ClaimFields>& after);
     // "部门：销售部；费用类别：差旅费" of the department and category where they
@@ -384,6 +387,10 @@ public:
     {
         QString code, number;
         ClaimFields fields;
+        // What it paid, supplied where the register does not know it (a
+        // claim made before its total was kept): each fills an empty one
+        // only, never changes a known one; the three known must add up.
+        QString beforeTax{}, tax{}, withTax{};
     };
     // Several claims corrected in one write: all of them, or (on a failure)
     // none. Returns how many rows changed.

@@ -458,7 +458,10 @@ int PostgresStore::correctClaims(const std::vector<Ledger::Correction>& correcti
         PgTransaction transaction(db);
         stampTransaction(db, stamp);
         int changedRows = 0;
-        for (const auto& [code, number, fields] : corrections) {
+        for (const Ledger::Correction& c : corrections) {
+            const QString& code = c.code;
+            const QString& number = c.number;
+            const Ledger::ClaimFields& fields = c.fields;
             const auto [rows, before] = claimFields(db, code, number);
             const auto changed = Ledger::changes(before, fields);
             Ledger::ClaimFields cost;
@@ -469,8 +472,20 @@ int PostgresStore::correctClaims(const std::vector<Ledger::Correction>& correcti
                              {code, number}))
                     cost = {{}, {}, {}, r[0], r[1]};
             const bool costChanged = !Ledger::costChanges(cost, fields).first.isEmpty();
-            if (rows == 0 || (changed.first.isEmpty() && !costChanged))
-                continue; // nothing claimed, or nothing to change: nothing logged either
+            if (rows == 0)
+                continue; // nothing claimed: nothing logged either
+            // The owner's function fills what the register does not know and logs it.
+            bool supplied = false;
+            if (!c.beforeTax.isEmpty() || !c.tax.isEmpty() || !c.withTax.isEmpty())
+                for (const auto& r :
+                     db.exec("select kovira_supply_amounts($1, $2, $3, $4, $5)",
+                             {code, number, orNull(c.beforeTax), orNull(c.tax), orNull(c.withTax)},
+                             PgConnection::Nulls::Null))
+                    supplied = r[0] == QLatin1String("t");
+            if (changed.first.isEmpty() && !costChanged) {
+                changedRows += supplied ? 1 : 0;
+                continue; // nothing else to change
+            }
             // The server's triggers log each change.
             if (!changed.first.isEmpty())
                 db.exec("update FpMain set claimant = $1, chker = $2, remark = $3 where "

@@ -50,7 +50,7 @@
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 11;
+constexpr int kLatest = 12;
 
 enum class Dialect
 {

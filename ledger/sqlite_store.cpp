@@ -821,6 +821,53 @@ int SqliteStore::revokeClaim(const QString& code, const QString& number, const Q
 namespace {
 
 // One claim corrected within the caller's write; the rows it changed.
+// Fills the claim's unknown amounts from `c`, where it supplies any;
+// known ones stay. Throws where the three known would not add up. True
+// when one was filled (and logged).
+bool supplyAmounts(SqliteConnection& db, const Ledger::Correction& c,
+                   const Ledger::AuditStamp& stamp)
+{
+    if (c.beforeTax.isEmpty() && c.tax.isEmpty() && c.withTax.isEmpty())
+        return false;
+    SqliteStatement keep(db, "insert into FpClaimInfo(fpcode, fpnum) values(?, ?) "
+                             "on conflict(fpcode, fpnum) do nothing");
+    keep.bindText(1, c.code);
+    keep.bindText(2, c.number);
+    keep.step();
+    SqliteStatement read(db, "select beforetax, tax, withtax from FpClaimInfo where fpcode=? and "
+                             "fpnum=?");
+    read.bindText(1, c.code);
+    read.bindText(2, c.number);
+    read.step();
+    const QString captions[] = {QStringLiteral("不含税金额："), QStringLiteral("税额："),
+                                QStringLiteral("价税合计：")};
+    const QString given[] = {c.beforeTax, c.tax, c.withTax};
+    QString now[3];
+    QStringList supplied;
+    for (int i = 0; i < 3; ++i) {
+        now[i] = display::text(read.column(i), display::NullAs::Empty);
+        if (now[i].isEmpty() && !given[i].isEmpty()) {
+            now[i] = given[i];
+            supplied << captions[i] + given[i];
+        }
+    }
+    if (supplied.isEmpty())
+        return false;
+    if (Ledger::paidDisagrees(now[0], now[1], now[2]))
+        throw LedgerError(
+            QStringLiteral("金额、税额与价税合计不符：%1 + %2 ≠ %3").arg(now[0], now[1], now[2]));
+    SqliteStatement update(db, "update FpClaimInfo set beforetax=?, tax=?, withtax=? "
+                               "where fpcode=? and fpnum=?");
+    for (int i = 0; i < 3; ++i)
+        update.bindTextOrNull(i + 1, now[i].isEmpty() ? QString() : now[i]);
+    update.bindText(4, c.code);
+    update.bindText(5, c.number);
+    update.step();
+    insertLog(db, stamp, Ledger::kCorrectAction, c.code, c.number,
+              {QString(), supplied.join(QStringLiteral("；"))}, QString());
+    return true;
+}
+
 int correctOne(SqliteConnection& db, const QString& code, const QString& number,
                const Ledger::ClaimFields& fields, const Ledger::AuditStamp& stamp)
 {
@@ -867,8 +914,13 @@ int SqliteStore::correctClaims(const std::vector<Ledger::Correction>& correction
     db.setBusyTimeout(kClaimWaitMs);
     WriteTransaction transaction(db);
     int rows = 0;
-    for (const Ledger::Correction& c : corrections)
-        rows += correctOne(db, c.code, c.number, c.fields, stamp);
+    for (const Ledger::Correction& c : corrections) {
+        const int changed = correctOne(db, c.code, c.number, c.fields, stamp);
+        // Only a claim that stands is supplied its amounts.
+        const bool supplied =
+            claimFields(db, c.code, c.number).first != 0 && supplyAmounts(db, c, stamp);
+        rows += changed != 0 ? changed : (supplied ? 1 : 0);
+    }
     transaction.commit();
     return rows;
 }

@@ -191,10 +191,10 @@ void TestClaimSave::paidMadeWhole_data()
                                             << "100.00"
                                             << "113.00"
                                             << "100.00/13.00/113.00";
-    QTest::newRow("coded, no total") << "033001900211"
-                                     << "100"
-                                     << ""
-                                     << "100/ / ";
+    QTest::newRow("coded, no total: the amount with two places") << "033001900211"
+                                                                 << "100"
+                                                                 << ""
+                                                                 << "100.00/ / ";
     QTest::newRow("fully digital") << ""
                                    << "4099.00"
                                    << "4099.00"

@@ -1,3 +1,4 @@
+#include "capture/claim_save.h"
 #include "history/amount_range.h"
 #include "history/archive_package.h"
 #include "history/history_window.h"
@@ -1118,18 +1119,46 @@ void TestHistoryWindow::correctAsksEachFieldPrefilled()
     QCOMPARE(m_ui->questions.size(), size_t(2));
     QVERIFY(ledger().logOf("033001900211", "00012345").empty());
 
+    // The claim's total with tax is unknown: asked last, left empty it stays so.
     m_ui->questions.clear();
-    m_ui->answers = {QString("张三"), QString("赵六"), QString("补记")};
+    m_ui->answers = {QString("张三"), QString("赵六"), QString("补记"), QString()};
     QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
     QTRY_VERIFY(!m_window->searching());
-    QCOMPARE(m_ui->questions.size(), size_t(3));
+    QCOMPARE(m_ui->questions.size(), size_t(4));
     QCOMPARE(m_ui->questions[0].initial, QStringLiteral("张三"));
     QCOMPARE(m_ui->questions[1].initial, QStringLiteral("李四"));
     QCOMPARE(m_ui->questions[2].label, QStringLiteral("备注："));
+    QCOMPARE(m_ui->questions[3].label, QStringLiteral("价税合计（未知，可留空）："));
     const auto rows = ledger().findClaimByInvoice("033001900211", "00012345");
     QCOMPARE(rows[0].chker.text, QStringLiteral("赵六"));
     QCOMPARE(rows[0].remark.text, QStringLiteral("补记"));
     QCOMPARE(m_window->statusText(), QStringLiteral("已修改报销信息：00012345"));
+    const auto withTax = [this] {
+        Ledger::SearchCriteria one = Ledger::SearchCriteria::everything();
+        one.number = QStringLiteral("00012345");
+        return ledger().search(one).at(0)[Ledger::kWithTaxColumn].text;
+    };
+    QCOMPARE(withTax(), QString());
+
+    // A total that is no amount is refused; one that is, supplies the tax as well.
+    ui<QTableView>("tableWidget")->selectRow(0);
+    m_ui->answers = {QString("张三"), QString("赵六"), QString("补记"), QString("一百")};
+    QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
+    QCOMPARE(m_ui->notices.lastText(), ClaimSave::kPaidNotAmount);
+    QCOMPARE(withTax(), QString());
+    ui<QTableView>("tableWidget")->selectRow(0);
+    m_ui->answers = {QString("张三"), QString("赵六"), QString("补记"), QString("113.00")};
+    QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->searching());
+    QCOMPARE(withTax(), QStringLiteral("113.00"));
+    QCOMPARE(ledger().logOf("033001900211", "00012345").back().newValues,
+             QStringLiteral("不含税金额：100.00；税额：13.00；价税合计：113.00"));
+    // Known now: not asked again.
+    ui<QTableView>("tableWidget")->selectRow(0);
+    m_ui->questions.clear();
+    m_ui->answers = {QString("张三"), QString("赵六"), QString("补记")};
+    QTest::mouseClick(ui<QPushButton>("correct"), Qt::LeftButton);
+    QCOMPARE(m_ui->questions.size(), size_t(3));
 }
 
 // The invoices of one claim number, selected together: one set of questions

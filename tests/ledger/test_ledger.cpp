@@ -121,6 +121,7 @@ private slots:
     void doubtsKeptAndRevocationKeepsBooking();
     void followUpListsWhatToRecover();
     void costCorrectionLogged();
+    void missingPaidSupplied();
     void claimNumbersAndCheckStates();
     void recheckKeepsAnswersAndLogsChanges();
     void backupStoppedLeavesNothing();
@@ -1078,6 +1079,43 @@ void TestLedger::costCorrectionLogged()
                                "修改报销信息|费用类别：差旅费|费用类别：招待费"}));
     QCOMPARE(m_ledger->search(everything())[0][Ledger::kCategoryColumn].text,
              QStringLiteral("招待费"));
+}
+
+// A claim made before its total was kept is supplied it by a correction:
+// the unknown figures fill, logged; known ones never change; three that do
+// not add up change nothing.
+void TestLedger::missingPaidSupplied()
+{
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    const Ledger::ClaimFields same{"张三", "李四", "差旅"};
+    const auto paid = [this] {
+        const Ledger::SearchRow r = m_ledger->search(everything()).at(0);
+        return QStringList{display::text(r[Ledger::kBeforeTaxColumn], display::NullAs::Empty),
+                           display::text(r[Ledger::kTaxColumn], display::NullAs::Empty),
+                           display::text(r[Ledger::kWithTaxColumn], display::NullAs::Empty)}
+            .join('/');
+    };
+    QCOMPARE(m_ledger->correctClaims({{"033001", "1", same, "100.00", "13.00", "113.00"}}), 1);
+    QCOMPARE(paid(), QStringLiteral("100.00/13.00/113.00"));
+    const auto log = m_ledger->logOf("033001", "1");
+    QCOMPARE(log.back().action + '|' + log.back().oldValues + '|' + log.back().newValues,
+             QStringLiteral("修改报销信息||不含税金额：100.00；税额：13.00；价税合计：113.00"));
+    // Known now: another figure changes nothing, and logs nothing.
+    QCOMPARE(m_ledger->correctClaims({{"033001", "1", same, QString(), "3.00", "103.00"}}), 0);
+    QCOMPARE(paid(), QStringLiteral("100.00/13.00/113.00"));
+    QCOMPARE(m_ledger->logOf("033001", "1").size(), log.size());
+
+    // Figures that, with the known one, do not add up: refused whole.
+    QCOMPARE(m_ledger->revokeClaim("033001", "1", QStringLiteral("重开")), 1);
+    Ledger::Claim known = claim("033001", "1");
+    known.beforeTax = QStringLiteral("100.00");
+    QVERIFY(m_ledger->insertClaimOnce(known).empty());
+    QVERIFY_EXCEPTION_THROWN(
+        m_ledger->correctClaims(
+            {{"033001", "1", {"王五", "李四", "差旅"}, QString(), "20.00", "113.00"}}),
+        LedgerError);
+    QCOMPARE(paid(), QStringLiteral("100.00//"));
+    QCOMPARE(m_ledger->search(everything()).at(0)[4].text, QStringLiteral("张三"));
 }
 
 // A numbered batch shares a new number of the day, counted on from the

@@ -502,6 +502,14 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QCOMPARE(booked.role, QStringLiteral("li"));
     QCOMPARE(booked.action, Ledger::kCorrectAction);
     QCOMPARE(booked.newValues, QStringLiteral("部门：销售部；费用类别：差旅费"));
+    // An earlier claim's unknown total: a supervisor's to supply, once.
+    const Ledger::Correction total{"033001", "2",     {"张三", "李四", "改", "销售部", "差旅费"},
+                                   "100.00", "13.00", "113.00"};
+    QVERIFY_EXCEPTION_THROWN(clerk.correctClaims({total}), LedgerError);
+    QCOMPARE(supervisor.correctClaims({total}), 1);
+    QCOMPARE(supervisor.logOf("033001", "2").back().newValues,
+             QStringLiteral("不含税金额：100.00；税额：13.00；价税合计：113.00"));
+    QCOMPARE(supervisor.correctClaims({total}), 0); // known now: nothing to supply
     // A clerk's re-check is kept and its change logged by the server.
     QCOMPARE(clerk.recordRecheck("033001", "2", Ledger::kStateReversed, QStringLiteral("已红冲")),
              Ledger::kStateNormal);

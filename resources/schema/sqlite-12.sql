@@ -1,0 +1,1 @@
+-- A file's register supplies an earlier claim's amounts in the program's own write.
