@@ -39,12 +39,12 @@
 #include <set>
 
 const QStringList ArchivePackage::kIndexColumns = {
-    QStringLiteral("登记号"),   QStringLiteral("发票类型"), QStringLiteral("发票代码"),
-    QStringLiteral("发票号码"), QStringLiteral("金额"),     QStringLiteral("开票日期"),
-    QStringLiteral("报销人"),   QStringLiteral("核验人"),   QStringLiteral("备注"),
-    QStringLiteral("报销日期"), QStringLiteral("报销单号"), QStringLiteral("核验状态"),
-    QStringLiteral("原件"),     QStringLiteral("大小"),     QStringLiteral("SHA-256"),
-    QStringLiteral("不含税金额"), QStringLiteral("税额"),   Ledger::kWithTaxCaption};
+    QStringLiteral("登记号"),     QStringLiteral("发票类型"), QStringLiteral("发票代码"),
+    QStringLiteral("发票号码"),   QStringLiteral("金额"),     QStringLiteral("开票日期"),
+    QStringLiteral("报销人"),     QStringLiteral("核验人"),   QStringLiteral("备注"),
+    QStringLiteral("报销日期"),   QStringLiteral("报销单号"), QStringLiteral("核验状态"),
+    QStringLiteral("原件"),       QStringLiteral("大小"),     QStringLiteral("SHA-256"),
+    QStringLiteral("不含税金额"), QStringLiteral("税额"),     Ledger::kWithTaxCaption};
 const QString ArchivePackage::kNoOriginal = QStringLiteral("无原件");
 
 namespace {
@@ -452,11 +452,10 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                 originals.push_back(std::make_unique<OriginalSource>(OriginalSource{
                     reader.get(), &failure, file, original->fileId, original->size, digest}));
             }
-            const QStringList line{r.id,        r.type,       r.code,       r.number,
-                                   r.amount,    r.issueDate,  r.claimant,   r.checker,
-                                   r.remark,    r.claimDate,  r.claimNo,    r.checkState,
-                                   file,        size,         digest,       r.beforeTax,
-                                   r.tax,       r.withTax};
+            const QStringList line{r.id,        r.type,       r.code,    r.number, r.amount,
+                                   r.issueDate, r.claimant,   r.checker, r.remark, r.claimDate,
+                                   r.claimNo,   r.checkState, file,      size,     digest,
+                                   r.beforeTax, r.tax,        r.withTax};
             index += csvLine(line, {kIdColumn, kAmountColumn, kSizeColumn, kBeforeTaxColumn,
                                     kTaxColumn, kWithTaxColumn});
             table.lines.push_back(line);
