@@ -45,6 +45,50 @@ QByteArray xmlOf(const Invoice& i)
         .toUtf8();
 }
 
+// A railway e-ticket and an air itinerary as their XBRL instances: the
+// railway ticket's fare, the itinerary's fare, fuel surcharge and
+// development fund, neither stating its tax, so the vouchers reckon it.
+struct Ticket
+{
+    const char* file;
+    const char* taxonomy; // rai or atr
+    const char* facts;
+};
+
+const Ticket kTickets[] = {
+    {"铁路客票.xml", "rai",
+     "<t:ElectronicInvoiceRailwayETicketNumber contextRef=\"c\">26612000001370829105"
+     "</t:ElectronicInvoiceRailwayETicketNumber><t:DateOfIssue contextRef=\"c\">2026-12-01"
+     "</t:DateOfIssue><t:Fare contextRef=\"c\" unitRef=\"CNY\" decimals=\"2\">553.00</t:Fare>"
+     "<t:TrainNumber contextRef=\"c\">G20</t:TrainNumber><t:DepartureStation contextRef=\"c\">"
+     "杭州东</t:DepartureStation><t:DestinationStation contextRef=\"c\">北京南"
+     "</t:DestinationStation>"},
+    {"机票行程单.xml", "atr",
+     "<t:ElectronicInvoiceAirTransportReceiptNumber contextRef=\"c\">26612000001370829106"
+     "</t:ElectronicInvoiceAirTransportReceiptNumber><t:IssueDate contextRef=\"c\">2026-12-02"
+     "</t:IssueDate><t:TotalAmount contextRef=\"c\" unitRef=\"CNY\" decimals=\"2\">1290.00"
+     "</t:TotalAmount><t:Fare contextRef=\"c\" unitRef=\"CNY\" decimals=\"2\">1130.00"
+     "</t:Fare><t:FuelSurcharge contextRef=\"c\" unitRef=\"CNY\" decimals=\"2\">110.00"
+     "</t:FuelSurcharge><t:CivilAviationDevelopmentFund contextRef=\"c\" unitRef=\"CNY\" "
+     "decimals=\"2\">50.00</t:CivilAviationDevelopmentFund>"},
+};
+
+QByteArray xbrlOf(const Ticket& t)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<xbrli:xbrl xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" "
+               "xmlns:t=\"http://xbrl.mof.gov.cn/taxonomy/2023-12-31/%1\"><xbrli:context "
+               "id=\"c\"><xbrli:entity><xbrli:identifier scheme=\"http://www.example.org/uscc\">"
+               "%2</xbrli:identifier></xbrli:entity></xbrli:context>%3"
+               "<t:NameOfPurchaser contextRef=\"c\">示例购买方</t:NameOfPurchaser>"
+               "<t:UnifiedSocialCreditCodeOfPurchaser contextRef=\"c\">%2"
+               "</t:UnifiedSocialCreditCodeOfPurchaser></xbrli:xbrl>\n")
+        .arg(QLatin1String(t.taxonomy), QLatin1String(DemoServices::kTaxnum),
+             QString::fromUtf8(t.facts))
+        .toUtf8();
+}
+
 } // namespace
 
 namespace demo_invoices {
@@ -59,6 +103,15 @@ QStringList write(const QDir& folder)
             folder.filePath(QStringLiteral("samples/") + QString::fromUtf8(i.file));
         QFile f(path);
         const QByteArray bytes = xmlOf(i);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return {};
+        written << path;
+    }
+    for (const Ticket& t : kTickets) {
+        const QString path =
+            folder.filePath(QStringLiteral("samples/") + QString::fromUtf8(t.file));
+        QFile f(path);
+        const QByteArray bytes = xbrlOf(t);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             return {};
         written << path;

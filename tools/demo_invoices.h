@@ -5,8 +5,9 @@
 class QDir;
 
 // Sample e-invoice files for trying the program out: fully digital invoices
-// in their XML form, written into `samples/` of the working folder. Among
-// them one repeated and one issued to another company, as a batch may hold.
+// in their XML form, a railway e-ticket and an air itinerary in their XBRL
+// form, written into `samples/` of the working folder. Among them one
+// repeated and one issued to another company, as a batch may hold.
 namespace demo_invoices {
 
 // The files written, or empty when the folder could not be written.

@@ -79,24 +79,29 @@ void TestDemoServices::checkAnswers()
 }
 
 // The sample e-invoice files read as invoices of the company, but one of
-// another buyer; one repeats another, as a batch may.
+// another buyer; one repeats another, as a batch may; the tickets' tax is
+// reckoned from what carries VAT.
 void TestDemoServices::sampleFilesAreInvoices()
 {
     const testing_support::TempFolder folder;
     const QStringList files = demo_invoices::write(QDir(folder.path()));
-    QCOMPARE(files.size(), 5);
+    QCOMPARE(files.size(), 7);
     const InvoiceFile reader(
-        QrPayload::rule(InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini")));
+        QrPayload::rule(InvoiceTypes::fromSetting(QStringLiteral("31,32,51,61"), "user.ini")));
     QSet<QString> payloads;
     int others = 0;
+    QStringList ticketTax;
     for (const QString& path : files) {
         const InvoiceFile::Read read = reader.read(path);
         QVERIFY2(read.ok(), qPrintable(path));
         payloads.insert(read->payload);
         others += read->buyerTaxnum != QString::fromUtf8(DemoServices::kTaxnum);
+        if (!read->trip.isEmpty() || read->payload.startsWith(QLatin1String("01,61,")))
+            ticketTax << read->tax;
     }
-    QCOMPARE(payloads.size(), 4);
+    QCOMPARE(payloads.size(), 6);
     QCOMPARE(others, 1);
+    QCOMPARE(ticketTax, (QStringList{"45.66", "102.39"})); // 553 × 9/109; (1130 + 110) × 9/109
 }
 
 QTEST_GUILESS_MAIN(TestDemoServices)
