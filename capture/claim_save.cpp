@@ -124,7 +124,7 @@ QString ClaimSave::refusal(const Ledger::Claim& c) const
         return QStringLiteral("报销人、核验人或备注中含有发票二维码内容，请检查后再录入！");
     if (m_requireCategory && c.category.isEmpty())
         return CostLists::kCategoryMissing;
-    if (const QString wrong = paidRefusal(c); !wrong.isEmpty())
+    if (QString wrong = paidRefusal(c); !wrong.isEmpty())
         return wrong;
     // A line break or a control character would break the exports' lines.
     const std::pair<const char*, const QString*> names[] = {{"报销人", &c.claimant},

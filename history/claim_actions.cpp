@@ -407,7 +407,7 @@ bool ClaimActions::writeVouchers(ActionRunner& runner, VoucherDraft& draft,
     const bool u8 = path->endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
     const size_t invoices = all ? draft.claims : draft.sound;
     const int leftOut = all ? 0 : static_cast<int>(draft.doubts.size());
-    auto lines = std::make_shared<std::vector<VoucherExport::Line>>(std::move(**made));
+    auto lines = std::make_shared<std::vector<VoucherExport::Line>>(std::move(made->value()));
     LongAction write{
         title, QStringLiteral("正在写入凭证……"), QString(), 0,
         [lines, path = *path, u8, invoices, leftOut](const LongAction::Control&) -> QStringList {
