@@ -406,7 +406,11 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
             offered->remark = m_trip;
         }
         m_form.showReadyToClaim(result.invoice, offered);
-        m_form.showPaid(m_totalWithTax, m_tax);
+        // A fully digital invoice's amount is its total with tax.
+        m_form.showPaid(m_totalWithTax.isEmpty() && result.invoice.code.isEmpty()
+                            ? result.invoice.amount
+                            : m_totalWithTax,
+                        m_tax);
         // Not checked online, and for a file's invoice where in it it was read.
         QStringList status;
         if (!m_unchecked.isEmpty())

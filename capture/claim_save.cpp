@@ -17,6 +17,8 @@ const QString ClaimSave::kSavedNotice = QStringLiteral("添加成功！");
 const QString ClaimSave::kNothingToClaim = QStringLiteral("没有可报销的发票");
 const QString ClaimSave::kClaimantMissing = QStringLiteral("提示信息：请填写报销人！");
 const QString ClaimSave::kAmountsDisagree = QStringLiteral("金额、税额与价税合计不符");
+const QString ClaimSave::kDigitalTotalDiffers =
+    QStringLiteral("数电发票的价税合计即发票金额，二者应相同");
 const QString ClaimSave::kPaidNotAmount =
     QStringLiteral("税额和价税合计应为数字，最多两位小数，如：113.00");
 
@@ -73,6 +75,10 @@ QString ClaimSave::paidRefusal(const Ledger::Claim& c)
     // Before tax and tax add up to the total with tax, to the cent.
     if (Ledger::paidDisagrees(c.beforeTax, c.tax, c.withTax))
         return kAmountsDisagree;
+    // A fully digital invoice's amount is its total with tax.
+    if (c.fpcode.isEmpty() && !c.withTax.isEmpty() && InvoiceData::plainAmount(c.ttamount) &&
+        InvoiceData::difference(c.withTax, c.ttamount) != QStringLiteral("0.00"))
+        return kDigitalTotalDiffers;
     return QString();
 }
 

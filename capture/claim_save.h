@@ -81,14 +81,15 @@ public:
     // tax, and of the three (before tax, tax, with tax) two make the third.
     static Ledger::Claim withPaid(Ledger::Claim claim);
     // Why the claim's amounts paid cannot be stored (kPaidNotAmount,
-    // kAmountsDisagree), or an empty text.
+    // kAmountsDisagree, kDigitalTotalDiffers), or an empty text.
     static QString paidRefusal(const Ledger::Claim& claim);
 
     static const QString kSavedNotice;
-    static const QString kNothingToClaim;  // "没有可报销的发票"
-    static const QString kClaimantMissing; // "提示信息：请填写报销人！"
-    static const QString kAmountsDisagree; // before tax + tax is not the total with tax
-    static const QString kPaidNotAmount;   // a typed 税额 or 价税合计 that is no amount
+    static const QString kNothingToClaim;      // "没有可报销的发票"
+    static const QString kClaimantMissing;     // "提示信息：请填写报销人！"
+    static const QString kAmountsDisagree;     // before tax + tax is not the total with tax
+    static const QString kPaidNotAmount;       // a typed 税额 or 价税合计 that is no amount
+    static const QString kDigitalTotalDiffers; // a fully digital invoice's 价税合计 not its amount
 
 private:
     // The refusal's notice text, or an empty text when the fields may be stored.

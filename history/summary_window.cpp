@@ -69,7 +69,7 @@ void SummaryWindow::init_ui()
     model = new SummaryModel(this);
     summaryTable = new QTableView(this);
     summaryTable->setObjectName(QStringLiteral("summaryTable"));
-    summaryTable->setGeometry(20, 55, 330, 420);
+    summaryTable->setGeometry(20, 55, 390, 420);
     summaryTable->setModel(model);
     summaryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summaryTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -79,13 +79,13 @@ void SummaryWindow::init_ui()
 
     chart = new QChartView(new QChart(), this);
     chart->setObjectName(QStringLiteral("chart"));
-    chart->setGeometry(360, 55, 520, 450);
+    chart->setGeometry(420, 55, 460, 450);
     chart->setRenderHint(QPainter::Antialiasing);
     chart->chart()->legend()->hide();
 
     labelUnreadable = new QLabel(this);
     labelUnreadable->setObjectName(QStringLiteral("labelUnreadable"));
-    labelUnreadable->setGeometry(20, 480, 330, 25);
+    labelUnreadable->setGeometry(20, 480, 390, 25);
 }
 
 QString SummaryWindow::unreadableText(qint64 rows, qint64 withTaxUnknown)

@@ -828,10 +828,11 @@ void TestCaptureWorkflow::threeFormsKeptWithTheirClaims()
         if (!QApplication::activeWindow())
             QApplication::setActiveWindow(m_form);
         QTRY_COMPARE(focused(), formField(m_form, F::FieldClaimant));
-        // The XML gives what was paid, shown closed; the others leave it to type.
+        // The XML gives what was paid, shown closed; a fully digital QR
+        // amount is the total, shown closed too; the tax is left to type.
         const QLineEdit* total = formField(m_form, F::FieldTotal);
-        QCOMPARE(total->text(), i == 0 ? QStringLiteral("20000.00") : QString());
-        QCOMPARE(total->isEnabled(), i != 0);
+        QCOMPARE(total->text(), QStringList({"20000.00", "4099.00", "120.00"})[i]);
+        QVERIFY(!total->isEnabled());
         QCOMPARE(formField(m_form, F::FieldTax)->text(),
                  i == 0 ? QStringLiteral("2300.88") : QString());
         type(QStringLiteral("张三\n李四\n\n\n"));

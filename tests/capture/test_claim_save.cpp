@@ -50,6 +50,8 @@ private slots:
     void paidMadeWhole_data();
     void paidMadeWhole();
     void paidStored();
+    void paidRefusals_data();
+    void paidRefusals();
 
 private:
     Ledger ledger() const { return Ledger(m_folder->file(QStringLiteral("DB/m.db"))); }
@@ -242,6 +244,58 @@ void TestClaimSave::paidStored()
     const ClaimSave::Decision refused = ClaimSave(ledger()).save(wrong);
     QCOMPARE(refused.outcome, Outcome::Refused);
     QCOMPARE(refused.notice, ClaimSave::kAmountsDisagree);
+}
+
+void TestClaimSave::paidRefusals_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("tax");
+    QTest::addColumn<QString>("withTax");
+    QTest::addColumn<QString>("refusal"); // empty: stored
+    QTest::newRow("coded, adding up") << "033001900211"
+                                      << "100.00"
+                                      << "13.00"
+                                      << "113.00"
+                                      << "";
+    QTest::newRow("coded, not adding up") << "033001900211"
+                                          << "100.00"
+                                          << "13.00"
+                                          << "114.00" << ClaimSave::kAmountsDisagree;
+    QTest::newRow("a total that is no amount") << "033001900211"
+                                               << "100.00"
+                                               << ""
+                                               << "一百" << ClaimSave::kPaidNotAmount;
+    QTest::newRow("fully digital, its amount as the total") << ""
+                                                            << "4099.00"
+                                                            << ""
+                                                            << "4099"
+                                                            << "";
+    QTest::newRow("fully digital, another total") << ""
+                                                  << "4099.00"
+                                                  << ""
+                                                  << "4199.00" << ClaimSave::kDigitalTotalDiffers;
+    QTest::newRow("fully digital, its tax beside the total") << ""
+                                                             << "4099.00"
+                                                             << "471.57"
+                                                             << ""
+                                                             << "";
+}
+
+// What a claim paid is stored only as one consistent set of figures.
+void TestClaimSave::paidRefusals()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, amount);
+    QFETCH(QString, tax);
+    QFETCH(QString, withTax);
+    QFETCH(QString, refusal);
+    Ledger::Claim c =
+        claim(code, code.isEmpty() ? "26612000001370829031" : "10000004", "20210316", "20210320");
+    c.ttamount = amount;
+    c.tax = tax;
+    c.withTax = withTax;
+    QCOMPARE(ClaimSave::paidRefusal(ClaimSave::withPaid(c)), refusal);
 }
 
 QTEST_GUILESS_MAIN(TestClaimSave)
