@@ -44,7 +44,40 @@ PayloadRule QrPayload::rule(const InvoiceTypes& types)
     };
 }
 
-std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceTypes& types,
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || c == QChar(0xFF0C);
+}
+
+// The payload with each field that holds blanks only (some issuers write a
+// blank for an empty code or check code: "01,32, ,2395…, ,0D5B") made empty.
+// Other whitespace, and blanks beside a field's text, stay as they are.
+QString blankFieldsEmptied(const QString& payload)
+{
+    QString out;
+    out.reserve(payload.size());
+    int start = 0;
+    for (int i = 0; i <= payload.size(); ++i) {
+        if (i < payload.size() && !isSeparator(payload.at(i)))
+            continue;
+        const QStringRef field = payload.midRef(start, i - start);
+        const bool blanks =
+            !field.isEmpty() &&
+            std::all_of(field.begin(), field.end(), [](QChar c) { return c == QLatin1Char(' '); });
+        if (!blanks)
+            out += field;
+        if (i < payload.size())
+            out += payload.at(i);
+        start = i + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QrPayload> QrPayload::parse(const QString& scanned, const InvoiceTypes& types,
                                           QString* why)
 {
     const auto refused = [why](const QString& reason) {
@@ -53,8 +86,9 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
         return std::nullopt;
     };
     // Characters, not UTF-16 units: counted only where the units could be too many.
-    if (payload.size() > kMaxChars && payload.toUcs4().size() > kMaxChars)
+    if (scanned.size() > kMaxChars && scanned.toUcs4().size() > kMaxChars)
         return refused(kTooLong);
+    const QString payload = blankFieldsEmptied(scanned);
     // Seven separators cut the fields every invoice's code carries; issuers
     // write an eighth after the last field or not, for every type.
     constexpr int kSeparators = 7;
@@ -64,7 +98,7 @@ std::optional<QrPayload> QrPayload::parse(const QString& payload, const InvoiceT
     at.reserve(kSeparators);
     for (int i = 0; i < payload.size() && at.size() < kSeparators; ++i) {
         const QChar c = payload.at(i);
-        if (c == QLatin1Char(',') || c == QChar(0xFF0C))
+        if (isSeparator(c))
             at.push_back(i);
     }
     if (at.size() < kSeparators)

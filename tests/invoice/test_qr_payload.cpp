@@ -69,6 +69,11 @@ void TestQrPayload::parse_data()
         << "01,10,1,2,,20210316,5,6," << true
         << QStringList{"增值税电子普通发票", "1", "2", "", "20210316", "5"};
     QTest::newRow("blanks around a separator") << "01,10, 1 ,2,3,4,5,6," << false << QStringList();
+    // An empty field written as a blank, as a coded invoice's own code may
+    // be; the blank stays refused beside a field's text.
+    QTest::newRow("a blank check code")
+        << "01,10,1,2,3,4, ,6," << true
+        << QStringList{"增值税电子普通发票", "1", "2", "3", "4", ""};
     QTest::newRow("outside the BMP")
         << QStringLiteral("𠀋,10,1,2,3𠀋,4,5𠀋𠀋,6,") << true
         << QStringList{"增值税电子普通发票",  "1", "2",
@@ -162,6 +167,22 @@ void TestQrPayload::enabledTypes_data()
         << "11, 14"
         << "01,14,1,2,3,4,5,6,"
         << QStringList{"增值税电子普通发票（通行费）", "1", "2", "3", "4", "5"};
+    // A fully digital invoice whose code writes a blank for each empty
+    // field (成品油, 2023): the scanner's text and the file's code alike.
+    const QStringList blankless = {
+        "电子发票（普通发票）", "", "23952000000059262590", "293.20", "20231223", ""};
+    QTest::newRow("32, blanks as empty fields")
+        << "32"
+        << "01,32, ,23952000000059262590,293.20,20231223, ,0D5B" << blankless;
+    QTest::newRow("32, several blanks, full-width commas")
+        << "32" << QStringLiteral("01，32，  ，23952000000059262590，293.20，20231223，   ，0D5B")
+        << blankless;
+    QTest::newRow("32, a tab as a field")
+        << "32"
+        << "01,32,\t,23952000000059262590,293.20,20231223,,0D5B" << QStringList();
+    QTest::newRow("32, an ideographic blank as a field")
+        << "32" << QStringLiteral("01,32,\u3000,23952000000059262590,293.20,20231223,,0D5B")
+        << QStringList();
     QTest::newRow("the three stay accepted")
         << "32"
         << "01,04,1,2,3,4,5,6," << QStringList{"增值税普通发票", "1", "2", "3", "4", "5"};
