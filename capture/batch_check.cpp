@@ -38,7 +38,9 @@ void BatchCheck::dropAll()
 void BatchCheck::checkPayload(int id, const QString& payload)
 {
     const CaptureDecision decision = m_decision;
-    start(id, [decision, payload] { return decide(decision, payload); });
+    start(id, [decision, payload] {
+        return std::vector<ClaimBatch::Checked>{decide(decision, payload)};
+    });
 }
 
 void BatchCheck::checkFile(int id, const QString& path)
@@ -46,44 +48,53 @@ void BatchCheck::checkFile(int id, const QString& path)
     const CaptureDecision decision = m_decision;
     const InvoiceFile reader = m_reader;
     start(id, [decision, reader, path] {
-        const InvoiceFile::Read read = reader.read(path);
+        const InvoiceFile::ReadAll read = reader.readAll(path);
         if (!read.ok()) {
             ClaimBatch::Checked failed;
             failed.reason = read.error();
-            return failed;
+            return std::vector<ClaimBatch::Checked>{failed};
         }
-        ClaimBatch::Checked checked = decide(decision, read->payload, read->buyerTaxnum,
-                                             Ledger::OriginalFile{read->fileName, read->bytes});
-        checked.readFrom = InvoiceFile::sourceName(read->source);
-        checked.totalWithTax = read->totalWithTax;
-        checked.tax = read->tax;
-        checked.trip = read->trip;
-        return checked;
+        // Each invoice of the file its own line, the whole file kept with each claim.
+        std::vector<ClaimBatch::Checked> all;
+        for (const InvoiceFile::Found& found : *read) {
+            ClaimBatch::Checked checked =
+                decide(decision, found.payload, found.buyerTaxnum,
+                       Ledger::OriginalFile{found.fileName, found.bytes}, found.typeName);
+            checked.readFrom = InvoiceFile::sourceName(found.source);
+            checked.totalWithTax = found.totalWithTax;
+            checked.tax = found.tax;
+            checked.trip = found.trip;
+            checked.page = found.page;
+            all.push_back(std::move(checked));
+        }
+        return all;
     });
 }
 
-void BatchCheck::start(int id, const std::function<ClaimBatch::Checked()>& work)
+void BatchCheck::start(int id, const std::function<std::vector<ClaimBatch::Checked>()>& work)
 {
     const Settled settled = m_settled;
-    m_work.run<ClaimBatch::Checked>(
+    using Outcomes = std::vector<ClaimBatch::Checked>;
+    m_work.run<Outcomes>(
         [work](const BackgroundWork::Job&) {
-            ClaimBatch::Checked checked;
             try {
-                checked = work();
+                return work();
             } catch (const std::exception& e) {
-                checked.reason = QString::fromUtf8(e.what());
+                ClaimBatch::Checked failed;
+                failed.reason = QString::fromUtf8(e.what());
+                return Outcomes{failed};
             }
-            return checked;
         },
-        [settled, id](ClaimBatch::Checked checked) { settled(id, std::move(checked)); });
+        [settled, id](Outcomes checked) { settled(id, std::move(checked)); });
 }
 
 ClaimBatch::Checked BatchCheck::decide(const CaptureDecision& decision, const QString& payload,
                                        const QString& buyerTaxnum,
-                                       std::optional<Ledger::OriginalFile> original)
+                                       std::optional<Ledger::OriginalFile> original,
+                                       const QString& typeName)
 {
     using O = CaptureDecision::Outcome;
-    const CaptureDecision::Result r = decision.first(payload, true, buyerTaxnum);
+    const CaptureDecision::Result r = decision.first(payload, true, buyerTaxnum, typeName);
     ClaimBatch::Checked c;
     if (r.outcome == O::Rejected) {
         c.reason = r.failure;

@@ -7,6 +7,7 @@
 #include "platform/background_work.h"
 
 #include <functional>
+#include <vector>
 
 class QObject;
 
@@ -18,7 +19,9 @@ class QObject;
 class BatchCheck
 {
 public:
-    using Settled = std::function<void(int id, ClaimBatch::Checked checked)>;
+    // A line's outcome: one for a scan; one per invoice for a file (a PDF
+    // may hold several).
+    using Settled = std::function<void(int id, std::vector<ClaimBatch::Checked> checked)>;
 
     static constexpr int kAtOnce = 3;
 
@@ -36,10 +39,11 @@ public:
     // The whole check of one payload, in this thread.
     static ClaimBatch::Checked decide(const CaptureDecision& decision, const QString& payload,
                                       const QString& buyerTaxnum = QString(),
-                                      std::optional<Ledger::OriginalFile> original = std::nullopt);
+                                      std::optional<Ledger::OriginalFile> original = std::nullopt,
+                                      const QString& typeName = QString());
 
 private:
-    void start(int id, const std::function<ClaimBatch::Checked()>& work);
+    void start(int id, const std::function<std::vector<ClaimBatch::Checked>()>& work);
 
     CaptureDecision m_decision;
     InvoiceFile m_reader;

@@ -38,9 +38,11 @@ BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile re
       m_save(std::move(ledger), std::move(types), m_costs.requireCategory), m_reader(reader),
       m_namesWork(this)
 {
-    m_check = std::make_unique<BatchCheck>(
-        std::move(decision), std::move(reader), this,
-        [this](int id, ClaimBatch::Checked checked) { settled(id, std::move(checked)); });
+    m_check =
+        std::make_unique<BatchCheck>(std::move(decision), std::move(reader), this,
+                                     [this](int id, std::vector<ClaimBatch::Checked> checked) {
+                                         settled(id, std::move(checked));
+                                     });
     init_ui();
 }
 
@@ -234,7 +236,7 @@ void BatchWindow::openFiles()
         addFiles(paths);
 }
 
-void BatchWindow::settled(int id, ClaimBatch::Checked checked)
+void BatchWindow::settled(int id, std::vector<ClaimBatch::Checked> checked)
 {
     m_batch.settle(id, std::move(checked));
     render();

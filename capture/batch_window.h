@@ -79,7 +79,7 @@ private:
     void startAnewIfStored();
     // An empty batch, its names, remark, department and category cleared.
     void startAnew();
-    void settled(int id, ClaimBatch::Checked checked);
+    void settled(int id, std::vector<ClaimBatch::Checked> checked);
     void render();
     bool notice(const QString& text,
                 platform::NoticeButtons buttons = platform::NoticeButtons::Ok) const;

@@ -1,5 +1,7 @@
 #include "capture/capture_decision.h"
 
+#include "einvoice/blockchain_link.h"
+
 #include "ledger/display_rule.h"
 #include "ledger/ledger_error.h"
 #include "platform/console.h"
@@ -12,14 +14,18 @@ CaptureDecision::CaptureDecision(Ledger ledger, OnlineCheck check, QString taxnu
 }
 
 CaptureDecision::Result CaptureDecision::first(const QString& payload, bool askCheckService,
-                                               const QString& buyerTaxnum) const
+                                               const QString& buyerTaxnum,
+                                               const QString& typeName) const
 {
-    const auto invoice = QrPayload::parse(payload, m_types);
+    auto invoice = QrPayload::parse(payload, m_types);
     if (!invoice) {
         Result rejected;
-        rejected.failure = QrPayload::refusal(payload, m_types);
+        rejected.failure = blockchain_link::parse(payload) ? blockchain_link::kScanned
+                                                           : QrPayload::refusal(payload, m_types);
         return rejected;
     }
+    if (!typeName.isEmpty())
+        invoice->typeName = typeName;
     Result result = lookUp(*invoice, askCheckService);
     if (result.outcome == Outcome::CheckNeeded && isOtherBuyer(buyerTaxnum))
         result.outcome = Outcome::NotOwn;

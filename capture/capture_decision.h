@@ -46,10 +46,11 @@ public:
     // The decision up to the check. `askCheckService` is true in scan mode,
     // where a new invoice is checked online: CheckNeeded then. `buyerTaxnum`
     // is the buyer an e-invoice file names (empty for a scan): another
-    // company's number gives NotOwn without asking the service. It may run
-    // beside the UI thread.
+    // company's number gives NotOwn without asking the service. `typeName`,
+    // where given, is the name a file's invoice goes by in place of its type
+    // code's (a blockchain invoice). It may run beside the UI thread.
     Result first(const QString& payload, bool askCheckService,
-                 const QString& buyerTaxnum = QString()) const;
+                 const QString& buyerTaxnum = QString(), const QString& typeName = QString()) const;
     // The check service's answer: it may run beside the UI thread.
     ::Result<std::string> fetch(const QrPayload& invoice) const;
     // What the answer says against the claim.

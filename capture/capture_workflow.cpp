@@ -321,8 +321,8 @@ bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* 
     m_answered = {};
     const QString buyerTaxnum = file ? file->buyerTaxnum : QString();
     try {
-        const CaptureDecision::Result result =
-            m_decision.first(payload, type == ScanMode, buyerTaxnum);
+        const CaptureDecision::Result result = m_decision.first(
+            payload, type == ScanMode, buyerTaxnum, file ? file->typeName : QString());
         if (result.outcome != Outcome::Rejected)
             m_scanWindow.showStatus(QString()); // taken: an older word no longer holds
         if (result.outcome == Outcome::NotOwn)  // a file's buyer: told as the service would

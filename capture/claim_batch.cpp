@@ -36,6 +36,26 @@ void ClaimBatch::settle(int id, Checked checked)
         m_lines[size_t(row)].checked = std::move(checked);
 }
 
+void ClaimBatch::settle(int id, std::vector<Checked> checked)
+{
+    const int row = indexOf(id);
+    if (row < 0 || checked.empty())
+        return;
+    const QString source = m_lines[size_t(row)].source;
+    const auto named = [&source, many = checked.size() > 1](const Checked& c) {
+        return many && c.page > 0 ? source + QStringLiteral("（第 %1 页）").arg(c.page) : source;
+    };
+    m_lines[size_t(row)].source = named(checked.front());
+    for (size_t i = 1; i < checked.size(); ++i) {
+        Line line;
+        line.id = m_nextId++;
+        line.source = named(checked[i]);
+        line.checked = std::move(checked[i]);
+        m_lines.insert(m_lines.begin() + row + int(i), std::move(line));
+    }
+    m_lines[size_t(row)].checked = std::move(checked.front());
+}
+
 void ClaimBatch::remove(int row)
 {
     if (row >= 0 && row < size())

@@ -42,6 +42,7 @@ public:
         QStringList doubts{};    // Claimable: what the check doubts, as claiming through it logs it
         QString checkedAmount{}; // Claimable: the amount the service names, where it differs
         QString tax{};           // a file's 税额, where it gives it
+        int page = 0;            // a file holding several invoices: this one's page
     };
 
     struct Line
@@ -74,6 +75,10 @@ public:
     int add(const QString& source, const std::optional<QrPayload>& invoice = std::nullopt);
     // The check of line `id` ended; ignored when the line was removed.
     void settle(int id, Checked checked);
+    // The same for a file that held several invoices: line `id` takes the
+    // first, a line after it each further one, each source naming its page
+    // ("票.pdf（第 2 页）").
+    void settle(int id, std::vector<Checked> checked);
     void remove(int row);
     void clear();
 

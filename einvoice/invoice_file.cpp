@@ -18,74 +18,109 @@ InvoiceFile::Read InvoiceFile::read(const QString& path) const
 
 InvoiceFile::Read InvoiceFile::read(const QString& path, const Control& control) const
 {
+    ReadAll all = readAll(path, control);
+    if (!all)
+        return Read::failure(all.error());
+    return Read::success(std::move(all.value().front()));
+}
+
+InvoiceFile::ReadAll InvoiceFile::readAll(const QString& path, const Control& control) const
+{
     const QFileInfo info(path);
     if (!info.isFile())
-        return Read::failure(QStringLiteral("文件不存在"));
+        return ReadAll::failure(QStringLiteral("文件不存在"));
     if (info.size() > kMaxBytes)
-        return Read::failure(QStringLiteral("文件超过 20 MB"));
+        return ReadAll::failure(QStringLiteral("文件超过 20 MB"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Read::failure(QStringLiteral("文件无法打开：") + file.errorString());
+        return ReadAll::failure(QStringLiteral("文件无法打开：") + file.errorString());
     QByteArray bytes = file.read(kMaxBytes + 1);
     if (bytes.size() > kMaxBytes) // grown since it was looked at
-        return Read::failure(QStringLiteral("文件超过 20 MB"));
-    return readBytes(info.fileName(), std::move(bytes), control);
+        return ReadAll::failure(QStringLiteral("文件超过 20 MB"));
+    return readAllBytes(info.fileName(), std::move(bytes), control);
 }
 
 InvoiceFile::Read InvoiceFile::readBytes(const QString& fileName, QByteArray bytes,
                                          const Control& control) const
 {
-    Found found;
-    found.fileName = fileName;
-    found.bytes = std::move(bytes);
-    Result<QString> payload;
+    ReadAll all = readAllBytes(fileName, std::move(bytes), control);
+    if (!all)
+        return Read::failure(all.error());
+    return Read::success(std::move(all.value().front()));
+}
+
+InvoiceFile::ReadAll InvoiceFile::readAllBytes(const QString& fileName, QByteArray bytes,
+                                               const Control& control) const
+{
+    Found file;
+    file.fileName = fileName;
+    file.bytes = std::move(bytes);
+    std::vector<Found> found;
+    QString refused; // the first invoice's refusal, where none is taken
     // What a reader found: its payload where the type is taken, and what the
     // file's data adds to it.
-    const auto take = [this, &payload, &found](const QString& read, const QString& buyer,
-                                               const QString& total, const QString& tax,
-                                               const QString& trip, Source source) {
-        payload = accepted(read);
-        found.buyerTaxnum = buyer;
-        found.totalWithTax = total;
-        found.tax = tax;
-        found.trip = trip;
-        found.source = source;
+    const auto take = [this, &file, &found, &refused](const QString& read, const QString& buyer,
+                                                      const QString& total, const QString& tax,
+                                                      const QString& trip, Source source) {
+        const Result<QString> payload = accepted(read);
+        if (!payload) {
+            if (refused.isEmpty())
+                refused = payload.error();
+            return false;
+        }
+        Found f = file;
+        f.payload = *payload;
+        f.buyerTaxnum = buyer;
+        f.totalWithTax = total;
+        f.tax = tax;
+        f.trip = trip;
+        f.source = source;
+        found.push_back(std::move(f));
+        return true;
     };
-    switch (formOf(fileName, found.bytes.left(1024))) {
+    switch (formOf(fileName, file.bytes.left(1024))) {
     case Form::Pdf: {
-        const Result<PdfInvoice::Content> c = PdfInvoice(m_rule).read(found.bytes, control);
-        if (!c)
-            return Read::failure(c.error());
-        take(c->payload, c->buyerTaxnum, c->totalWithTax, c->tax, c->trip,
-             c->from == PdfInvoice::From::TextLayer  ? Source::TextLayer
-             : c->from == PdfInvoice::From::FileData ? Source::FileData
-                                                     : Source::QrCode);
+        const Result<std::vector<PdfInvoice::Content>> all =
+            PdfInvoice(m_rule).readAll(file.bytes, control);
+        if (!all)
+            return ReadAll::failure(all.error());
+        for (const PdfInvoice::Content& c : *all)
+            if (take(c.payload, c.buyerTaxnum, c.totalWithTax, c.tax, c.trip,
+                     c.from == PdfInvoice::From::TextLayer  ? Source::TextLayer
+                     : c.from == PdfInvoice::From::FileData ? Source::FileData
+                                                            : Source::QrCode)) {
+                found.back().page = all->size() > 1 ? c.page : 0;
+                found.back().typeName = c.typeName;
+            }
         break;
     }
-    case Form::Picture:
-        payload = PictureInvoice(m_rule).read(found.bytes);
+    case Form::Picture: {
+        const Result<QString> payload = PictureInvoice(m_rule).read(file.bytes);
+        if (!payload)
+            return ReadAll::failure(payload.error());
+        take(*payload, QString(), QString(), QString(), QString(), Source::QrCode);
         break;
+    }
     case Form::Xml: {
-        const Result<InvoiceData> c = XmlInvoice::read(found.bytes);
+        const Result<InvoiceData> c = XmlInvoice::read(file.bytes);
         if (!c)
-            return Read::failure(c.error());
+            return ReadAll::failure(c.error());
         take(c->payload(), c->buyerTaxnum, c->totalWithTax, c->tax, c->trip,
              c->qrText.isEmpty() ? Source::FileData : Source::QrCode);
         break;
     }
     case Form::Ofd: {
-        const Result<OfdInvoice::Content> c = OfdInvoice(m_rule).read(found.bytes, control.stop);
+        const Result<OfdInvoice::Content> c = OfdInvoice(m_rule).read(file.bytes, control.stop);
         if (!c)
-            return Read::failure(c.error());
+            return ReadAll::failure(c.error());
         take(c->payload, c->buyerTaxnum, c->totalWithTax, c->tax, c->trip,
              c->fromCode ? Source::QrCode : Source::FileData);
         break;
     }
     }
-    if (!payload)
-        return Read::failure(payload.error());
-    found.payload = *payload;
-    return Read::success(std::move(found));
+    if (found.empty())
+        return ReadAll::failure(refused);
+    return ReadAll::success(std::move(found));
 }
 
 QString InvoiceFile::sourceName(Source source)

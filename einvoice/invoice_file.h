@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Reads an invoice from an e-invoice file in any of its three forms, or from
 // a picture of the printed invoice (PNG, JPEG), as the payload a scanner
 // would type for it, and keeps the file's bytes so the claim can store the
@@ -53,9 +55,13 @@ public:
         QString trip;         // a travel ticket's, where its data gives it
         QString fileName;     // without its folder
         QByteArray bytes;     // the whole file, as read
+        int page = 0;         // of a file holding several invoices: the page of this one
+        QString typeName{};   // the name it goes by where its type code's is not it
     };
     // The invoice, or why none was read.
     using Read = Result<Found>;
+    // Every invoice a file holds (at least one), or why none was read.
+    using ReadAll = Result<std::vector<Found>>;
 
     static constexpr double kMaxPixels = qr_image::kMaxPixels;
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
@@ -69,6 +75,10 @@ public:
     // The same for a file's bytes already read (at most kMaxBytes); `fileName`
     // tells the form where the content does not.
     Read readBytes(const QString& fileName, QByteArray bytes, const Control& control) const;
+    // Every invoice of the file, for a batch: a PDF may hold several, each
+    // with its page.
+    ReadAll readAll(const QString& path, const Control& control = Control()) const;
+    ReadAll readAllBytes(const QString& fileName, QByteArray bytes, const Control& control) const;
     // The form a file is read as: by its content, else by its name.
     static Form formOf(const QString& path, const QByteArray& head);
     // The notice for a file without a readable invoice.

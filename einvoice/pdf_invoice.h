@@ -9,12 +9,17 @@
 #include <QSizeF>
 #include <QString>
 
-// Reads an invoice from its PDF form: the first page is rendered and its
-// codes decoded; further pages are tried only when the first has none. An
-// invoice XML attached to the PDF (the railway's tickets attach their XBRL)
-// names the buyer, the total with tax and the trip of the invoice of its own
-// number, and is the invoice where no code decodes; without either, the
-// pages' printed text. Bounded for outside files: at most the first 5 pages,
+#include <vector>
+
+// Reads the invoices of a PDF: each page is rendered and its codes decoded,
+// a page whose code names another invoice than the pages before adding one
+// (a file may hold several, merged by their owner). A code that is a
+// Shenzhen blockchain invoice's link is read with its page's printed text
+// (blockchain_link). An invoice XML attached to the PDF (the railway's
+// tickets attach their XBRL) names the buyer, the total with tax and the
+// trip of the invoice of its own number, and is the invoice where no code
+// decodes; without either, the pages' printed text. Bounded for outside
+// files: at most the first 5 pages,
 // 40 megapixels rendered in all (a page at a lower resolution where 200 dpi
 // would exceed what is left), attachments read up to 1 MB.
 class PdfInvoice
@@ -43,11 +48,16 @@ public:
         QString totalWithTax; // 价税合计 where its data or text gives it
         QString trip;         // a travel ticket's, from its attached data
         QString tax{};        // 税额 where its data or text gives it
+        int page = 0;         // the page whose code it is (from 1); 0: the file's data or text
+        QString typeName{};   // the name it goes by where its type code's is not it
     };
 
     explicit PdfInvoice(PayloadRule rule);
 
+    // The first invoice, as readAll() finds it.
     Result<Content> read(const QByteArray& bytes, const ReadControl& control) const;
+    // Every invoice, in page order: at least one, or why there is none.
+    Result<std::vector<Content>> readAll(const QByteArray& bytes, const ReadControl& control) const;
 
     // The resolution a page of this size (in points) is rendered at, with
     // `pixels` left to render.

@@ -69,6 +69,7 @@ private slots:
     void closingAsksWhileClaimableLinesWait_data();
     void closingAsksWhileClaimableLinesWait();
     void fitsTheScreenWithTheStatusInView();
+    void mergedPdfGivesALinePerInvoice();
 
 private:
     void build(const std::string& answer = R"({"message":"ok","data":{"fpztDm":"0"}})",
@@ -179,6 +180,38 @@ void TestBatchWindow::statusesOfAStack()
     for (const auto& seen : m_service->seen())
         QVERIFY(seen.params.find("fphm")->second != "24322000000489101799");
     QVERIFY(m_ui->notices.notices.empty()); // nothing asked while checking
+}
+
+// A PDF into which its owner merged three blockchain invoices: a line each,
+// named by its page, claimed under its own code with the whole file kept.
+void TestBatchWindow::mergedPdfGivesALinePerInvoice()
+{
+    build();
+    const QString path = m_folder->file(QStringLiteral("三张.pdf"));
+    testing_support::writeInvoicePdfPages(path, {testing_support::blockchainPage("29554063"),
+                                                 testing_support::blockchainPage("29554064"),
+                                                 testing_support::blockchainPage("29554065")});
+    m_window->addFiles({path});
+    waitForChecks();
+    QCOMPARE(statuses(), (QStringList{"可报销", "可报销", "可报销"}));
+    auto* table = child<QTableWidget>(m_window.get(), "batchTable");
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(table->item(row, BatchSheet::ColumnSource)->text(),
+                 QStringLiteral("三张.pdf（第 %1 页）（文字层）").arg(row + 1));
+        QCOMPARE(table->item(row, BatchSheet::ColumnType)->text(),
+                 QStringLiteral("深圳电子普通发票"));
+    }
+    testing_support::typeText(field("lineEdit_claimant"), QStringLiteral("张三"));
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "claimAll"), Qt::LeftButton);
+    QVERIFY2(m_ui->notices.lastText().startsWith(QStringLiteral("已报销 3 张")),
+             qPrintable(m_ui->notices.lastText()));
+    for (const char* number : {"29554063", "29554064", "29554065"}) {
+        const auto original = ledger().findOriginal("144032209110", QLatin1String(number));
+        QVERIFY(original && original->name == QStringLiteral("三张.pdf"));
+    }
+    const auto rows = ledger().search(Ledger::SearchCriteria::everything());
+    QCOMPARE(rows.at(0)[Ledger::kTypeColumn].text, QStringLiteral("深圳电子普通发票"));
+    QCOMPARE(rows.at(0)[Ledger::kWithTaxColumn].text, QStringLiteral("295.50"));
 }
 
 // Scan, Tab to the three fields, Enter on 全部报销: the claimable lines are

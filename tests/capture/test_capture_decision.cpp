@@ -1,4 +1,5 @@
 #include "capture/capture_decision.h"
+#include "einvoice/blockchain_link.h"
 #include "ledger/ledger.h"
 #include "support/check_service_double.h"
 #include "support/sample_invoice.h"
@@ -32,6 +33,7 @@ private slots:
 
     void outcomes_data();
     void outcomes();
+    void blockchainLinkScanned();
     void claimedInvoiceCarriesEarlierClaim();
     void manualModeNeverAsksTheService();
     void filesBuyerDecidesWithoutTheService_data();
@@ -113,6 +115,22 @@ void TestCaptureDecision::outcomes()
         QCOMPARE(kindsFound(d, result.invoice), found);
     }
     QCOMPARE(int(service.seen().size()), asked);
+}
+
+// A blockchain invoice's link scanned: no code or date in it, so it is not
+// claimed, and the clerk is told to open its file.
+void TestCaptureDecision::blockchainLinkScanned()
+{
+    const CaptureDecision d = decision(1);
+    const auto result =
+        d.first(QStringLiteral("https://bcfp.shenzhen.chinatax.gov.cn/verify/"
+                               "scan?hash=00a1&bill_num=29554063&total_amount=29550"),
+                true);
+    QCOMPARE(result.outcome, Outcome::Rejected);
+    QCOMPARE(result.failure, blockchain_link::kScanned);
+    QCOMPARE(
+        d.first(QStringLiteral("https://example.com/?bill_num=1&total_amount=2"), true).failure,
+        QrPayload::kNotPayload);
 }
 
 void TestCaptureDecision::claimedInvoiceCarriesEarlierClaim()

@@ -1,3 +1,4 @@
+#include "einvoice/blockchain_link.h"
 #include "einvoice/invoice_file.h"
 #include "einvoice/pdf_invoice.h"
 #include "invoice/qr_payload.h"
@@ -57,6 +58,8 @@ QImage photoOf(const QString& payload)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::vector<testing_support::InvoicePage>)
+
 class TestInvoiceFile : public QObject
 {
     Q_OBJECT
@@ -83,6 +86,8 @@ private slots:
     void textLayer();
     void decoderTable_data();
     void decoderTable();
+    void severalInvoices_data();
+    void severalInvoices();
 };
 
 void TestInvoiceFile::samples_data()
@@ -97,8 +102,9 @@ void TestInvoiceFile::samples_data()
     QTest::newRow("not an invoice") << QStringList{"https://example.com/"} << ""
                                     << "二维码不是可接受的发票信息";
     QTest::newRow("code on the second page") << QStringList{QString(), kType10} << kType10 << "";
-    QTest::newRow("first page decides") << QStringList{"hello", kType10} << ""
-                                        << "二维码不是可接受的发票信息";
+    // A page whose code is no invoice's (a cover, a link) stands for none.
+    QTest::newRow("a page of another code, then the invoice")
+        << QStringList{"hello", kType10} << kType10 << "";
 }
 
 void TestInvoiceFile::samples()
@@ -406,6 +412,65 @@ void TestInvoiceFile::textLayer()
     QCOMPARE(read->payload, payload);
     QCOMPARE(read->buyerTaxnum, buyer);
     QCOMPARE(InvoiceFile::sourceName(read->source), QStringLiteral("文字层"));
+}
+
+// A file's invoices, page by page: Shenzhen's blockchain invoices read from
+// their link and their page's text (never under a guessed code), several
+// invoices merged into one PDF each one of its own, a page repeating an
+// invoice none more.
+void TestInvoiceFile::severalInvoices_data()
+{
+    using testing_support::blockchainPage;
+    using Pages = std::vector<testing_support::InvoicePage>;
+    QTest::addColumn<Pages>("pages");
+    QTest::addColumn<QStringList>("read"); // page|payload|type|total|tax each; or the refusal
+    const QString first = QStringLiteral("01,10,144032209110,29554063,261.50,20220815,,");
+    const QString blockchain = QStringLiteral("|深圳电子普通发票|295.50|34.00");
+    QTest::newRow("a blockchain invoice")
+        << Pages{blockchainPage("29554063")} << QStringList{"0|" + first + blockchain};
+    QTest::newRow("no code printed")
+        << Pages{blockchainPage("29554063", QString())} << QStringList{blockchain_link::kNoCode};
+    QTest::newRow("the link names another number")
+        << Pages{blockchainPage("29554063", "144032209110", "29554064")}
+        << QStringList{blockchain_link::kOtherNumber};
+    QTest::newRow("the link names another total")
+        << Pages{blockchainPage("29554063", "144032209110", QString(), "29650")}
+        << QStringList{blockchain_link::kOtherTotal};
+    QTest::newRow("three blockchain invoices merged")
+        << Pages{blockchainPage("29554063"), blockchainPage("29554064"), blockchainPage("29554065")}
+        << QStringList{"1|" + first + blockchain,
+                       "2|" + QString(first).replace("29554063", "29554064") + blockchain,
+                       "3|" + QString(first).replace("29554063", "29554065") + blockchain};
+    QTest::newRow("two invoices by their codes")
+        << Pages{{{kType10}, {}}, {{}, {}}, {{kType32}, {}}}
+        << QStringList{"1|" + kType10 + "|||", "3|" + kType32 + "|||"};
+    QTest::newRow("one invoice's code on both its pages")
+        << Pages{{{kType10}, {}}, {{kType10}, {}}} << QStringList{"0|" + kType10 + "|||"};
+}
+
+void TestInvoiceFile::severalInvoices()
+{
+    using Pages = std::vector<testing_support::InvoicePage>;
+    QFETCH(Pages, pages);
+    QFETCH(QStringList, read);
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("merged.pdf"));
+    testing_support::writeInvoicePdfPages(path, pages);
+    const InvoiceFile::ReadAll all = reader().readAll(path);
+    QStringList got;
+    if (!all)
+        got << all.error();
+    else
+        for (const InvoiceFile::Found& f : *all)
+            got << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(f.page)
+                       .arg(f.payload, f.typeName, f.totalWithTax, f.tax);
+    QCOMPARE(got, read);
+    // One invoice read alone is the file's first.
+    const InvoiceFile::Read one = reader().read(path);
+    QCOMPARE(one.ok(), all.ok());
+    if (one)
+        QCOMPARE(one->payload, all->front().payload);
 }
 
 QTEST_MAIN(TestInvoiceFile)

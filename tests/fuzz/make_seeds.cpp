@@ -75,6 +75,16 @@ QByteArray writtenPdf(const QStringList& pages)
     return file.readAll();
 }
 
+QByteArray pagesPdf(const std::vector<testing_support::InvoicePage>& pages)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seed.pdf"));
+    testing_support::writeInvoicePdfPages(path, pages);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,7 +101,10 @@ int main(int argc, char** argv)
          {kSamplePayload, kDigitalPayload,
           QStringLiteral("01，10，033001900211，12345678，100.00，20210316，1234，ABCD，"),
           QStringLiteral("01,11,1,2,3,4,5,6,"), QStringLiteral(",01,,,,,,,"),
-          QStringLiteral("01,04,1,2,3,4,5,6,𠀀,"), QStringLiteral("hello"), QString()})
+          QStringLiteral("01,04,1,2,3,4,5,6,𠀀,"), QStringLiteral("hello"), QString(),
+          QStringLiteral("01,32, ,23952000000059262590,293.20,20231223, ,0D5B"),
+          QStringLiteral("https://bcfp.shenzhen.chinatax.gov.cn/verify/scan?hash=00a1&"
+                         "bill_num=29554063&total_amount=29550")})
         seed(corpus, QStringLiteral("qr_payload"), payload.toUtf8());
 
     for (const char* ini :
@@ -164,6 +177,10 @@ int main(int argc, char** argv)
     seed(corpus, QStringLiteral("pdf_invoice"), plainPdf(kSamplePayload));
     seed(corpus, QStringLiteral("pdf_invoice"), plainPdf(QStringLiteral("hello")));
     seed(corpus, QStringLiteral("pdf_invoice"), writtenPdf({QString(), kDigitalPayload}));
+    // Two blockchain invoices merged into one file: links and their pages' text.
+    seed(corpus, QStringLiteral("pdf_invoice"),
+         pagesPdf({testing_support::blockchainPage("29554063"),
+                   testing_support::blockchainPage("29554064")}));
 
     // Texts end at a lone backslash; the last byte picks the number of columns.
     for (const std::string& cells :

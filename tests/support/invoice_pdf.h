@@ -11,6 +11,7 @@
 #include <qrencode.h>
 
 #include <memory>
+#include <vector>
 
 // Sample e-invoices made by the tests: pages with some text and, where
 // given, a QR code drawn from libqrencode's modules.
@@ -98,6 +99,50 @@ inline void writeInvoicePdfText(const QString& path, const QStringList& lines)
     p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     for (int i = 0; i < lines.size(); ++i)
         p.drawText(QPointF(15 * mm, (20 + 10 * i) * mm), lines[i]);
+}
+
+// A page of an invoice PDF: its codes (top left) and its printed lines.
+struct InvoicePage
+{
+    QStringList codes;
+    QStringList lines;
+};
+
+// An A4 PDF of these pages, each its codes and below them its lines.
+inline void writeInvoicePdfPages(const QString& path, const std::vector<InvoicePage>& pages)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(600);
+    QPainter p(&writer);
+    const qreal mm = 600 / 25.4;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        for (int k = 0; k < pages[i].codes.size(); ++k)
+            paintQr(p, pages[i].codes[k], QPointF((12 + 60 * k) * mm, 10 * mm), 0.6 * mm);
+        p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+        for (int k = 0; k < pages[i].lines.size(); ++k)
+            p.drawText(QPointF(15 * mm, (70 + 10 * k) * mm), pages[i].lines[k]);
+    }
+}
+
+// A Shenzhen blockchain invoice's page: its code the verification link
+// (number and total in fen), its printed text the code, number, date,
+// the 合计 row and the total with tax; `code` empty prints no 发票代码.
+inline InvoicePage blockchainPage(const QString& number, const QString& code = "144032209110",
+                                  const QString& linkNumber = QString(),
+                                  const QString& linkFen = "29550")
+{
+    return {{QStringLiteral("https://bcfp.shenzhen.chinatax.gov.cn/verify/scan?hash=00a1b2c3d4"
+                            "&bill_num=%1&total_amount=%2")
+                 .arg(linkNumber.isEmpty() ? number : linkNumber, linkFen)},
+            {QStringLiteral("深圳电子普通发票"),
+             code.isEmpty() ? QStringLiteral("发票代码：") : QStringLiteral("发票代码：") + code,
+             QStringLiteral("发票号码：") + number, QStringLiteral("开票日期：2022年08月15日"),
+             QStringLiteral("购买方 纳税人识别号：91330106MA2H8K3L7Q"),
+             QStringLiteral("合 计 ¥261.50 ¥34.00"),
+             QStringLiteral("价税合计（大写）贰佰玖拾伍圆伍角 （小写）¥295.50")}};
 }
 
 // The same with at most one code a page: an empty entry is a page without one.
