@@ -11,6 +11,7 @@
 #include "support/check_service_double.h"
 #include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
+#include "support/invoice_photo.h"
 #include "support/jbig2_writer.h"
 
 #include "history/archive_package.h"
@@ -415,6 +416,29 @@ void einvoice(const QString& folder)
     figure(QStringLiteral("einvoice_ofd_jbig2"), ofdMs, "ms");
     goal(QStringLiteral("einvoice_ofd_jbig2 read from its code"), fromCode);
     goal(QStringLiteral("einvoice_ofd_jbig2 <= 300 ms"), ofdMs <= 300);
+
+    // A phone's photo of a paper invoice (the tests' own: slanted, a shadow
+    // across the code, soft, JPEG): the plain decoding misses it, the
+    // harder search finds it.
+    const QString photo = folder + QStringLiteral("/IMG_0612.jpg");
+    const QString paper = QStringLiteral("01,01,4400154130,12270238,6405.98,20160612,,E236,");
+    testing_support::writeBytes(photo, testing_support::invoicePhoto(paper));
+    bool fromPhoto = false;
+    const double photoMs = timeMs(7, [&] {
+        const InvoiceFile::Read r = reader.read(photo);
+        fromPhoto = r && r->payload == paper && r->source == InvoiceFile::Source::Photo;
+    });
+    figure(QStringLiteral("einvoice_phone_photo"), photoMs, "ms");
+    goal(QStringLiteral("einvoice_phone_photo read"), fromPhoto);
+    goal(QStringLiteral("einvoice_phone_photo <= 1 s"), photoMs <= 1000);
+    // A photo in which no code is found at all: the whole search, then the answer.
+    QImage blank(1250, 860, QImage::Format_RGB32);
+    blank.fill(QColor(200, 195, 180));
+    const QString nothing = folder + QStringLiteral("/IMG_0613.jpg");
+    blank.save(nothing, "JPEG", 60);
+    const double nothingMs = timeMs(5, [&] { reader.read(nothing); });
+    figure(QStringLiteral("einvoice_photo_without_code"), nothingMs, "ms");
+    goal(QStringLiteral("einvoice_photo_without_code <= 1 s"), nothingMs <= 1000);
 
     // A hostile file the fuzzer found: Poppler sets up 2.5 GB of glyph caches
     // for it. The worst single input is answered within 2 s.

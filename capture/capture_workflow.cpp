@@ -23,7 +23,6 @@ const QString kCaptureFailed = QStringLiteral("发票处理失败：");
 
 const QString CaptureWorkflow::kBusyNotice = QStringLiteral("正在核验上一张发票，请稍候");
 const QString CaptureWorkflow::kScanReceived = QStringLiteral("已收到扫描，正在处理");
-const QString CaptureWorkflow::kReadFrom = QStringLiteral("发票信息读自文件的");
 
 using F = FpInfoWindow;
 using Outcome = CaptureDecision::Outcome;
@@ -313,7 +312,7 @@ bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* 
     m_form.closeInvoiceFields();
     m_original =
         file ? std::optional(Ledger::OriginalFile{file->fileName, file->bytes}) : std::nullopt;
-    m_readFrom = file ? InvoiceFile::sourceName(file->source) : QString();
+    m_readFrom = file ? InvoiceFile::readFrom(file->source) : QString();
     m_trip = file ? file->trip : QString();
     m_totalWithTax = file ? file->totalWithTax : QString();
     m_tax = file ? file->tax : QString();
@@ -416,7 +415,7 @@ bool CaptureWorkflow::render(const CaptureDecision::Result& result)
         if (!m_unchecked.isEmpty())
             status << m_unchecked;
         if (!m_readFrom.isEmpty())
-            status << kReadFrom + m_readFrom;
+            status << m_readFrom;
         m_form.showStatus(status.join(QStringLiteral("；")));
         return true;
     }

@@ -65,9 +65,6 @@ public:
     static const QString kBusyNotice;
     // The scan window's line for a scan a question or notice held meanwhile.
     static const QString kScanReceived; // "已收到扫描，正在处理"
-    // The form's status line for a file's invoice: "发票信息读自文件的二维码" or
-    // "…文件数据" (the file's data, not its code).
-    static const QString kReadFrom;
     // Whether the check service is being asked for the invoice on the form.
     bool checking() const { return m_checking; }
     // Whether an e-invoice file is being read.
@@ -150,11 +147,11 @@ private:
     // The e-invoice file the invoice on the form was read from, stored with
     // its claim; none for a scan or a manual entry.
     std::optional<Ledger::OriginalFile> m_original;
-    QString m_readFrom;     // where in that file the invoice was read (二维码, 文件数据)
-    QString m_trip;         // a ticket's trip, offered as the remark
-    QString m_totalWithTax; // a file's 价税合计, where it gives one
-    QString m_tax;          // a file's 税额, where it gives one
-    QString m_unchecked;    // why the check service did not judge the invoice shown
+    QString m_readFrom; // where the invoice was read, as the form says it (InvoiceFile::readFrom)
+    QString m_trip;     // a ticket's trip, offered as the remark
+    QString m_totalWithTax;               // a file's 价税合计, where it gives one
+    QString m_tax;                        // a file's 税额, where it gives one
+    QString m_unchecked;                  // why the check service did not judge the invoice shown
     check_questions::Answered m_answered; // the doubts the clerk claims the invoice through
     QStringList m_heldScans;              // typed behind a question, not yet run
     std::optional<Ledger::ClaimFields> m_lastNames; // of the last claim saved

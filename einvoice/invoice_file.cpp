@@ -98,7 +98,7 @@ InvoiceFile::ReadAll InvoiceFile::readAllBytes(const QString& fileName, QByteArr
         const Result<QString> payload = PictureInvoice(m_rule).read(file.bytes);
         if (!payload)
             return ReadAll::failure(payload.error());
-        take(*payload, QString(), QString(), QString(), QString(), Source::QrCode);
+        take(*payload, QString(), QString(), QString(), QString(), Source::Photo);
         break;
     }
     case Form::Xml: {
@@ -130,10 +130,19 @@ QString InvoiceFile::sourceName(Source source)
         return QStringLiteral("文件数据");
     case Source::TextLayer:
         return QStringLiteral("文字层");
+    case Source::Photo:
+        return QStringLiteral("照片中的二维码");
     case Source::QrCode:
         break;
     }
     return QStringLiteral("二维码");
+}
+
+QString InvoiceFile::readFrom(Source source)
+{
+    return (source == Source::Photo ? QStringLiteral("发票信息读自")
+                                    : QStringLiteral("发票信息读自文件的")) +
+           sourceName(source);
 }
 
 QString InvoiceFile::contentExtension(const QByteArray& bytes)

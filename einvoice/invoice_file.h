@@ -38,12 +38,16 @@ public:
         QrCode,
         FileData,
         TextLayer, // a PDF's printed text, where no page's code decodes
+        Photo,     // the code in a picture of the printed invoice
     };
-    // "二维码", "文件数据", "文字层", as the form and the batch say it.
+    // "二维码", "文件数据", "文字层", "照片中的二维码", as the batch says it.
     // The extension an invoice file of these bytes has by its content
     // (".pdf", ".ofd", ".xml", ".png", ".jpg"); empty for any other content.
     static QString contentExtension(const QByteArray& bytes);
     static QString sourceName(Source source);
+    // The form's word on it: "发票信息读自文件的…", or for a picture
+    // "发票信息读自照片中的二维码".
+    static QString readFrom(Source source);
 
     struct Found
     {

@@ -1,5 +1,6 @@
 #include "einvoice/picture_invoice.h"
 
+#include "einvoice/photo_codes.h"
 #include "einvoice/qr_image.h"
 
 #include <QImage>
@@ -14,10 +15,17 @@ Result<QString> PictureInvoice::read(const QByteArray& bytes) const
         return Result<QString>::failure(QStringLiteral("文件不是可读的图片，或超过 %1 万像素")
                                             .arg(qr_image::kMaxPixels / 1e4, 0, 'f', 0));
     const QStringList texts = qr_image::decode(picture);
-    if (texts.isEmpty())
-        return Result<QString>::failure(QStringLiteral("图片中没有二维码"));
     for (const QString& text : texts)
         if (m_rule(text).accepted())
             return Result<QString>::success(text);
+    // A phone's photo of the paper: looked for harder, within what is left
+    // of the budget after the picture itself.
+    const QStringList found = photo_codes::find(
+        picture, [this](const QString& text) { return m_rule(text).accepted(); },
+        qr_image::kMaxPixels - qr_image::pixels(picture.size()));
+    if (!found.isEmpty())
+        return Result<QString>::success(found.first());
+    if (texts.isEmpty())
+        return Result<QString>::failure(QStringLiteral("图片中没有二维码"));
     return Result<QString>::failure(QStringLiteral("二维码不是可接受的发票信息"));
 }

@@ -8,7 +8,9 @@
 
 // Reads an invoice from a picture of the printed invoice (PNG, JPEG, a
 // photo, screenshot or scan): its codes are decoded as a rendered page's,
-// within the same 40 megapixels, and the first the rule accepts is taken.
+// and where none is an invoice's, looked for as in a phone's photo
+// (photo_codes), within the same 40 megapixels; the first the rule accepts
+// is taken.
 class PictureInvoice
 {
 public:

@@ -45,6 +45,6 @@ struct QrPayload
     static std::optional<QString> FpType(const QString& typeCode);
 
 private:
-    static std::optional<QrPayload> parse(const QString& payload, const InvoiceTypes& types,
+    static std::optional<QrPayload> parse(const QString& scanned, const InvoiceTypes& types,
                                           QString* why);
 };

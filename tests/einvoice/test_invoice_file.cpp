@@ -1,8 +1,11 @@
 #include "einvoice/blockchain_link.h"
 #include "einvoice/invoice_file.h"
 #include "einvoice/pdf_invoice.h"
+#include "einvoice/photo_codes.h"
+#include "einvoice/qr_image.h"
 #include "invoice/qr_payload.h"
 #include "support/invoice_pdf.h"
+#include "support/invoice_photo.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -86,6 +89,7 @@ private slots:
     void textLayer();
     void decoderTable_data();
     void decoderTable();
+    void photoNeedsTheHarderSearch();
     void severalInvoices_data();
     void severalInvoices();
 };
@@ -325,6 +329,11 @@ void TestInvoiceFile::pictures_data()
     QTest::newRow("photo, turned, JPEG")
         << "IMG_2034.jpg" << encoded(photoOf(kType32), "JPG", 80) << kType32 << "";
     QTest::newRow("a PNG named .jpeg") << "b.jpeg" << encoded(code, "PNG") << kType10 << "";
+    // A phone's photo of a paper special invoice: slanted, a shadow across
+    // the code, soft and compressed; found in its corner.
+    const QString paper = QStringLiteral("01,01,4400154130,12270238,6405.98,20160612,,E236,");
+    QTest::newRow("phone photo of paper")
+        << "IMG_0612.jpg" << testing_support::invoicePhoto(paper) << paper << "";
     QImage blank(800, 600, QImage::Format_RGB32);
     blank.fill(Qt::white);
     QTest::newRow("no code") << "c.png" << encoded(blank, "PNG") << ""
@@ -360,6 +369,24 @@ void TestInvoiceFile::pictures()
     QCOMPARE(read->payload, payload);
     QCOMPARE(read->bytes, bytes); // kept with the claim as the original
     QCOMPARE(read->fileName, name);
+    QCOMPARE(InvoiceFile::readFrom(read->source), QStringLiteral("发票信息读自照片中的二维码"));
+}
+
+// The photo fixture is one the plain decoding misses: what finds it is the
+// harder search.
+void TestInvoiceFile::photoNeedsTheHarderSearch()
+{
+    const QString paper = QStringLiteral("01,01,4400154130,12270238,6405.98,20160612,,E236,");
+    const QImage photo = qr_image::read(testing_support::invoicePhoto(paper));
+    QVERIFY(!photo.isNull());
+    QVERIFY(!qr_image::decode(photo).contains(paper));
+    QCOMPARE(photo_codes::find(
+                 photo, [&paper](const QString& t) { return t == paper; }, qr_image::kMaxPixels),
+             QStringList{paper});
+    // Within the budget it is given, or not at all.
+    QVERIFY(photo_codes::find(
+                photo, [&paper](const QString& t) { return t == paper; }, 1e6)
+                .isEmpty());
 }
 
 // A PDF without a code is read from its printed text: the amount the
