@@ -803,6 +803,37 @@ void TestEinvoiceReaders::fileKeepsItsBytes_data()
                                         {{"OFD.xml", testing_support::ofdRoot({})},
                                          {"Doc_0/Attachs/rai_issuer_1.xml", rai}})
                                  << ticket << kBuyer << "553.00" << trip;
+    // As the railway issues it: its seal an ofd:Signature (signed bytes
+    // beside it, no stamp annotation), a page that adds 下载次数 to the print.
+    QByteArray signedRoot = testing_support::ofdRoot({});
+    signedRoot.replace("</ofd:DocRoot>",
+                       "</ofd:DocRoot><ofd:Signatures>Doc_0/Signs/Signatures.xml</ofd:Signatures>");
+    QTest::newRow("railway ofd, signed, with a download count")
+        << "t.ofd"
+        << testing_support::zipArchive(
+               {{"OFD.xml", signedRoot},
+                {"Doc_0/Signs/Signatures.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Signatures "
+                 "xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:MaxSignId>1</ofd:MaxSignId>"
+                 "<ofd:Signature ID=\"1\" Type=\"Seal\" BaseLoc=\"Sign_0/Signature.xml\"/>"
+                 "</ofd:Signatures>"},
+                {"Doc_0/Signs/Sign_0/Signature.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Signature "
+                 "xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:SignedInfo><ofd:Provider "
+                 "ProviderName=\"x\"/><ofd:StampAnnot ID=\"1\" PageRef=\"1\" "
+                 "Boundary=\"0 0 40 40\"/></ofd:SignedInfo><ofd:SignedValue>SignedValue.dat"
+                 "</ofd:SignedValue></ofd:Signature>"},
+                {"Doc_0/Signs/Sign_0/SignedValue.dat", QByteArray("\x30\x82\x01\x00\xff\x00", 6)},
+                {"Doc_0/Pages/Page_0/Content.xml",
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Page "
+                                "xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:Content><ofd:Layer>"
+                                "<ofd:TextObject ID=\"9\" Boundary=\"0 0 50 5\" Font=\"3\" "
+                                "Size=\"3\"><ofd:TextCode X=\"0\" Y=\"3\">下载次数：2"
+                                "</ofd:TextCode></ofd:TextObject></ofd:Layer></ofd:Content>"
+                                "</ofd:Page>")
+                     .toUtf8()},
+                {"Doc_0/Attachs/rai_issuer_1.xml", rai}})
+        << ticket << kBuyer << "553.00" << trip;
     const QString coded = QStringLiteral("01,51,,24119000000012345678,553.00,20261120,,1A2B");
     QTest::newRow("railway pdf, its code and its attachment")
         << "t.pdf" << pdfWithAttachment(coded, rai) << coded << kBuyer << "553.00" << trip;
