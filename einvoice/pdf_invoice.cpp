@@ -3,6 +3,7 @@
 #include "einvoice/blockchain_link.h"
 #include "einvoice/invoice_data.h"
 #include "einvoice/pdf_attachments.h"
+#include "einvoice/pdf_streams.h"
 #include "einvoice/pdf_text.h"
 #include "einvoice/xml_invoice.h"
 
@@ -160,7 +161,12 @@ Result<std::vector<PdfInvoice::Content>> PdfInvoice::readAll(const QByteArray& b
             return R::failure(ReadControl::kCancelled);
         text += pageText(i) + QLatin1Char('\n');
     }
-    if (const auto invoice = pdf_text::invoiceOf(text)) {
+    // A text layer of noise (or none) where the pages show text: a font
+    // neither embedded nor mapped to Unicode, the bytes GBK (12306's tickets).
+    auto invoice = pdf_text::invoiceOf(text);
+    if (!invoice)
+        invoice = pdf_text::invoiceOf(pdf_streams::gbkText(bytes, kMaxContentBytes));
+    if (invoice) {
         Content found;
         found.from = From::TextLayer;
         found.payload = invoice->payload();

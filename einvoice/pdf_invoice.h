@@ -18,7 +18,8 @@
 // (blockchain_link). An invoice XML attached to the PDF (the railway's
 // tickets attach their XBRL) names the buyer, the total with tax and the
 // trip of the invoice of its own number, and is the invoice where no code
-// decodes; without either, the pages' printed text. Bounded for outside
+// decodes; without either, the pages' printed text (where Poppler's reads
+// as noise, the content's own strings as GBK). Bounded for outside
 // files: at most the first 5 pages,
 // 40 megapixels rendered in all (a page at a lower resolution where 200 dpi
 // would exceed what is left), attachments read up to 1 MB.
@@ -33,6 +34,9 @@ public:
     static constexpr int kMaxPages = 5;
     // An XML attached to a PDF is read up to this size; an invoice's is some kilobytes.
     static constexpr int kMaxAttachedBytes = 1024 * 1024;
+    // The pages' content is read as GBK text up to this much, where the
+    // text layer gives no invoice.
+    static constexpr int kMaxContentBytes = 4 * 1024 * 1024;
 
     enum class From
     {

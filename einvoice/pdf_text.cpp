@@ -46,7 +46,13 @@ std::optional<InvoiceData> invoiceOf(const QString& text)
         return std::nullopt;
 
     const bool special = text.contains(QStringLiteral("专用发票"));
-    invoice.typeCode = InvoiceData::typeOf(special, !invoice.code.isEmpty());
+    // A passenger ticket's heading names its own type.
+    if (invoice.code.isEmpty() && text.contains(QStringLiteral("铁路电子客票")))
+        invoice.typeCode = QStringLiteral("51");
+    else if (invoice.code.isEmpty() && text.contains(QStringLiteral("航空运输电子客票行程单")))
+        invoice.typeCode = QStringLiteral("61");
+    else
+        invoice.typeCode = InvoiceData::typeOf(special, !invoice.code.isEmpty());
     invoice.buyerTaxnum = first(text, taxId);
     return invoice;
 }

@@ -4,6 +4,7 @@
 #include "einvoice/photo_codes.h"
 #include "einvoice/qr_image.h"
 #include "invoice/qr_payload.h"
+#include "support/einvoice_files.h"
 #include "support/invoice_pdf.h"
 #include "support/invoice_photo.h"
 #include "support/test_support.h"
@@ -15,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QSizeF>
 #include <QtTest>
+
+#include <poppler-qt5.h>
 
 #include <atomic>
 #include <cmath>
@@ -90,6 +93,7 @@ private slots:
     void decoderTable_data();
     void decoderTable();
     void photoNeedsTheHarderSearch();
+    void gbkContentWhereTheTextLayerIsNoise();
     void severalInvoices_data();
     void severalInvoices();
 };
@@ -370,6 +374,34 @@ void TestInvoiceFile::pictures()
     QCOMPARE(read->bytes, bytes); // kept with the claim as the original
     QCOMPARE(read->fileName, name);
     QCOMPARE(InvoiceFile::readFrom(read->source), QStringLiteral("发票信息读自照片中的二维码"));
+}
+
+// A ticket PDF whose text Poppler reads as noise (a font neither embedded
+// nor mapped, the bytes GBK): the content's own strings give the invoice.
+void TestInvoiceFile::gbkContentWhereTheTextLayerIsNoise()
+{
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("12306.pdf"));
+    testing_support::writeBytes(
+        path, testing_support::gbkTextPdf(
+                  {QStringLiteral("电子发票（铁路电子客票）"),
+                   QStringLiteral("发票号码：24119000000012345678"),
+                   QStringLiteral("开票日期：2026年11月20日"),
+                   QStringLiteral("购买方 纳税人识别号：91330106MA2H8K3L7Q"),
+                   QStringLiteral("合 计 ￥507.34 ￥45.66"),
+                   QStringLiteral("价税合计（大写）伍佰伍拾叁圆整 （小写）￥553.00")}));
+    const std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(path));
+    QVERIFY(doc);
+    const std::unique_ptr<Poppler::Page> page(doc->page(0));
+    QVERIFY(!page->text(QRectF()).contains(QStringLiteral("发票号码"))); // noise, as seen
+    const InvoiceFile::Read read =
+        InvoiceFile(QrPayload::rule(InvoiceTypes::fromSetting(QStringLiteral("51"), "user.ini")))
+            .read(path);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QCOMPARE(read->payload, QStringLiteral("01,51,,24119000000012345678,553.00,20261120,,"));
+    QCOMPARE(read->tax, QStringLiteral("45.66"));
+    QCOMPARE(read->buyerTaxnum, QStringLiteral("91330106MA2H8K3L7Q"));
+    QCOMPARE(read->source, InvoiceFile::Source::TextLayer);
 }
 
 // The photo fixture is one the plain decoding misses: what finds it is the

@@ -177,6 +177,13 @@ int main(int argc, char** argv)
     seed(corpus, QStringLiteral("pdf_invoice"), plainPdf(kSamplePayload));
     seed(corpus, QStringLiteral("pdf_invoice"), plainPdf(QStringLiteral("hello")));
     seed(corpus, QStringLiteral("pdf_invoice"), writtenPdf({QString(), kDigitalPayload}));
+    // A ticket's text in a font neither embedded nor mapped, its bytes GBK.
+    seed(corpus, QStringLiteral("pdf_invoice"),
+         testing_support::gbkTextPdf({QStringLiteral("电子发票（铁路电子客票）"),
+                                      QStringLiteral("发票号码：24119000000012345678"),
+                                      QStringLiteral("开票日期：2026年11月20日"),
+                                      QStringLiteral("合 计 ￥507.34 ￥45.66"),
+                                      QStringLiteral("（小写）￥553.00")}));
     // Two blockchain invoices merged into one file: links and their pages' text.
     seed(corpus, QStringLiteral("pdf_invoice"),
          pagesPdf({testing_support::blockchainPage("29554063"),

@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QString>
 #include <QStringList>
+#include <QTextCodec>
 #include <QTransform>
 
 #include <qrencode.h>
@@ -143,6 +144,50 @@ inline InvoicePage blockchainPage(const QString& number, const QString& code = "
              QStringLiteral("购买方 纳税人识别号：91330106MA2H8K3L7Q"),
              QStringLiteral("合 计 ¥261.50 ¥34.00"),
              QStringLiteral("价税合计（大写）贰佰玖拾伍圆伍角 （小写）¥295.50")}};
+}
+
+// A one-page PDF as 12306 writes its tickets: `lines` shown in a TrueType
+// font that is not embedded and has no ToUnicode map, each string's bytes
+// GBK, the content stream deflated. Poppler's text layer reads it as noise.
+inline QByteArray gbkTextPdf(const QStringList& lines)
+{
+    QTextCodec* gbk = QTextCodec::codecForName("GB18030");
+    QByteArray content = "BT /F1 10 Tf\n";
+    int y = 780;
+    for (const QString& line : lines) {
+        QByteArray bytes = gbk->fromUnicode(line);
+        bytes.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+        content += "1 0 0 1 50 " + QByteArray::number(y) + " Tm (" + bytes + ") Tj\n";
+        y -= 20;
+    }
+    content += "ET\n";
+    const QByteArray deflated = qCompress(content).mid(4); // the zlib stream, no length
+    const QByteArray descriptor = "<< /Type /FontDescriptor /FontName /SimSun /Flags 4 /FontBBox "
+                                  "[0 0 1000 1000] /ItalicAngle 0 /Ascent 880 /Descent -120 "
+                                  "/CapHeight 700 /StemV 80 >>";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R "
+        ">> >> /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n" +
+            deflated + "\nendstream",
+        "<< /Type /Font /Subtype /TrueType /BaseFont /SimSun /FirstChar 32 /LastChar 255 "
+        "/FontDescriptor 6 0 R >>",
+        descriptor};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 // The same with at most one code a page: an empty entry is a page without one.
