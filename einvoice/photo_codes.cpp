@@ -114,7 +114,7 @@ QStringList find(const QImage& photo, const std::function<bool(const QString&)>&
     if (gray.isNull() || !spend(gray))
         return {};
     // The whole photo with the histogram's binarizer, which a shadow fools less.
-    if (const QStringList found = taken(decoded(gray, ZXing::Binarizer::GlobalHistogram));
+    if (QStringList found = taken(decoded(gray, ZXing::Binarizer::GlobalHistogram));
         !found.isEmpty())
         return found;
     // Where an invoice prints its code: the upper left corner (paper
@@ -132,14 +132,14 @@ QStringList find(const QImage& photo, const std::function<bool(const QString&)>&
                                          .convertToFormat(QImage::Format_Grayscale8));
         if (!spend(larger))
             return {};
-        if (const QStringList found = taken(decoded(larger, ZXing::Binarizer::LocalAverage));
+        if (QStringList found = taken(decoded(larger, ZXing::Binarizer::LocalAverage));
             !found.isEmpty())
             return found;
         for (const double fraction : {0.55, 0.65, 0.75, 0.45}) {
             const QImage cut = thresholded(larger, fraction);
             if (!spend(cut))
                 return {};
-            if (const QStringList found = taken(decoded(cut, ZXing::Binarizer::BoolCast));
+            if (QStringList found = taken(decoded(cut, ZXing::Binarizer::BoolCast));
                 !found.isEmpty())
                 return found;
         }
