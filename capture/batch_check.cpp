@@ -65,6 +65,7 @@ void BatchCheck::checkFile(int id, const QString& path)
             checked.tax = found.tax;
             checked.trip = found.trip;
             checked.page = found.page;
+            checked.link = found.link;
             all.push_back(std::move(checked));
         }
         return all;

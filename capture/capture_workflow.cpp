@@ -194,6 +194,7 @@ void CaptureWorkflow::save(const Ledger::Claim& claim)
             checked.withTax = m_totalWithTax; // a file's, where it gives one
         if (!m_tax.isEmpty())
             checked.tax = m_tax;
+        checked.link = m_link;
     }
     const ClaimSave::Decision decision = m_save.save(checked, m_original ? &*m_original : nullptr);
     const bool saved = decision.outcome == ClaimSave::Outcome::Saved;
@@ -316,6 +317,7 @@ bool CaptureWorkflow::capture(const QString& payload, const InvoiceFile::Found* 
     m_trip = file ? file->trip : QString();
     m_totalWithTax = file ? file->totalWithTax : QString();
     m_tax = file ? file->tax : QString();
+    m_link = file ? file->link : QString();
     m_unchecked.clear();
     m_answered = {};
     const QString buyerTaxnum = file ? file->buyerTaxnum : QString();

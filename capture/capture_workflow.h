@@ -147,6 +147,7 @@ private:
     // The e-invoice file the invoice on the form was read from, stored with
     // its claim; none for a scan or a manual entry.
     std::optional<Ledger::OriginalFile> m_original;
+    QString m_link;     // a blockchain invoice's verification link, kept with its claim
     QString m_readFrom; // where the invoice was read, as the form says it (InvoiceFile::readFrom)
     QString m_trip;     // a ticket's trip, offered as the remark
     QString m_totalWithTax;               // a file's 价税合计, where it gives one

@@ -209,6 +209,7 @@ std::vector<Ledger::NewClaim> ClaimBatch::claims(const Ledger::ClaimFields& fiel
         claim.checkedAmount = c.checkedAmount;
         claim.withTax = c.totalWithTax; // a file's, where it gives one
         claim.tax = c.tax;
+        claim.link = c.link;
         out.push_back({claim, c.original});
         if (rows)
             rows->push_back(row);

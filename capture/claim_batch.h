@@ -43,6 +43,7 @@ public:
         QString checkedAmount{}; // Claimable: the amount the service names, where it differs
         QString tax{};           // a file's 税额, where it gives it
         int page = 0;            // a file holding several invoices: this one's page
+        QString link{};          // a blockchain invoice's verification link
     };
 
     struct Line

@@ -91,6 +91,7 @@ InvoiceFile::ReadAll InvoiceFile::readAllBytes(const QString& fileName, QByteArr
                                                             : Source::QrCode)) {
                 found.back().page = all->size() > 1 ? c.page : 0;
                 found.back().typeName = c.typeName;
+                found.back().link = c.link;
             }
         break;
     }

@@ -128,6 +128,7 @@ Result<std::vector<PdfInvoice::Content>> PdfInvoice::readAll(const QByteArray& b
                 c.totalWithTax = invoice->totalWithTax;
                 c.tax = invoice->tax;
                 c.typeName = blockchain_link::kTypeName;
+                c.link = code.trimmed();
                 onPage = std::move(c);
                 break;
             }

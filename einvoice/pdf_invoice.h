@@ -54,6 +54,7 @@ public:
         QString tax{};        // 税额 where its data or text gives it
         int page = 0;         // the page whose code it is (from 1); 0: the file's data or text
         QString typeName{};   // the name it goes by where its type code's is not it
+        QString link{};       // a blockchain invoice's verification link
     };
 
     explicit PdfInvoice(PayloadRule rule);

@@ -51,6 +51,8 @@ public:
         // What it paid, where known (plain amounts; each empty where not):
         // before tax, the tax and the total with tax.
         QString beforeTax{}, tax{}, withTax{};
+        // A blockchain invoice's verification link, as its code holds it; empty for others.
+        QString link{};
     };
 
     struct ClaimRecord // fpcode, fpnum, claimant, claimdate, chker, remark

@@ -408,6 +408,8 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
                 db.exec("select kovira_claim_amounts($1, $2, $3, $4)",
                         {inserted[0][0], orNull(c.beforeTax), orNull(c.tax), orNull(c.withTax)},
                         PgConnection::Nulls::Null);
+            if (!c.link.isEmpty())
+                db.exec("select kovira_claim_link($1, $2)", {inserted[0][0], c.link});
             // The server keeps the service's amount and logs each doubt answered.
             for (int d = 0; d < c.doubts.size(); ++d)
                 db.exec("select kovira_claim_doubt($1, $2, $3)",
@@ -436,11 +438,11 @@ int PostgresStore::revokeClaim(const QString& code, const QString& number, const
             "insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, ttamount, kpdate, "
             "chkcode, unknownchkcode, claimant, claimdate, chker, chkdate, remark, revokedat, "
             "revokedby, revokedon, reason, claimno, unchecked, department, category, beforetax, "
-            "tax, withtax) select "
+            "tax, withtax, link) select "
             "m.id, m.data1, m.fptype, m.fpcode, m.fpnum, m.ttamount, m.kpdate, m.chkcode, "
             "m.unknownchkcode, m.claimant, m.claimdate, m.chker, m.chkdate, m.remark, $1, $2, "
             "$3, $4, i.claimno, i.unchecked, i.department, i.category, i.beforetax, i.tax, "
-            "i.withtax from FpMain m left join "
+            "i.withtax, i.link from FpMain m left join "
             "FpClaimInfo i on i.fpcode = m.fpcode and i.fpnum = m.fpnum where m.fpcode = $5 "
             "and m.fpnum = $6 order by m.id",
             {stamp.at, stamp.user, stamp.computer, reason, code, number});

@@ -50,7 +50,7 @@
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 12;
+constexpr int kLatest = 13;
 
 enum class Dialect
 {

@@ -238,18 +238,18 @@ void checkSound(SqliteConnection& db, const char* pragma)
 // a claim that is no longer in FpMain (removed from outside) gives way.
 void insertClaimInfo(SqliteConnection& db, const Ledger::Claim& c, const QString& claimNo)
 {
-    const QString values[] = {claimNo,         c.unchecked, c.department, c.category,
-                              c.checkedAmount, c.beforeTax, c.tax,        c.withTax};
+    const QString values[] = {claimNo,     c.unchecked, c.department, c.category, c.checkedAmount,
+                              c.beforeTax, c.tax,       c.withTax,    c.link};
     const bool none = std::all_of(std::begin(values), std::end(values),
                                   [](const QString& v) { return v.isEmpty(); });
     SqliteStatement st(db, none ? "delete from FpClaimInfo where fpcode = ? and fpnum = ?"
                                 : "insert or replace into FpClaimInfo(fpcode, fpnum, claimno, "
                                   "unchecked, department, category, checkedamount, beforetax, "
-                                  "tax, withtax) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                  "tax, withtax, link) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st.bindText(1, c.fpcode);
     st.bindText(2, c.fpnum);
     if (!none) {
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 9; ++i)
             st.bindTextOrNull(i + 3, values[i].isEmpty() ? QString() : values[i]);
     }
     st.step();
@@ -793,11 +793,12 @@ int SqliteStore::revokeClaim(const QString& code, const QString& number, const Q
     SqliteStatement move(db, "insert into FpRevoked(claimid, data1, fptype, fpcode, fpnum, "
                              "ttamount, kpdate, chkcode, unknownchkcode, claimant, claimdate, "
                              "chker, chkdate, remark, revokedat, revokedby, revokedon, reason, "
-                             "claimno, unchecked, department, category, beforetax, tax, withtax) "
+                             "claimno, unchecked, department, category, beforetax, tax, withtax, "
+                             "link) "
                              "select m.id, m.data1, m.fptype, m.fpcode, m.fpnum, m.ttamount, "
                              "m.kpdate, m.chkcode, m.unknownchkcode, m.claimant, m.claimdate, "
                              "m.chker, m.chkdate, m.remark, ?, ?, ?, ?, i.claimno, i.unchecked, "
-                             "i.department, i.category, i.beforetax, i.tax, i.withtax from "
+                             "i.department, i.category, i.beforetax, i.tax, i.withtax, i.link from "
                              "FpMain m left join FpClaimInfo i on "
                              "i.fpcode = m.fpcode and i.fpnum = m.fpnum where m.fpcode=? and "
                              "m.fpnum=? order by m.id");

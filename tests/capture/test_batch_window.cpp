@@ -5,6 +5,8 @@
 #include "ledger/compact_date.h"
 #include "ledger/display_rule.h"
 #include "ledger/ledger.h"
+#include "ledger/sqlite_connection.h"
+#include "ledger/sqlite_statement.h"
 #include "sheets/print_sheet.h"
 #include "support/check_service_double.h"
 #include "support/einvoice_files.h"
@@ -212,6 +214,14 @@ void TestBatchWindow::mergedPdfGivesALinePerInvoice()
     const auto rows = ledger().search(Ledger::SearchCriteria::everything());
     QCOMPARE(rows.at(0)[Ledger::kTypeColumn].text, QStringLiteral("深圳电子普通发票"));
     QCOMPARE(rows.at(0)[Ledger::kWithTaxColumn].text, QStringLiteral("295.50"));
+    // Each keeps the verification link its code holds.
+    SqliteConnection db(ledger().path(), SqliteConnection::Mode::OpenExisting);
+    SqliteStatement link(db, "select link from FpClaimInfo where fpnum = '29554064'");
+    QVERIFY(link.step());
+    QVERIFY2(link.column(0).text.startsWith(
+                 QStringLiteral("https://bcfp.shenzhen.chinatax.gov.cn/verify/scan?")) &&
+                 link.column(0).text.contains(QStringLiteral("bill_num=29554064")),
+             qPrintable(link.column(0).text));
 }
 
 // Scan, Tab to the three fields, Enter on 全部报销: the claimable lines are

@@ -629,13 +629,13 @@ void TestLedger::keptFilesBoundToTheirClaims()
         execute("drop trigger fpclaiminfo_log on FpClaimInfo");
     execute("alter table FpClaimInfo drop column department");
     execute("alter table FpClaimInfo drop column category");
-    for (const char* column : {"checkedamount", "beforetax", "tax", "withtax"})
+    for (const char* column : {"checkedamount", "beforetax", "tax", "withtax", "link"})
         execute(QStringLiteral("alter table FpClaimInfo drop column %1")
                     .arg(QLatin1String(column))
                     .toUtf8()
                     .constData());
     for (const char* column :
-         {"claimno", "unchecked", "department", "category", "beforetax", "tax", "withtax"})
+         {"claimno", "unchecked", "department", "category", "beforetax", "tax", "withtax", "link"})
         execute(QStringLiteral("alter table FpRevoked drop column %1")
                     .arg(QLatin1String(column))
                     .toUtf8()

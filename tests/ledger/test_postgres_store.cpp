@@ -510,6 +510,17 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QCOMPARE(supervisor.logOf("033001", "2").back().newValues,
              QStringLiteral("不含税金额：100.00；税额：13.00；价税合计：113.00"));
     QCOMPARE(supervisor.correctClaims({total}), 0); // known now: nothing to supply
+    // A blockchain invoice's link, kept by the server for the clerk's own
+    // claim; anything but the tax bureau's link is refused.
+    Ledger::Claim linked = claim("144032209110", "29554063");
+    linked.link =
+        QStringLiteral("https://bcfp.shenzhen.chinatax.gov.cn/verify/scan?bill_num=29554063");
+    QVERIFY(clerk.insertClaimOnce(linked).empty());
+    QCOMPARE(admin.exec("select link from FpClaimInfo where fpnum = '29554063'").at(0).at(0),
+             linked.link);
+    Ledger::Claim elsewhere = claim("144032209110", "29554064");
+    elsewhere.link = QStringLiteral("https://example.com/?bill_num=29554064");
+    QVERIFY_EXCEPTION_THROWN(clerk.insertClaimOnce(elsewhere), LedgerError);
     // A clerk's re-check is kept and its change logged by the server.
     QCOMPARE(clerk.recordRecheck("033001", "2", Ledger::kStateReversed, QStringLiteral("已红冲")),
              Ledger::kStateNormal);
@@ -574,6 +585,8 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "'0.13', '1.13')",
         "select kovira_own_claim((select id from FpMain where fpnum = '3'))",
         "select kovira_correct_cost('033001', '9', '销售部', '差旅费')",
+        "select kovira_claim_link((select id from FpMain where fpnum = '3'), "
+        "'https://bcfp.shenzhen.chinatax.gov.cn/verify/scan?bill_num=3')",
         // The one writer of log rows: only the owner's triggers call it.
         "select kovira_write_log('撤销报销', '033001', '3', '', '', '')"};
     for (const char* user : {"zhang", "li"}) {
