@@ -111,11 +111,14 @@ InvoiceFile::ReadAll InvoiceFile::readAllBytes(const QString& fileName, QByteArr
         break;
     }
     case Form::Ofd: {
-        const Result<OfdInvoice::Content> c = OfdInvoice(m_rule).read(file.bytes, control.stop);
-        if (!c)
-            return ReadAll::failure(c.error());
-        take(c->payload, c->buyerTaxnum, c->totalWithTax, c->tax, c->trip,
-             c->fromCode ? Source::QrCode : Source::FileData);
+        const Result<std::vector<OfdInvoice::Content>> all =
+            OfdInvoice(m_rule).readAll(file.bytes, control.stop);
+        if (!all)
+            return ReadAll::failure(all.error());
+        for (const OfdInvoice::Content& c : *all)
+            if (take(c.payload, c.buyerTaxnum, c.totalWithTax, c.tax, c.trip,
+                     c.fromCode ? Source::QrCode : Source::FileData))
+                found.back().page = c.document;
         break;
     }
     }

@@ -59,9 +59,9 @@ public:
         QString trip;         // a travel ticket's, where its data gives it
         QString fileName;     // without its folder
         QByteArray bytes;     // the whole file, as read
-        int page = 0;         // of a file holding several invoices: the page of this one
-        QString typeName{};   // the name it goes by where its type code's is not it
-        QString link{};       // a blockchain invoice's verification link, kept with its claim
+        int page = 0; // of a file holding several invoices: this one's page (an OFD's document)
+        QString typeName{}; // the name it goes by where its type code's is not it
+        QString link{};     // a blockchain invoice's verification link, kept with its claim
     };
     // The invoice, or why none was read.
     using Read = Result<Found>;

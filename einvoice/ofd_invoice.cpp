@@ -8,9 +8,11 @@
 
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -98,7 +100,16 @@ OfdInvoice::OfdInvoice(PayloadRule rule) : m_rule(std::move(rule)) {}
 Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
                                              const std::atomic<bool>* stop) const
 {
-    using R = Result<Content>;
+    Result<std::vector<Content>> all = readAll(bytes, stop);
+    if (!all)
+        return Result<Content>::failure(all.error());
+    return Result<Content>::success(std::move(all.value().front()));
+}
+
+Result<std::vector<OfdInvoice::Content>> OfdInvoice::readAll(const QByteArray& bytes,
+                                                             const std::atomic<bool>* stop) const
+{
+    using R = Result<std::vector<Content>>;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(
@@ -172,11 +183,15 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
                                  : (ownAttachment ? attached->totalWithTax : QString());
         c.tax = ownData ? described->tax : (ownAttachment ? attached->tax : QString());
         c.trip = ownAttachment ? attached->trip : QString();
-        return R::success(std::move(c));
+        return c;
     };
 
-    // The QR code, as the scanner would read it from the printed page. The
-    // images of a file are decoded up to the pixels of one large page.
+    // The QR codes, as the scanner would read them from the printed pages:
+    // a file of several documents (Doc_0/, Doc_1/, …) may hold an invoice
+    // each. The images of a file are decoded up to the pixels of one large page.
+    static const QRegularExpression documentFolder(QStringLiteral("^Doc_(\\d+)/"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    std::vector<Content> invoices;
     double pixelsLeft = qr_image::kMaxPixels;
     for (const Entry& e : entries) {
         if (stopped())
@@ -190,18 +205,32 @@ Result<OfdInvoice::Content> OfdInvoice::read(const QByteArray& bytes,
         if (picture.isNull())
             continue;
         pixelsLeft -= qr_image::pixels(picture.size());
-        for (const QString& text : qr_image::decode(picture))
-            if (m_rule(text).accepted())
-                return content(text, true);
+        for (const QString& text : qr_image::decode(picture)) {
+            if (!m_rule(text).accepted())
+                continue;
+            const QString number = InvoiceData::numberOf(text);
+            if (std::any_of(invoices.begin(), invoices.end(), [&number](const Content& c) {
+                    return InvoiceData::numberOf(c.payload) == number;
+                }))
+                continue;
+            Content c = content(text, true);
+            const QRegularExpressionMatch folder = documentFolder.match(e.name);
+            c.document = folder.hasMatch() ? folder.captured(1).toInt() + 1 : 0;
+            invoices.push_back(std::move(c));
+        }
     }
+    if (invoices.size() == 1)
+        invoices.front().document = 0;
+    if (!invoices.empty())
+        return R::success(std::move(invoices));
 
     // A picture of the code in the attachment comes before OFD.xml's data,
     // the attachment's fields after.
     if (attached && !attached->qrText.isEmpty())
-        return content(attached->qrText, true);
+        return R::success({content(attached->qrText, true)});
     if (described)
-        return content(described->payload(), false);
+        return R::success({content(described->payload(), false)});
     if (attached)
-        return content(attached->payload(), false);
+        return R::success({content(attached->payload(), false)});
     return R::failure(QStringLiteral("文件中既没有发票二维码，也没有可读的发票数据"));
 }

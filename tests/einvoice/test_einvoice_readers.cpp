@@ -91,6 +91,7 @@ class TestEinvoiceReaders : public QObject
     void readXmlRow(bool namesSeller);
 
 private slots:
+    void ofdOfSeveralDocuments();
     void amountsAndDates_data();
     void amountsAndDates();
     void xmlInvoice_data();
@@ -901,6 +902,35 @@ void TestEinvoiceReaders::typeMustBeEnabled()
     QCOMPARE(read.error(), QStringLiteral("发票类型未启用：31"));
     QCOMPARE(InvoiceFile::failureNotice(path, read.error()),
              QStringLiteral("未能从文件中读取发票信息：a.xml，发票类型未启用：31"));
+}
+
+// An OFD holding two invoices, a document each: a line each, by document;
+// a code repeated in the same file is one invoice.
+void TestEinvoiceReaders::ofdOfSeveralDocuments()
+{
+    const QByteArray first = testing_support::png(testing_support::qrImage(kOtherPayload, 3));
+    const QByteArray second = testing_support::png(testing_support::qrImage(kSamplePayload, 3));
+    const InvoiceFile reader(
+        QrPayload::rule(InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini")));
+    const auto read = [&reader](const testing_support::ZipEntries& entries) {
+        QStringList got;
+        const InvoiceFile::ReadAll all =
+            reader.readAllBytes(QStringLiteral("两张.ofd"), testing_support::zipArchive(entries),
+                                InvoiceFile::Control());
+        if (!all)
+            return QStringList{all.error()};
+        for (const InvoiceFile::Found& f : *all)
+            got << QString::number(f.page) + QLatin1Char('|') + f.payload;
+        return got;
+    };
+    QCOMPARE(read({{"OFD.xml", testing_support::ofdRoot({})},
+                   {"Doc_0/Res/image_8.png", first},
+                   {"Doc_1/Res/image_8.png", second}}),
+             (QStringList{"1|" + kOtherPayload, "2|" + kSamplePayload}));
+    QCOMPARE(read({{"OFD.xml", testing_support::ofdRoot({})},
+                   {"Doc_0/Res/image_8.png", first},
+                   {"Doc_0/Pages/Page_0/code.png", first}}),
+             (QStringList{"0|" + kOtherPayload}));
 }
 
 QTEST_MAIN(TestEinvoiceReaders)
