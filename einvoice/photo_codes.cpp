@@ -1,10 +1,9 @@
 #include "einvoice/photo_codes.h"
 
+#include "einvoice/qr_image.h"
+
 #include <QImage>
 #include <QRect>
-
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,23 +11,6 @@
 namespace photo_codes {
 
 namespace {
-
-QStringList decoded(const QImage& gray, ZXing::Binarizer binarizer)
-{
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
-                                ZXing::ImageFormat::Lum, static_cast<int>(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    hints.setBinarizer(binarizer);
-    hints.setMaxNumberOfSymbols(4);
-    QStringList texts;
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
-        if (r.isValid())
-            texts << QString::fromStdString(r.text());
-    return texts;
-}
 
 // The region with its light evened out: each pixel against the brightness
 // of the paper around it (the brightest in each small block, the blocks
@@ -114,7 +96,7 @@ QStringList find(const QImage& photo, const std::function<bool(const QString&)>&
     if (gray.isNull() || !spend(gray))
         return {};
     // The whole photo with the histogram's binarizer, which a shadow fools less.
-    if (QStringList found = taken(decoded(gray, ZXing::Binarizer::GlobalHistogram));
+    if (QStringList found = taken(qr_image::decode(gray, qr_image::Binarizing::Histogram));
         !found.isEmpty())
         return found;
     // Where an invoice prints its code: the upper left corner (paper
@@ -132,14 +114,13 @@ QStringList find(const QImage& photo, const std::function<bool(const QString&)>&
                                          .convertToFormat(QImage::Format_Grayscale8));
         if (!spend(larger))
             return {};
-        if (QStringList found = taken(decoded(larger, ZXing::Binarizer::LocalAverage));
-            !found.isEmpty())
+        if (QStringList found = taken(qr_image::decode(larger)); !found.isEmpty())
             return found;
         for (const double fraction : {0.55, 0.65, 0.75, 0.45}) {
             const QImage cut = thresholded(larger, fraction);
             if (!spend(cut))
                 return {};
-            if (QStringList found = taken(decoded(cut, ZXing::Binarizer::BoolCast));
+            if (QStringList found = taken(qr_image::decode(cut, qr_image::Binarizing::Given));
                 !found.isEmpty())
                 return found;
         }

@@ -11,7 +11,7 @@
 
 namespace qr_image {
 
-QStringList decode(const QImage& image)
+QStringList decode(const QImage& image, Binarizing how)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
@@ -21,6 +21,9 @@ QStringList decode(const QImage& image)
     hints.setTryHarder(true);
     hints.setTryRotate(true);
     hints.setMaxNumberOfSymbols(8);
+    hints.setBinarizer(how == Binarizing::Histogram ? ZXing::Binarizer::GlobalHistogram
+                       : how == Binarizing::Given   ? ZXing::Binarizer::BoolCast
+                                                    : ZXing::Binarizer::LocalAverage);
     QStringList texts;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
         if (r.isValid())

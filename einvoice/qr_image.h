@@ -15,8 +15,16 @@ namespace qr_image {
 // together, about one large page at 200 dpi several times over.
 constexpr double kMaxPixels = 40e6;
 
+// How a picture is cut into dark and light before its codes are looked for.
+enum class Binarizing
+{
+    Local,     // against the neighbourhood of each pixel (the decoder's default)
+    Histogram, // at the valley of the picture's histogram, which a shadow fools less
+    Given,     // the picture is black and white already
+};
+
 // The texts of the QR codes in `image`, in the decoder's order.
-QStringList decode(const QImage& image);
+QStringList decode(const QImage& image, Binarizing how = Binarizing::Local);
 
 // The picture `bytes` hold (PNG, JPEG, BMP, JBIG2, ...), unless they hold none or
 // it is larger than `pixelsLeft`: the header's size is looked at first.

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct Invoice
@@ -97,21 +100,15 @@ QStringList write(const QDir& folder)
 {
     if (!folder.mkpath(QStringLiteral("samples")))
         return {};
+    std::vector<std::pair<const char*, QByteArray>> samples;
+    for (const Invoice& i : kInvoices)
+        samples.emplace_back(i.file, xmlOf(i));
+    for (const Ticket& t : kTickets)
+        samples.emplace_back(t.file, xbrlOf(t));
     QStringList written;
-    for (const Invoice& i : kInvoices) {
-        const QString path =
-            folder.filePath(QStringLiteral("samples/") + QString::fromUtf8(i.file));
+    for (const auto& [name, bytes] : samples) {
+        const QString path = folder.filePath(QStringLiteral("samples/") + QString::fromUtf8(name));
         QFile f(path);
-        const QByteArray bytes = xmlOf(i);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            return {};
-        written << path;
-    }
-    for (const Ticket& t : kTickets) {
-        const QString path =
-            folder.filePath(QStringLiteral("samples/") + QString::fromUtf8(t.file));
-        QFile f(path);
-        const QByteArray bytes = xbrlOf(t);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             return {};
         written << path;

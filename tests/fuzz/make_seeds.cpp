@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -45,44 +46,34 @@ QByteArray plainPdf(const QString& payload)
                 content += QByteArray::number(40 + 2 * static_cast<int>(x)) + ' ' +
                            QByteArray::number(780 - 2 * static_cast<int>(y)) + " 2 2 re\n";
     content += "f\n";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-            "endstream"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return testing_support::pdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+             "endstream"});
+}
+
+// The bytes a writer of the tests' samples puts in a file.
+QByteArray written(const std::function<void(const QString& path)>& write)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seed.pdf"));
+    write(path);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
 }
 
 QByteArray writtenPdf(const QStringList& pages)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("seed.pdf"));
-    testing_support::writeInvoicePdf(path, pages);
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    return written(
+        [&pages](const QString& path) { testing_support::writeInvoicePdf(path, pages); });
 }
 
 QByteArray pagesPdf(const std::vector<testing_support::InvoicePage>& pages)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("seed.pdf"));
-    testing_support::writeInvoicePdfPages(path, pages);
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    return written(
+        [&pages](const QString& path) { testing_support::writeInvoicePdfPages(path, pages); });
 }
 
 } // namespace

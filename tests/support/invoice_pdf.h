@@ -88,20 +88,6 @@ inline void writeInvoicePdfCodes(const QString& path, const QList<QStringList>& 
     }
 }
 
-// An A4 PDF whose only page prints `lines` and no code, as a PDF converted
-// from an OFD keeps the invoice's text but loses its seal and QR code.
-inline void writeInvoicePdfText(const QString& path, const QStringList& lines)
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(600);
-    QPainter p(&writer);
-    const qreal mm = 600 / 25.4;
-    p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
-    for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QPointF(15 * mm, (20 + 10 * i) * mm), lines[i]);
-}
-
 // A page of an invoice PDF: its codes (top left) and its printed lines.
 struct InvoicePage
 {
@@ -128,6 +114,13 @@ inline void writeInvoicePdfPages(const QString& path, const std::vector<InvoiceP
     }
 }
 
+// An A4 PDF whose only page prints `lines` and no code, as a PDF converted
+// from an OFD keeps the invoice's text but loses its seal and QR code.
+inline void writeInvoicePdfText(const QString& path, const QStringList& lines)
+{
+    writeInvoicePdfPages(path, {{{}, lines}});
+}
+
 // A Shenzhen blockchain invoice's page: its code the verification link
 // (number and total in fen), its printed text the code, number, date,
 // the 合计 row and the total with tax; `code` empty prints no 发票代码.
@@ -144,6 +137,25 @@ inline InvoicePage blockchainPage(const QString& number, const QString& code = "
              QStringLiteral("购买方 纳税人识别号：91330106MA2H8K3L7Q"),
              QStringLiteral("合 计 ¥261.50 ¥34.00"),
              QStringLiteral("价税合计（大写）贰佰玖拾伍圆伍角 （小写）¥295.50")}};
+}
+
+// A PDF of these objects (object 1 the catalog), numbered in order, with
+// its cross-reference table: for files whose bytes a test decides.
+inline QByteArray pdfOfObjects(const QList<QByteArray>& objects)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 // A one-page PDF as 12306 writes its tickets: `lines` shown in a TrueType
@@ -165,29 +177,15 @@ inline QByteArray gbkTextPdf(const QStringList& lines)
     const QByteArray descriptor = "<< /Type /FontDescriptor /FontName /SimSun /Flags 4 /FontBBox "
                                   "[0 0 1000 1000] /ItalicAngle 0 /Ascent 880 /Descent -120 "
                                   "/CapHeight 700 /StemV 80 >>";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R "
-        ">> >> /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n" +
-            deflated + "\nendstream",
-        "<< /Type /Font /Subtype /TrueType /BaseFont /SimSun /FirstChar 32 /LastChar 255 "
-        "/FontDescriptor 6 0 R >>",
-        descriptor};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R "
+         ">> >> /Contents 4 0 R >>",
+         "<< /Length " + QByteArray::number(deflated.size()) +
+             " /Filter /FlateDecode >>\nstream\n" + deflated + "\nendstream",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /SimSun /FirstChar 32 /LastChar 255 "
+         "/FontDescriptor 6 0 R >>",
+         descriptor});
 }
 
 // The same with at most one code a page: an empty entry is a page without one.
