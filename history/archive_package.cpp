@@ -12,6 +12,7 @@
 #include "ledger/plain_text.h"
 #include "ledger/sha256.h"
 #include "platform/operator_identity.h"
+#include "sheets/csv_records.h"
 #include "sheets/text_table.h"
 #include "sheets/xlsx_writer.h"
 
@@ -155,48 +156,14 @@ QString unguarded(const QString& field)
                : field;
 }
 
-// The records of a CSV text (RFC 4180: quoted fields, doubled quotes).
+// The records of a CSV text, each field as it was before csvField() kept
+// it from being a formula.
 std::vector<QStringList> csvRecords(const QString& text)
 {
-    std::vector<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    bool any = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-            any = true;
-        } else if (c == QLatin1Char(',')) {
-            record << unguarded(field);
-            field.clear();
-        } else if (c == QLatin1Char('\n')) {
-            record << unguarded(field);
-            records.push_back(record);
-            record.clear();
-            field.clear();
-            any = false;
-        } else if (c != QLatin1Char('\r')) {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !field.isEmpty() || !record.isEmpty()) {
-        record << unguarded(field);
-        records.push_back(record);
-    }
+    std::vector<QStringList> records = csv_records::parse(text);
+    for (QStringList& record : records)
+        for (QString& field : record)
+            field = unguarded(field);
     return records;
 }
 
