@@ -1,5 +1,7 @@
 #include "sheets/xlsx_reader.h"
 
+#include "sheets/zip_entry.h"
+
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -21,22 +23,8 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 // A part's bytes, unless it is missing or unpacks past `limit`.
 std::optional<QByteArray> part(zip_t* archive, const QString& name, qint64 limit)
 {
-    const zip_int64_t at = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (at < 0 || zip_stat_index(archive, zip_uint64_t(at), 0, &st) != 0 ||
-        !(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > limit)
-        return std::nullopt;
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(at), 0);
-    if (!file)
-        return std::nullopt;
-    QByteArray bytes(static_cast<int>(st.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_fread(file, bytes.data(), st.size);
-    zip_fclose(file);
-    if (read < 0)
-        return std::nullopt;
-    bytes.truncate(static_cast<int>(read));
-    return bytes;
+    return zip_entry::read(
+        archive, zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE), limit);
 }
 
 // Reads `xml` element by element, refusing nesting past the bound.

@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpora from the tests' own cases:
 // make_fuzz_seeds tests/fuzz/corpus (each target's files in its folder).
 #include "support/einvoice_files.h"
+#include "support/invoice_list_files.h"
 #include "support/invoice_pdf.h"
 #include "support/jbig2_writer.h"
 #include "support/sample_invoice.h"
@@ -179,6 +180,25 @@ int main(int argc, char** argv)
     seed(corpus, QStringLiteral("pdf_invoice"),
          pagesPdf({testing_support::blockchainPage("29554063"),
                    testing_support::blockchainPage("29554064")}));
+
+    // The tax platform's list: a workbook of both sheets, its CSV, a bulk download.
+    {
+        using namespace testing_support;
+        const std::vector<ListRow> rows = {
+            {text("发票代码"), text("发票号码"), text("数电发票号码"), text("开票日期"),
+             text("金额"), text("价税合计"), text("发票状态"), text("入账状态")},
+            {text(""), text(""), text("24322000000489101796"), text("2026-12-01"),
+             number("17699.12"), number("20000"), text("正常"), inlined("已入账（扣税）")},
+            {text("033001900211"), text("10000002"), text(""), number("46359"), text("100.00"),
+             text("113.00"), text("已红冲"), text("未入账")},
+            {text("合计"), text(""), text(""), text(""), number("17799.12"), number("20113")}};
+        const QByteArray book = listWorkbook({{QStringLiteral("信息汇总表"), {{text("税率")}}},
+                                              {QStringLiteral("发票基础信息"), rows}});
+        seed(corpus, QStringLiteral("invoice_list"), book);
+        seed(corpus, QStringLiteral("invoice_list"), listCsv(rows));
+        seed(corpus, QStringLiteral("invoice_list"),
+             zipArchive({{"a.pdf", "%PDF"}, {"全量发票查询导出结果.xlsx", book}}));
+    }
 
     // Texts end at a lone backslash; the last byte picks the number of columns.
     for (const std::string& cells :

@@ -17,6 +17,7 @@ deb=$(ls "$work"/out/kovira_*_amd64.deb)
 listing=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/kovira ./usr/bin/kovira-ledger-import ./usr/bin/kovira-recheck \
          ./usr/bin/kovira-archive ./usr/share/man/man1/kovira-archive.1.gz \
+         ./usr/bin/kovira-reconcile ./usr/share/man/man1/kovira-reconcile.1.gz \
          ./usr/lib/kovira/kovira ./usr/share/man/man1/kovira-recheck.1.gz \
          ./usr/share/applications/kovira.desktop \
          ./usr/share/icons/hicolor/64x64/apps/kovira.png ./usr/share/kovira/config/user.ini \

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The tax platform's list of the invoices issued to the company, as a
+// finance office downloads it (全量发票查询导出结果.xlsx, alone or inside its
+// bulk-download ZIP; or the same table as CSV in UTF-8 or GB18030). Its
+// sheet 发票基础信息 holds a row per invoice; its columns are found by their
+// headers, never by position, and the last row of totals (合计) is passed
+// over.
+struct ListedInvoice
+{
+    QString code;      // empty for a fully digital invoice
+    QString number;    // 数电发票号码 where the list gives one, else 发票号码
+    QString issueDate; // yyyyMMdd
+    QString sellerTaxnum, sellerName, buyerTaxnum;
+    QString amount, tax, total; // with two places; empty where the list gives none
+    QString status;             // 发票状态: 正常, 已作废, 已红冲, 部分红冲
+    QString risk;               // 发票风险等级: 正常, 异常凭证, 疑点发票
+    QString booking;            // 入账状态, where the list has the column
+
+    // The invoice's key as the register's: code and number.
+    QString key() const;
+    // Whether the list says it stands as issued: 正常 (or no word) in both
+    // its status and its risk level.
+    bool sound() const;
+};
+
+class InvoiceList
+{
+public:
+    static constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
+    static constexpr int kMaxInvoices = 1000000;
+
+    // The list in the file `fileName` names, of these bytes: .xlsx, .csv or
+    // a .zip holding one of them; or why it is none.
+    static Result<InvoiceList> read(const QString& fileName, const QByteArray& bytes);
+    // The same for a file on disk.
+    static Result<InvoiceList> load(const QString& path);
+
+    // A sheet's rows as the list: the header row (one naming 发票号码 or
+    // 数电发票号码, among the first ten), then the invoices.
+    static Result<InvoiceList> fromRows(const std::vector<QStringList>& rows);
+
+    const std::vector<ListedInvoice>& invoices() const { return m_invoices; }
+
+private:
+    static Result<InvoiceList> read(const QString& fileName, const QByteArray& bytes,
+                                    bool mayBeBulk);
+    // The list inside a bulk download, read as a file of its own (never
+    // another download inside it).
+    static Result<InvoiceList> fromBulk(const QByteArray& bytes);
+
+    std::vector<ListedInvoice> m_invoices;
+};

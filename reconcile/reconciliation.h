@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ledger/ledger.h"
+#include "reconcile/invoice_list.h"
+
+#include <QString>
+
+#include <vector>
+
+// The register's claims against the tax platform's list of the invoices
+// issued to the company, for the invoices issued in a period: what was
+// received and not claimed, claimed and not received, claimed while the
+// list says it was voided, reversed or is at risk, and claimed but not yet
+// booked (入账) on the platform.
+class Reconciliation
+{
+public:
+    enum class Group
+    {
+        ReceivedNotClaimed, // 已收未报
+        ClaimedNotReceived, // 已报未收
+        StatusDoubtful,     // 状态异常
+        NotBooked,          // 未入账
+    };
+    static QString groupWord(Group group);
+
+    struct Finding
+    {
+        Group group;
+        QString code, number, issueDate;
+        QString seller;                       // the list's seller, where it is listed
+        QString amount;                       // the list's total with tax, else the claim's amount
+        QString status, risk, booking;        // as the list says them
+        QString claimant, claimDate, claimNo; // the claim, where there is one
+    };
+
+    // The findings for the invoices issued from `from` to `to` (yyyyMMdd,
+    // inclusive; empty: no bound), group by group, each in the list's or the
+    // register's order. An invoice the list marks 已作废 or 已红冲 that was
+    // never claimed is owed nothing and is not named. Throws LedgerError.
+    static std::vector<Finding> of(const InvoiceList& list, const Ledger& ledger,
+                                   const QString& from = QString(), const QString& to = QString());
+
+    // Whether a list's 入账状态 says it is booked (已入账, with or without the tax).
+    static bool booked(const QString& booking);
+};
