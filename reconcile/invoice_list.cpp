@@ -60,7 +60,7 @@ QString decoded(const QByteArray& bytes)
         return QString::fromUtf8(bytes.mid(3));
     QTextCodec::ConverterState state;
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars == 0)
         return text;
     QTextCodec* gbk = QTextCodec::codecForName("GB18030");

@@ -68,7 +68,7 @@ public:
     // The text of the element just started, to its end.
     QString text()
     {
-        const QString t = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        QString t = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
         --m_depth;
         return t;
     }
