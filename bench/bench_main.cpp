@@ -21,6 +21,8 @@
 #include "ledger/ledger.h"
 #include "ledger/pg_connection.h"
 #include "platform/paths.h"
+#include "reconcile/invoice_list.h"
+#include "reconcile/reconciliation.h"
 #include "sheets/text_table.h"
 #include "sheets/workbook_writer.h"
 #include "sheets/xlsx_writer.h"
@@ -46,6 +48,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -642,6 +645,91 @@ void voucherFigures(const QString& folder)
     QDir(work).removeRecursively();
 }
 
+// The tax platform's list of 100,000 received invoices (an .xlsx workbook,
+// half of them claimed) read, and reconciled against a register of
+// 1,000,000 claims; the peak memory of both.
+void reconcileFigures(const QString& folder)
+{
+    const QString work = folder + QStringLiteral("/reconcile");
+    QDir().mkpath(work);
+    const QString registerPath = work + QStringLiteral("/m.db");
+    ClaimGenerator::makeLedger(registerPath, 1000000, 2020, 2026);
+    // The issue dates of the register's first claims, as the generator made them.
+    std::vector<QString> issued;
+    ClaimGenerator replay(2020, 2026);
+    for (int k = 0; k < 100000; ++k)
+        issued.push_back(compact_date::shown(replay.next().kpdate));
+    class ListTable final : public TextTable
+    {
+    public:
+        explicit ListTable(const std::vector<QString>& issued) : m_issued(issued) {}
+        int rows() const override { return 100000; }
+        int columns() const override { return 8; }
+        QString text(int row, int column) const override
+        {
+            // Every other invoice is one the register holds.
+            const int64_t k = row % 2 == 0 ? row : 5000000 + row;
+            switch (column) {
+            case 0:
+                return ClaimGenerator::code(k);
+            case 1:
+                return ClaimGenerator::number(k);
+            case 2:
+                return row % 2 == 0 ? m_issued[size_t(row)]
+                                    : QStringLiteral("2026-12-%1")
+                                          .arg(1 + row % 28, 2, 10, QLatin1Char('0'));
+            case 3:
+                return QStringLiteral("示例销售有限公司");
+            case 4:
+                return QString::number(100 + row % 900) + QStringLiteral(".00");
+            case 5:
+                return QString::number(113 + row % 900) + QStringLiteral(".00");
+            case 6:
+                return row % 100 == 0 ? QStringLiteral("已红冲") : QStringLiteral("正常");
+            default:
+                return row % 3 == 0 ? QStringLiteral("未入账") : QStringLiteral("已入账（扣税）");
+            }
+        }
+        bool amountColumn(int column) const override { return column == 4 || column == 5; }
+
+    private:
+        const std::vector<QString>& m_issued;
+    };
+    const QString listPath = work + QStringLiteral("/全量发票查询导出结果.xlsx");
+    const Result<void> written = XlsxWriter::save(
+        listPath,
+        {QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("开票日期"),
+         QStringLiteral("销方名称"), QStringLiteral("金额"), QStringLiteral("价税合计"),
+         QStringLiteral("发票状态"), QStringLiteral("入账状态")},
+        ListTable(issued), 200000);
+    resetPeak();
+    std::optional<InvoiceList> list;
+    const double readMs = timeMs(1, [&] {
+        auto read = InvoiceList::load(listPath);
+        if (read)
+            list = std::move(read.value());
+    });
+    size_t findings = 0;
+    const Ledger ledger(registerPath);
+    // The year's reconciliation: the list against the claims issued in 2026.
+    const double reconcileMs = timeMs(1, [&] {
+        if (list)
+            findings = Reconciliation::of(*list, ledger, QStringLiteral("20260101"),
+                                          QStringLiteral("20261231"))
+                           .size();
+    });
+    const double peak = peakResidentMb();
+    figure(QStringLiteral("reconcile_list_100000_read"), readMs, "ms");
+    figure(QStringLiteral("reconcile_2026_against_1000000"), reconcileMs, "ms");
+    figure(QStringLiteral("reconcile_findings"), double(findings), "");
+    figure(QStringLiteral("reconcile_peak"), peak, "MB");
+    goal(QStringLiteral("a list of 100,000 invoices read <= 3 s"),
+         written && list && list->invoices().size() == 100000 && readMs <= 3000);
+    goal(QStringLiteral("reconciled against 1,000,000 claims <= 2 s"), reconcileMs <= 2000);
+    goal(QStringLiteral("reconciliation peak <= 300 MB"), peak <= 300);
+    QDir(work).removeRecursively();
+}
+
 // The register on a throw-away PostgreSQL cluster at 1M claims: look-ups on
 // the kept connection, contains-search with and without the trigram indexes.
 // An archive package of 10,000 claims with 1 GB of originals (e-invoice XML
@@ -935,11 +1023,9 @@ int main(int argc, char** argv)
     }
     // One part alone, with its goals.
     const std::pair<const char*, std::function<void(const QString&)>> parts[] = {
-        {"--einvoice", einvoice},
-        {"--archive", archiveFigures},
-        {"--recheck", recheckFigures},
-        {"--backup", backupFigures},
-        {"--vouchers", voucherFigures}};
+        {"--einvoice", einvoice},       {"--archive", archiveFigures},
+        {"--recheck", recheckFigures},  {"--backup", backupFigures},
+        {"--vouchers", voucherFigures}, {"--reconcile", reconcileFigures}};
     for (const auto& [option, part] : parts) {
         if (argc <= 1 || QByteArray(argv[1]) != option)
             continue;
@@ -965,6 +1051,7 @@ int main(int argc, char** argv)
         recheckFigures(folder.path());
         archiveFigures(folder.path());
         voucherFigures(folder.path());
+        reconcileFigures(folder.path());
     }
     if (!serverOnly)
         responsiveness(folder.path());

@@ -42,28 +42,38 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const InvoiceList& list,
     const auto text = [](const Ledger::SearchRow& r, int column) {
         return display::text(r[size_t(column)], display::NullAs::Empty);
     };
-    // The claims of the period, by invoice.
+    // The claims of the period, as much of each as a finding names, by invoice.
+    struct Claim
+    {
+        QString code, number, issueDate, amount, claimant, claimDate, claimNo;
+        bool listed = false;
+    };
+    std::vector<Claim> claims;
     QHash<QString, size_t> claimed;
-    const std::vector<Ledger::SearchRow> claims = ledger.search(period);
-    for (size_t i = 0; i < claims.size(); ++i)
-        claimed.insert(text(claims[i], 0) + QLatin1Char('/') + text(claims[i], 1), i);
+    ledger.search(period, [&](const Ledger::SearchRow& r) {
+        const QString withTax = text(r, Ledger::kWithTaxColumn);
+        const QString amount = withTax.isEmpty() ? text(r, 2) : withTax;
+        claims.push_back({text(r, 0), text(r, 1), text(r, 3),
+                          InvoiceData::withCents(amount).value_or(amount), text(r, 4), text(r, 5),
+                          text(r, Ledger::kClaimNoColumn)});
+        claimed.insert(claims.back().code + QLatin1Char('/') + claims.back().number,
+                       claims.size() - 1);
+    });
 
     std::array<std::vector<Finding>, 4> groups;
     const auto add = [&groups](Group g, Finding f) {
         f.group = g;
         groups[size_t(g)].push_back(std::move(f));
     };
-    const auto withClaim = [&text](Finding f, const Ledger::SearchRow& c) {
-        f.claimant = text(c, 4);
-        f.claimDate = text(c, 5);
-        f.claimNo = text(c, Ledger::kClaimNoColumn);
+    const auto withClaim = [](Finding f, const Claim& c) {
+        f.claimant = c.claimant;
+        f.claimDate = c.claimDate;
+        f.claimNo = c.claimNo;
         return f;
     };
-    QHash<QString, bool> listed;
     for (const ListedInvoice& i : list.invoices()) {
         if (!inPeriod(i.issueDate))
             continue;
-        listed.insert(i.key(), true);
         Finding f{Group::ReceivedNotClaimed,
                   i.code,
                   i.number,
@@ -76,33 +86,29 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const InvoiceList& list,
                   QString(),
                   QString(),
                   QString()};
-        const auto claim = claimed.find(i.key());
-        if (claim == claimed.end()) {
+        const auto at = claimed.find(i.key());
+        if (at == claimed.end()) {
             const bool owed =
                 i.status != QStringLiteral("已作废") && i.status != QStringLiteral("已红冲");
             if (owed)
                 add(Group::ReceivedNotClaimed, f);
             continue;
         }
-        f = withClaim(std::move(f), claims[claim.value()]);
+        Claim& claim = claims[at.value()];
+        claim.listed = true;
+        f = withClaim(std::move(f), claim);
         if (!i.sound())
             add(Group::StatusDoubtful, f);
         if (!i.booking.isEmpty() && !booked(i.booking))
             add(Group::NotBooked, f);
     }
-    for (const Ledger::SearchRow& c : claims) {
-        const QString key = text(c, 0) + QLatin1Char('/') + text(c, 1);
-        if (listed.contains(key))
-            continue;
-        add(Group::ClaimedNotReceived,
-            withClaim({Group::ClaimedNotReceived, text(c, 0), text(c, 1), text(c, 3), QString(),
-                       InvoiceData::withCents(text(c, Ledger::kWithTaxColumn).isEmpty()
-                                                  ? text(c, 2)
-                                                  : text(c, Ledger::kWithTaxColumn))
-                           .value_or(text(c, 2)),
-                       QString(), QString(), QString(), QString(), QString(), QString()},
-                      c));
-    }
+    for (const Claim& c : claims)
+        if (!c.listed)
+            add(Group::ClaimedNotReceived,
+                withClaim({Group::ClaimedNotReceived, c.code, c.number, c.issueDate, QString(),
+                           c.amount, QString(), QString(), QString(), QString(), QString(),
+                           QString()},
+                          c));
     std::vector<Finding> all;
     for (auto& g : groups)
         for (Finding& f : g)
