@@ -5,6 +5,7 @@
 #include "einvoice/read_control.h"
 #include "einvoice/xml_document.h"
 #include "einvoice/xml_invoice.h"
+#include "einvoice/zip_archive.h"
 
 #include <QHash>
 #include <QImage>
@@ -25,25 +26,10 @@ struct Entry
     zip_uint64_t size;
 };
 
-struct ArchiveCloser
-{
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
-
 // One entry's bytes, never more than its listed size.
 std::optional<QByteArray> entryBytes(zip_t* archive, const Entry& entry)
 {
-    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
-    if (!file)
-        return std::nullopt;
-    QByteArray bytes(static_cast<int>(entry.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_fread(file, bytes.data(), entry.size);
-    zip_fclose(file);
-    if (read < 0)
-        return std::nullopt;
-    bytes.truncate(static_cast<int>(read));
-    return bytes;
+    return zip_archive::entry(archive, qint64(entry.index), qint64(entry.size));
 }
 
 // A picture resource, wherever the document keeps it: issuers put them in
@@ -110,20 +96,9 @@ Result<std::vector<OfdInvoice::Content>> OfdInvoice::readAll(const QByteArray& b
                                                              const std::atomic<bool>* stop) const
 {
     using R = Result<std::vector<Content>>;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(
-        bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return R::failure(QStringLiteral("文件无法读取"));
-    }
-    const Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(source);
+    const zip_archive::Archive archive = zip_archive::open(bytes);
+    if (!archive)
         return R::failure(QStringLiteral("文件已损坏或不是 OFD 文件"));
-    }
 
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count > kMaxEntries)

@@ -1,9 +1,9 @@
 #include "reconcile/invoice_list.h"
 
 #include "einvoice/invoice_data.h"
+#include "einvoice/zip_archive.h"
 #include "sheets/csv_records.h"
 #include "sheets/xlsx_reader.h"
-#include "sheets/zip_entry.h"
 
 #include <QDate>
 #include <QFile>
@@ -67,11 +67,6 @@ QString decoded(const QByteArray& bytes)
     return gbk ? gbk->toUnicode(bytes) : text;
 }
 
-struct ArchiveCloser
-{
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
 } // namespace
 
 QString ListedInvoice::key() const
@@ -120,19 +115,9 @@ Result<InvoiceList> InvoiceList::read(const QString& fileName, const QByteArray&
 Result<InvoiceList> InvoiceList::fromBulk(const QByteArray& bytes)
 {
     using R = Result<InvoiceList>;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(
-        bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    zip_error_fini(&error);
-    if (!source)
-        return R::failure(QStringLiteral("文件无法读取"));
-    const std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open_from_source(source, ZIP_RDONLY, nullptr));
-    if (!archive) {
-        zip_source_free(source);
+    const zip_archive::Archive archive = zip_archive::open(bytes);
+    if (!archive)
         return R::failure(QStringLiteral("ZIP 文件已损坏"));
-    }
     int best = -1;
     int bestRank = 0;
     QString bestName;
@@ -152,7 +137,7 @@ Result<InvoiceList> InvoiceList::fromBulk(const QByteArray& bytes)
     }
     if (best < 0)
         return R::failure(QStringLiteral("ZIP 文件中没有发票清单（.xlsx 或 .csv）"));
-    const auto inner = zip_entry::read(archive.get(), best, InvoiceList::kMaxBytes);
+    const auto inner = zip_archive::entry(archive.get(), best, InvoiceList::kMaxBytes);
     if (!inner)
         return R::failure(QStringLiteral("ZIP 中的发票清单无法读取或超过 64 MB"));
     return read(bestName, *inner, false);

@@ -1,29 +1,22 @@
 #include "sheets/xlsx_reader.h"
 
-#include "sheets/zip_entry.h"
+#include "einvoice/zip_archive.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
-#include <memory>
 #include <optional>
 
 namespace xlsx_reader {
 
 namespace {
 
-struct ArchiveCloser
-{
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
-
 // A part's bytes, unless it is missing or unpacks past `limit`.
 std::optional<QByteArray> part(zip_t* archive, const QString& name, qint64 limit)
 {
-    return zip_entry::read(
+    return zip_archive::entry(
         archive, zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE), limit);
 }
 
@@ -188,20 +181,9 @@ int columnOf(const QString& reference)
 Result<std::vector<Sheet>> read(const QByteArray& bytes, const Limits& limits)
 {
     using R = Result<std::vector<Sheet>>;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(
-        bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return R::failure(QStringLiteral("文件无法读取"));
-    }
-    const Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(source);
+    const zip_archive::Archive archive = zip_archive::open(bytes);
+    if (!archive)
         return R::failure(QStringLiteral("不是 xlsx 工作簿"));
-    }
     const auto workbook =
         part(archive.get(), QStringLiteral("xl/workbook.xml"), limits.maxPartBytes);
     const auto rels =
