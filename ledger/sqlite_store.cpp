@@ -1122,12 +1122,24 @@ std::vector<Ledger::SummaryRow> SqliteStore::summarize(const Ledger::SearchCrite
     case Ledger::Grouping::Type:
         break;
     }
+    const bool byCost = grouping == Ledger::Grouping::Department ||
+                        grouping == Ledger::Grouping::Category ||
+                        grouping == Ledger::Grouping::DepartmentCategory;
     const SearchWhere where(c, SearchWhere::Dialect::Sqlite);
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    // The side table is joined only where it is asked for or holds a total:
+    // a register whose claims keep none adds up without the join's look-ups.
+    bool totalsKept = false;
+    if (hasTable(db, "FpClaimInfo")) {
+        SqliteStatement any(db, "select 1 from FpClaimInfo where withtax is not null limit 1");
+        totalsKept = any.step();
+    }
+    const bool joined = SearchWhere::needsClaimInfo(c) || byCost || totalsKept;
     const QByteArray statement =
-        QStringLiteral(
-            "select %1, m.ttamount, m.fpcode, m.fpnum, i.withtax from FpMain m %2 where %3")
-            .arg(QLatin1String(columns), claimInfoJoin(db, false), where.clause())
+        QStringLiteral("select %1, m.ttamount, m.fpcode, m.fpnum, %2 from FpMain m %3 where %4")
+            .arg(QLatin1String(columns),
+                 joined ? QStringLiteral("i.withtax") : QStringLiteral("null"),
+                 joined ? claimInfoJoin(db, false) : QString(), where.clause())
             .toUtf8();
     SqliteStatement st(db, statement.constData());
     bindCriteria(st, where);
