@@ -29,9 +29,7 @@ std::optional<Link> parse(const QString& text)
     if (number.isEmpty() || number.size() > 20 || !InvoiceData::isDigits(number) || fen.isEmpty() ||
         fen.size() > 15 || !InvoiceData::isDigits(fen))
         return std::nullopt;
-    const qint64 cents = fen.toLongLong();
-    return Link{number,
-                QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'))};
+    return Link{number, InvoiceData::centsText(fen.toLongLong())};
 }
 
 Result<InvoiceData> invoiceOf(const Link& link, const QString& pageText)

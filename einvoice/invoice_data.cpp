@@ -104,6 +104,11 @@ std::optional<QString> InvoiceData::plainAmount(const QString& text)
     return text.trimmed();
 }
 
+QString InvoiceData::centsText(qint64 cents)
+{
+    return amountText(cents);
+}
+
 std::optional<QString> InvoiceData::withCents(const QString& text)
 {
     const auto c = cents(text);

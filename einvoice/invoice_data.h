@@ -57,6 +57,8 @@ struct InvoiceData
     // A plain amount written with two places ("100" gives "100.00"); nullopt
     // for anything else.
     static std::optional<QString> withCents(const QString& text);
+    // Whole cents as a plain amount with two places (-1050 gives "-10.50").
+    static QString centsText(qint64 cents);
     // The sum of two plain amounts, with two places ("17699.12" + "2300.88"
     // gives "20000.00"), exact; nullopt when either is not plain.
     static std::optional<QString> sum(const QString& first, const QString& second);

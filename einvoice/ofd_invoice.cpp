@@ -14,7 +14,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {

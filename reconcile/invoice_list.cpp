@@ -14,7 +14,6 @@
 #include <zip.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -45,11 +44,7 @@ QString amountOf(const QString& text)
     const double value = t.toDouble(&number);
     if (!number || !std::isfinite(value) || std::fabs(value) > 1e13)
         return QString();
-    const qint64 cents = std::llround(value * 100);
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(std::llabs(cents) / 100)
-        .arg(std::llabs(cents) % 100, 2, 10, QLatin1Char('0'));
+    return InvoiceData::centsText(std::llround(value * 100));
 }
 
 // A text file's characters: UTF-8 where it reads as such (a BOM or not),
