@@ -114,6 +114,8 @@ void FpInfoWindow::init_ui()
     FpStateLabel = new QLabel(this);
     FpStateLabel->setObjectName(QStringLiteral("FpStateLabel"));
     FpStateLabel->setGeometry(20, 410 + grown, 320, 40);
+    // Two lines where the check's word and where the file was read are both said.
+    FpStateLabel->setWordWrap(true);
     status_line::show(FpStateLabel, QString(), status_line::Kind::Warning);
 
     btnClaim = new QPushButton(QStringLiteral("报销录入"), this);
