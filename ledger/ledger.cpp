@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -30,6 +31,7 @@ const QString Ledger::kUncheckedPrefix = QStringLiteral("未核验：");
 const QString Ledger::kStateNormal = QStringLiteral("正常");
 const QString Ledger::kStateReversed = QStringLiteral("红冲");
 const QString Ledger::kStateVoided = QStringLiteral("作废");
+const QString Ledger::kListSource = QStringLiteral("发票清单");
 const QString Ledger::kStateOutOfControl = QStringLiteral("失控");
 const QString Ledger::kStateAbnormal = QStringLiteral("异常");
 const QString Ledger::kStateOtherBuyer = QStringLiteral("非本单位");
@@ -292,6 +294,37 @@ void Ledger::archiveRows(const SearchCriteria& criteria,
 std::vector<Ledger::RecheckTarget> Ledger::recheckTargets(const SearchCriteria& criteria) const
 {
     return m_store->recheckTargets(criteria);
+}
+
+std::vector<Ledger::ListFlag> Ledger::importList(const QString& fileName, const QString& sha256,
+                                                 const std::vector<ListedInvoice>& invoices) const
+{
+    // Of an invoice named twice, the last row stands, in the place of its first.
+    QHash<QString, size_t> at;
+    std::vector<ListedInvoice> once;
+    once.reserve(invoices.size());
+    for (const ListedInvoice& i : invoices) {
+        const auto found = at.constFind(i.key());
+        if (found != at.constEnd()) {
+            once[found.value()] = i;
+            continue;
+        }
+        at.insert(i.key(), once.size());
+        once.push_back(i);
+    }
+    const AuditStamp now = stamp();
+    return m_store->importList({fileName, sha256, now.at, qint64(once.size())}, once, now);
+}
+
+void Ledger::listed(const QString& from, const QString& to,
+                    const std::function<void(const ListedInvoice&)>& visit) const
+{
+    m_store->listed(from, to, visit);
+}
+
+std::vector<Ledger::ListImport> Ledger::listImports(int limit) const
+{
+    return m_store->listImports(limit);
 }
 
 QString Ledger::recordRecheck(const QString& code, const QString& number, const QString& state,

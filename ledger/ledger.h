@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/listed_invoice.h"
 #include "ledger/stored_value.h"
 #include "platform/result.h"
 
@@ -440,6 +441,33 @@ public:
     // earlier state when the state changed, empty otherwise (also for 未应答).
     QString recordRecheck(const QString& code, const QString& number, const QString& state,
                           const QString& message) const;
+    // The tax platform's list of the invoices issued to the company, as the
+    // register keeps it: one import of a list file, and a claim whose state
+    // an import changed (a re-check's state, from kListSource).
+    struct ListImport
+    {
+        QString fileName, sha256, at;
+        qint64 rows = 0;
+    };
+    struct ListFlag
+    {
+        QString code, number, before, state;
+    };
+    static const QString kListSource; // "发票清单", before a state the list gave
+    // Keeps the list's invoices (each replacing what an earlier list said of
+    // it; of one invoice named twice, the last) and the import (the file's
+    // name, its bytes' SHA-256, now) in one write. A claimed invoice the list
+    // says is voided or reversed (ListedInvoice::claimState) takes that state
+    // as a re-check's, "发票清单：已红冲", logged where it changes; those
+    // claims are returned. Rows beyond the store's bounds throw LedgerError.
+    std::vector<ListFlag> importList(const QString& fileName, const QString& sha256,
+                                     const std::vector<ListedInvoice>& invoices) const;
+    // The kept list's invoices issued from `from` to `to` (yyyyMMdd,
+    // inclusive; empty: no bound), in the order of their issue dates.
+    void listed(const QString& from, const QString& to,
+                const std::function<void(const ListedInvoice&)>& visit) const;
+    // The imports, newest first, at most `limit`.
+    std::vector<ListImport> listImports(int limit) const;
     // The file kept with the invoice's claim; nullopt where none was kept.
     std::optional<OriginalFile> findOriginal(const QString& code, const QString& number) const;
     // Many claims' originals and logs on one connection, the originals in pieces.

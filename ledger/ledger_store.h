@@ -75,6 +75,13 @@ public:
     virtual QString recordRecheck(const QString& code, const QString& number, const QString& state,
                                   const QString& message,
                                   const Ledger::AuditStamp& stamp) const = 0;
+    // `invoices` name each invoice once.
+    virtual std::vector<Ledger::ListFlag> importList(const Ledger::ListImport& import,
+                                                     const std::vector<ListedInvoice>& invoices,
+                                                     const Ledger::AuditStamp& stamp) const = 0;
+    virtual void listed(const QString& from, const QString& to,
+                        const std::function<void(const ListedInvoice&)>& visit) const = 0;
+    virtual std::vector<Ledger::ListImport> listImports(int limit) const = 0;
     virtual std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                              const QString& number) const = 0;
     virtual std::unique_ptr<ArchiveReader> archiveReader() const = 0;

@@ -10,6 +10,8 @@
 #include "ledger/search_where.h"
 #include "platform/console.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -606,6 +608,72 @@ QString PostgresStore::recordRecheck(const QString& code, const QString& number,
         db.exec("select kovira_record_recheck($1, $2, $3, $4)", {code, number, state, message});
         transaction.commit();
         return state != Ledger::kStateNoAnswer && state != before ? before : QString();
+    });
+}
+
+std::vector<Ledger::ListFlag> PostgresStore::importList(const Ledger::ListImport& import,
+                                                        const std::vector<ListedInvoice>& invoices,
+                                                        const Ledger::AuditStamp& stamp) const
+{
+    // The rows go to the owner's function in pieces of JSON, all in one
+    // transaction, so an import is whole or not at all.
+    constexpr size_t kPiece = 5000;
+    return onConnection([&](PgConnection& db) {
+        PgTransaction transaction(db);
+        stampTransaction(db, stamp);
+        db.exec("set local statement_timeout = 0");
+        std::vector<Ledger::ListFlag> flags;
+        size_t at = 0;
+        do {
+            QJsonArray rows;
+            for (const size_t end = std::min(invoices.size(), at + kPiece); at < end; ++at) {
+                const ListedInvoice& i = invoices[at];
+                rows.append(QJsonArray{i.code, i.number, i.issueDate, i.sellerTaxnum, i.sellerName,
+                                       i.buyerTaxnum, i.amount, i.tax, i.total, i.status, i.risk,
+                                       i.booking});
+            }
+            const QString piece =
+                QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+            for (const auto& r : db.exec("select o_code, o_num, o_before, o_state from "
+                                         "kovira_import_list($1, $2, $3::jsonb)",
+                                         {import.fileName, import.sha256, piece}))
+                flags.push_back({r[0], r[1], r[2], r[3]});
+        } while (at < invoices.size());
+        transaction.commit();
+        return flags;
+    });
+}
+
+void PostgresStore::listed(const QString& from, const QString& to,
+                           const std::function<void(const ListedInvoice&)>& visit) const
+{
+    onConnection([&](PgConnection& db) {
+        if (!exists(db, "fplisted"))
+            return;
+        db.stream("select fpcode, fpnum, coalesce(kpdate, ''), coalesce(sellertaxnum, ''), "
+                  "coalesce(sellername, ''), coalesce(buyertaxnum, ''), coalesce(amount, ''), "
+                  "coalesce(tax, ''), coalesce(withtax, ''), coalesce(status, ''), "
+                  "coalesce(risk, ''), coalesce(booking, ''), coalesce(importedat, '') "
+                  "from FpListed where ($1 = '' or kpdate >= $1) and ($2 = '' or kpdate <= $2) "
+                  "order by kpdate, id",
+                  {from, to}, [&visit](const PgConnection::Row& r) {
+                      visit({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10],
+                             r[11], r[12]});
+                  });
+    });
+}
+
+std::vector<Ledger::ListImport> PostgresStore::listImports(int limit) const
+{
+    return onConnection([&](PgConnection& db) {
+        std::vector<Ledger::ListImport> imports;
+        if (!exists(db, "fplistimport"))
+            return imports;
+        for (const auto& r : db.exec("select filename, sha256, at, rows from FpListImport "
+                                     "order by id desc limit $1",
+                                     {QString::number(limit)}))
+            imports.push_back({r[0], r[1], r[2], r[3].toLongLong()});
+        return imports;
     });
 }
 

@@ -63,6 +63,11 @@ const std::vector<SideTable>& sideTables()
          nullptr},
         {"FpClaimNo", {"day", "last"}, nullptr, "day"},
         {"FpRecheck", {"fpcode", "fpnum", "at", "state", "message"}, nullptr},
+        {"FpListImport", {"filename", "sha256", "at", "rows"}, nullptr},
+        {"FpListed",
+         {"fpcode", "fpnum", "kpdate", "sellertaxnum", "sellername", "buyertaxnum", "amount", "tax",
+          "withtax", "status", "risk", "booking", "importedat"},
+         nullptr},
     };
     return tables;
 }

@@ -37,6 +37,13 @@
 //  11  FpClaimInfo.beforetax, .tax and .withtax (what a claim paid, where
 //      known), kept by FpRevoked too; on a server, the function that keeps
 //      them, checking them
+//  12  on a server, the function that supplies an earlier claim's missing
+//      amounts, logged (a file takes no step)
+//  13  FpClaimInfo.link and FpRevoked.link (a blockchain invoice's
+//      verification link); on a server, the function that keeps it
+//  14  FpListImport (each import of the tax platform's list of the invoices
+//      issued to the company) and FpListed (what the newest list says of
+//      each invoice); on a server, the function that imports them
 //
 // Each step is one SQL file per store, resources/schema/sqlite-N.sql and
 // postgres-N.sql, built into the program (cmake/embed_schema.cmake).
@@ -50,7 +57,7 @@
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 13;
+constexpr int kLatest = 14;
 
 enum class Dialect
 {

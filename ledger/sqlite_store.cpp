@@ -1081,6 +1081,116 @@ QString SqliteStore::recordRecheck(const QString& code, const QString& number, c
     return changed ? before : QString();
 }
 
+std::vector<Ledger::ListFlag> SqliteStore::importList(const Ledger::ListImport& import,
+                                                      const std::vector<ListedInvoice>& invoices,
+                                                      const Ledger::AuditStamp& stamp) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    db.setBusyTimeout(kClaimWaitMs);
+    WriteTransaction transaction(db);
+    SqliteStatement keep(
+        db, "insert into FpListed(fpcode, fpnum, kpdate, sellertaxnum, sellername, buyertaxnum, "
+            "amount, tax, withtax, status, risk, booking, importedat) "
+            "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) on conflict(fpcode, fpnum) do update "
+            "set kpdate = excluded.kpdate, sellertaxnum = excluded.sellertaxnum, "
+            "sellername = excluded.sellername, buyertaxnum = excluded.buyertaxnum, "
+            "amount = excluded.amount, tax = excluded.tax, withtax = excluded.withtax, "
+            "status = excluded.status, risk = excluded.risk, booking = excluded.booking, "
+            "importedat = excluded.importedat");
+    SqliteStatement claimed(db, "select 1 from FpMain where fpcode = ? and fpnum = ?");
+    std::vector<const ListedInvoice*> doubtful;
+    for (const ListedInvoice& i : invoices) {
+        keep.reset();
+        const QString values[] = {
+            i.code, i.number, i.issueDate, i.sellerTaxnum, i.sellerName, i.buyerTaxnum, i.amount,
+            i.tax,  i.total,  i.status,    i.risk,         i.booking,    stamp.at};
+        for (int n = 0; n < 13; ++n) {
+            // Fields the list left empty are NULL, the key's empty code aside.
+            if (n >= 2 && values[n].isEmpty())
+                keep.bindTextOrNull(n + 1, QString());
+            else
+                keep.bindText(n + 1, values[n]);
+        }
+        keep.step();
+        if (i.claimState().isEmpty())
+            continue;
+        claimed.reset();
+        claimed.bindText(1, i.code);
+        claimed.bindText(2, i.number);
+        if (claimed.step())
+            doubtful.push_back(&i);
+    }
+    SqliteStatement counted(db, "insert into FpListImport(filename, sha256, at, rows) "
+                                "values(?, ?, ?, ?)");
+    counted.bindText(1, import.fileName);
+    counted.bindText(2, import.sha256);
+    counted.bindText(3, import.at);
+    counted.bindInt64(4, import.rows);
+    counted.step();
+    std::vector<Ledger::ListFlag> flags;
+    SqliteStatement recheck(db, "insert into FpRecheck(fpcode, fpnum, at, state, message) "
+                                "values(?, ?, ?, ?, ?)");
+    for (const ListedInvoice* i : doubtful) {
+        const QString state = i->claimState();
+        const QString before = knownState(db, i->code, i->number);
+        if (before == state)
+            continue;
+        const QString message = Ledger::kListSource + QStringLiteral("：") + i->status;
+        recheck.reset();
+        const QString values[] = {i->code, i->number, stamp.at, state, message};
+        for (int n = 0; n < 5; ++n)
+            recheck.bindText(n + 1, values[n]);
+        recheck.step();
+        insertLog(db, stamp, Ledger::kRecheckAction, i->code, i->number,
+                  {Ledger::kStateCaption + before, Ledger::kStateCaption + state}, message);
+        flags.push_back({i->code, i->number, before, state});
+    }
+    transaction.commit();
+    return flags;
+}
+
+namespace {
+
+ListedInvoice listedOf(const SqliteStatement& st)
+{
+    const auto text = [&st](int i) { return display::text(st.column(i), display::NullAs::Empty); };
+    return {text(0), text(1), text(2), text(3),  text(4),  text(5), text(6),
+            text(7), text(8), text(9), text(10), text(11), text(12)};
+}
+
+} // namespace
+
+void SqliteStore::listed(const QString& from, const QString& to,
+                         const std::function<void(const ListedInvoice&)>& visit) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    if (!hasTable(db, "FpListed"))
+        return;
+    SqliteStatement st(db, "select fpcode, fpnum, kpdate, sellertaxnum, sellername, "
+                           "buyertaxnum, amount, tax, withtax, status, risk, booking, importedat "
+                           "from FpListed where (?1 = '' or kpdate >= ?1) and "
+                           "(?2 = '' or kpdate <= ?2) order by kpdate, id");
+    st.bindText(1, from.isNull() ? QString::fromLatin1("") : from);
+    st.bindText(2, to.isNull() ? QString::fromLatin1("") : to);
+    while (st.step())
+        visit(listedOf(st));
+}
+
+std::vector<Ledger::ListImport> SqliteStore::listImports(int limit) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    std::vector<Ledger::ListImport> imports;
+    if (!hasTable(db, "FpListImport"))
+        return imports;
+    SqliteStatement st(db, "select filename, sha256, at, rows from FpListImport "
+                           "order by id desc limit ?");
+    st.bindInt64(1, limit);
+    while (st.step())
+        imports.push_back(
+            {st.column(0).text, st.column(1).text, st.column(2).text, st.column(3).integer});
+    return imports;
+}
+
 void SqliteStore::search(const Ledger::SearchCriteria& c,
                          const std::function<void(const Ledger::SearchRow&)>& visit) const
 {

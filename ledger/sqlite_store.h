@@ -57,6 +57,12 @@ public:
                        const std::function<void(const Ledger::SearchRow&)>& visit) const override;
     std::vector<Ledger::SummaryRow> summarize(const Ledger::SearchCriteria& criteria,
                                               Ledger::Grouping grouping) const override;
+    std::vector<Ledger::ListFlag> importList(const Ledger::ListImport& import,
+                                             const std::vector<ListedInvoice>& invoices,
+                                             const Ledger::AuditStamp& stamp) const override;
+    void listed(const QString& from, const QString& to,
+                const std::function<void(const ListedInvoice&)>& visit) const override;
+    std::vector<Ledger::ListImport> listImports(int limit) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
     std::unique_ptr<ArchiveReader> archiveReader() const override;

@@ -64,19 +64,6 @@ QString decoded(const QByteArray& bytes)
 
 } // namespace
 
-QString ListedInvoice::key() const
-{
-    return code + QLatin1Char('/') + number;
-}
-
-bool ListedInvoice::sound() const
-{
-    const auto fine = [](const QString& word) {
-        return word.isEmpty() || word == QStringLiteral("正常");
-    };
-    return fine(status) && fine(risk);
-}
-
 Result<InvoiceList> InvoiceList::read(const QString& fileName, const QByteArray& bytes)
 {
     return read(fileName, bytes, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/listed_invoice.h"
 #include "platform/result.h"
 
 #include <QByteArray>
@@ -13,24 +14,6 @@
 // sheet 发票基础信息 holds a row per invoice; its columns are found by their
 // headers, never by position, and the last row of totals (合计) is passed
 // over.
-struct ListedInvoice
-{
-    QString code;      // empty for a fully digital invoice
-    QString number;    // 数电发票号码 where the list gives one, else 发票号码
-    QString issueDate; // yyyyMMdd
-    QString sellerTaxnum, sellerName, buyerTaxnum;
-    QString amount, tax, total; // with two places; empty where the list gives none
-    QString status;             // 发票状态: 正常, 已作废, 已红冲, 部分红冲
-    QString risk;               // 发票风险等级: 正常, 异常凭证, 疑点发票
-    QString booking;            // 入账状态, where the list has the column
-
-    // The invoice's key as the register's: code and number.
-    QString key() const;
-    // Whether the list says it stands as issued: 正常 (or no word) in both
-    // its status and its risk level.
-    bool sound() const;
-};
-
 class InvoiceList
 {
 public:

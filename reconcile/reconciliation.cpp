@@ -31,6 +31,28 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const InvoiceList& list,
                                                         const Ledger& ledger, const QString& from,
                                                         const QString& to)
 {
+    return of(
+        [&list](const std::function<void(const ListedInvoice&)>& visit) {
+            for (const ListedInvoice& i : list.invoices())
+                visit(i);
+        },
+        ledger, from, to);
+}
+
+std::vector<Reconciliation::Finding> Reconciliation::ofKept(const Ledger& ledger,
+                                                            const QString& from, const QString& to)
+{
+    return of(
+        [&](const std::function<void(const ListedInvoice&)>& visit) {
+            ledger.listed(from, to, visit);
+        },
+        ledger, from, to);
+}
+
+std::vector<Reconciliation::Finding> Reconciliation::of(const ListSource& list,
+                                                        const Ledger& ledger, const QString& from,
+                                                        const QString& to)
+{
     const auto inPeriod = [&from, &to](const QString& day) {
         return (from.isEmpty() || day >= from) && (to.isEmpty() || day <= to);
     };
@@ -71,9 +93,9 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const InvoiceList& list,
         f.claimNo = c.claimNo;
         return f;
     };
-    for (const ListedInvoice& i : list.invoices()) {
+    list([&](const ListedInvoice& i) {
         if (!inPeriod(i.issueDate))
-            continue;
+            return;
         Finding f{Group::ReceivedNotClaimed,
                   i.code,
                   i.number,
@@ -92,7 +114,7 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const InvoiceList& list,
                 i.status != QStringLiteral("已作废") && i.status != QStringLiteral("已红冲");
             if (owed)
                 add(Group::ReceivedNotClaimed, f);
-            continue;
+            return;
         }
         Claim& claim = claims[at.value()];
         claim.listed = true;
@@ -101,7 +123,7 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const InvoiceList& list,
             add(Group::StatusDoubtful, f);
         if (!i.booking.isEmpty() && !booked(i.booking))
             add(Group::NotBooked, f);
-    }
+    });
     for (const Claim& c : claims)
         if (!c.listed)
             add(Group::ClaimedNotReceived,

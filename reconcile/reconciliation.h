@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The register's claims against the tax platform's list of the invoices
@@ -40,6 +41,14 @@ public:
     // never claimed is owed nothing and is not named. Throws LedgerError.
     static std::vector<Finding> of(const InvoiceList& list, const Ledger& ledger,
                                    const QString& from = QString(), const QString& to = QString());
+    // The same against the list the register keeps (Ledger::listed).
+    static std::vector<Finding> ofKept(const Ledger& ledger, const QString& from = QString(),
+                                       const QString& to = QString());
+    // The same for the listed invoices `list` hands its visitor, in any order
+    // (those outside the period included).
+    using ListSource = std::function<void(const std::function<void(const ListedInvoice&)>&)>;
+    static std::vector<Finding> of(const ListSource& list, const Ledger& ledger,
+                                   const QString& from, const QString& to);
 
     // Whether a list's 入账状态 says it is booked (已入账, with or without the tax).
     static bool booked(const QString& booking);

@@ -4,6 +4,7 @@
 #include "ledger/pg_connection.h"
 #include "ledger/schema.h"
 #include "platform/operator_identity.h"
+#include "reconcile/reconciliation.h"
 #include "support/postgres_cluster.h"
 #include "support/test_support.h"
 
@@ -124,6 +125,7 @@ private slots:
     void missingPaidSupplied();
     void claimNumbersAndCheckStates();
     void recheckKeepsAnswersAndLogsChanges();
+    void listKeptReplacedAndFlagged();
     void backupStoppedLeavesNothing();
     void interruptedWriteIsRolledBack();
     void changedOriginalRefused();
@@ -147,8 +149,8 @@ void TestLedger::init()
     m_folder = std::make_unique<testing_support::TempFolder>();
     if (onServer()) {
         PgConnection(m_serverUrl, 5).exec("drop table if exists FpMain");
-        for (const char* table :
-             {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "FpRecheck"})
+        for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
+                                  "FpRecheck", "FpListImport", "FpListed"})
             PgConnection(m_serverUrl, 5)
                 .exec(QStringLiteral("drop table if exists %1 cascade")
                           .arg(table)
@@ -570,8 +572,8 @@ void TestLedger::olderRegisterClimbsTheLadder()
 {
     // A register as the first copies of the program left it: FpMain alone,
     // no version recorded.
-    for (const char* table :
-         {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "FpRecheck"})
+    for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
+                              "FpRecheck", "FpListImport", "FpListed"})
         execute(QString::fromLatin1(onServer() ? "drop table %1 cascade" : "drop table %1")
                     .arg(QLatin1String(table))
                     .toUtf8()
@@ -1191,6 +1193,90 @@ void TestLedger::recheckKeepsAnswersAndLogsChanges()
     QCOMPARE(summary[0].count, qint64(3));
     QCOMPARE(summary[0].flagged, qint64(1));
     QCOMPARE(m_ledger->summarize(flagged, Ledger::Grouping::Claimant)[0].count, qint64(1));
+}
+
+// The platform's list as the register keeps it: a newer list's rows replace
+// the earlier's, the imports are recorded, a claim the list says is
+// reversed or voided takes that state once, and the reconciliation reads
+// the kept list as it reads the file.
+void TestLedger::listKeptReplacedAndFlagged()
+{
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    QVERIFY(m_ledger->insertClaimOnce(claim("", "24322000000489101797")).empty());
+    Ledger::Claim unchecked = claim("033001", "3");
+    unchecked.unchecked = Ledger::kUncheckedPrefix + QStringLiteral("无法连接核验服务");
+    QVERIFY(m_ledger->insertClaimOnce(unchecked).empty());
+    const auto listed = [](const char* code, const char* number, const char* date,
+                           const char* total, const char* status) {
+        ListedInvoice i;
+        i.code = QLatin1String(code);
+        i.number = QLatin1String(number);
+        i.issueDate = QLatin1String(date);
+        i.sellerName = QStringLiteral("示例销售有限公司");
+        i.total = QLatin1String(total);
+        i.status = QString::fromUtf8(status);
+        i.risk = QStringLiteral("正常");
+        i.booking = QStringLiteral("未入账");
+        return i;
+    };
+    const QString digest(64, QLatin1Char('0'));
+    // The first list: the claimed invoice 1 as it stands, an unclaimed one
+    // twice (the last row stands), and the fully digital one partly reversed.
+    auto flags =
+        m_ledger->importList(QStringLiteral("十二月.xlsx"), digest,
+                             {listed("033001", "1", "20210316", "100.00", "正常"),
+                              listed("033001", "2", "20210317", "1.00", "正常"),
+                              listed("033001", "2", "20210317", "113.00", "正常"),
+                              listed("", "24322000000489101797", "20210318", "565.00", "部分红冲"),
+                              listed("033001", "3", "20210319", "100.00", "已作废")});
+    QCOMPARE(flags.size(), size_t(2));
+    QCOMPARE(flags[0].number, QStringLiteral("24322000000489101797"));
+    QCOMPARE(flags[0].before, Ledger::kStateNormal);
+    QCOMPARE(flags[0].state, Ledger::kStateReversed);
+    QCOMPARE(flags[1].before, Ledger::kStateUnchecked);
+    QCOMPARE(flags[1].state, Ledger::kStateVoided);
+    const auto log = m_ledger->logOf("", "24322000000489101797");
+    QCOMPARE(log.back().action, Ledger::kRecheckAction);
+    QCOMPARE(log.back().newValues, QStringLiteral("核验状态：红冲"));
+    QCOMPARE(log.back().reason, QStringLiteral("发票清单：部分红冲"));
+    Ledger::SearchCriteria flagged = everything();
+    flagged.flaggedOnly = true;
+    QCOMPARE(m_ledger->search(flagged).size(), size_t(2));
+
+    // A newer list: invoice 1 reversed now, the rest as before; the claims
+    // already flagged are not flagged again.
+    flags =
+        m_ledger->importList(QStringLiteral("一月.xlsx"), QString(64, QLatin1Char('1')),
+                             {listed("033001", "1", "20210316", "100.00", "已红冲"),
+                              listed("", "24322000000489101797", "20210318", "565.00", "部分红冲"),
+                              listed("033001", "3", "20210319", "100.00", "已作废")});
+    QCOMPARE(flags.size(), size_t(1));
+    QCOMPARE(flags[0].number, QStringLiteral("1"));
+    QCOMPARE(m_ledger->logOf("", "24322000000489101797").size(), log.size());
+    QStringList kept;
+    m_ledger->listed(QStringLiteral("20210316"), QStringLiteral("20210318"),
+                     [&kept](const ListedInvoice& i) {
+                         kept << QStringList{i.key(), i.total, i.status, i.sellerName,
+                                             i.importedAt.isEmpty() ? "" : "at"}
+                                     .join('|');
+                     });
+    QCOMPARE(kept, (QStringList{"033001/1|100.00|已红冲|示例销售有限公司|at",
+                                "033001/2|113.00|正常|示例销售有限公司|at",
+                                "/24322000000489101797|565.00|部分红冲|示例销售有限公司|at"}));
+    const auto imports = m_ledger->listImports(10);
+    QCOMPARE(imports.size(), size_t(2));
+    QCOMPARE(imports[0].fileName, QStringLiteral("一月.xlsx"));
+    QCOMPARE(imports[0].rows, qint64(3));
+    QCOMPARE(imports[1].sha256, digest);
+    QCOMPARE(imports[1].rows, qint64(4)); // the invoice named twice, once
+
+    QStringList found;
+    for (const Reconciliation::Finding& f : Reconciliation::ofKept(*m_ledger))
+        found << Reconciliation::groupWord(f.group) + ' ' + f.code + '/' + f.number;
+    QCOMPARE(found,
+             (QStringList{"已收未报 033001/2", "状态异常 033001/1",
+                          "状态异常 /24322000000489101797", "状态异常 033001/3", "未入账 033001/1",
+                          "未入账 /24322000000489101797", "未入账 033001/3"}));
 }
 
 void TestLedger::claimNumbersAndCheckStates()

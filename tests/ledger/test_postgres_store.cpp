@@ -138,8 +138,8 @@ void TestPostgresStore::init()
     if (!m_cluster->ok())
         return;
     PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
-    for (const char* table :
-         {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "FpRecheck"})
+    for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
+                              "FpRecheck", "FpListImport", "FpListed"})
         PgConnection(m_cluster->url(), 5)
             .exec(QStringLiteral("drop table if exists %1 cascade")
                       .arg(table)
@@ -384,6 +384,14 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
         bytes += char(i % 256);
     const Ledger::OriginalFile original{QStringLiteral("发票.ofd"), bytes};
     QVERIFY(ledger().insertClaimOnce(claim("", "24322000000489101796"), &original).empty());
+    // The platform's list goes with them.
+    ListedInvoice listed;
+    listed.number = QStringLiteral("24322000000489101796");
+    listed.issueDate = QStringLiteral("20210316");
+    listed.total = QStringLiteral("100.00");
+    listed.status = QStringLiteral("正常");
+    listed.booking = QStringLiteral("已入账（扣税）");
+    ledger().importList(QStringLiteral("清单.xlsx"), QString(64, QLatin1Char('e')), {listed});
 
     const QString target = m_folder.file(QStringLiteral("originals.bak"));
     QVERIFY(ledger().backup(target).ok());
@@ -402,11 +410,23 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
     QCOMPARE(logged[1].reason, QStringLiteral("重复"));
     QCOMPARE(logged[1].role, QStringLiteral("kovira")); // the server's role, kept in the file
     QCOMPARE(Ledger(target).findOriginal("", "24322000000489101796")->bytes, bytes);
+    const auto keptList = [](const Ledger& l) {
+        QStringList kept;
+        l.listed({}, {}, [&kept](const ListedInvoice& i) {
+            kept << i.key() + '|' + i.total + '|' + i.booking + '|' + i.importedAt;
+        });
+        for (const Ledger::ListImport& i : l.listImports(5))
+            kept << i.fileName + '|' + i.sha256 + '|' + QString::number(i.rows) + '|' + i.at;
+        return kept;
+    };
+    const QStringList list = keptList(ledger());
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(keptList(Ledger(target)), list);
     int revokedRows = 0;
     Ledger(target).searchRevoked(kEverything, [&](const Ledger::SearchRow&) { ++revokedRows; });
     QCOMPARE(revokedRows, 2);
 
-    for (const char* table : {"FpMain", "FpFile", "FpRevoked", "FpLog"})
+    for (const char* table : {"FpMain", "FpFile", "FpRevoked", "FpLog", "FpListImport", "FpListed"})
         PgConnection(m_cluster->url(), 5)
             .exec(QStringLiteral("drop table %1").arg(table).toLatin1().constData());
     const auto report = RegisterCopy(m_cluster->url(), 5).importFrom(target);
@@ -417,6 +437,7 @@ void TestPostgresStore::originalsGoWithBackupAndImport()
     QCOMPARE(back->name, original.name);
     QCOMPARE(back->bytes, bytes);
     QCOMPARE(ledger().logOf("", "24322000000489101796").size(), size_t(5)); // none logged anew
+    QCOMPARE(keptList(ledger()), list);
     revokedRows = 0;
     ledger().searchRevoked(kEverything, [&](const Ledger::SearchRow&) { ++revokedRows; });
     QCOMPARE(revokedRows, 2);
@@ -445,7 +466,7 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     admin.exec("create role kovira_owner login");
     admin.exec("grant create on schema public to kovira_owner");
     for (const char* table : {"FpMain", "FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
-                              "FpRecheck", "KoviraSchema"})
+                              "FpRecheck", "FpListImport", "FpListed", "KoviraSchema"})
         admin.exec(
             QStringLiteral("drop table if exists %1 cascade").arg(table).toLatin1().constData());
     dropServerFunctions(admin);
@@ -528,6 +549,38 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QCOMPARE(rechecked.action, Ledger::kRecheckAction);
     QCOMPARE(rechecked.role, QStringLiteral("zhang"));
     QCOMPARE(rechecked.newValues, QStringLiteral("核验状态：红冲"));
+    // The platform's list: a supervisor's to import, through the owner's
+    // function, which checks each row and flags the claim it reverses.
+    ListedInvoice reversed;
+    reversed.code = QStringLiteral("033001");
+    reversed.number = QStringLiteral("1");
+    reversed.issueDate = QStringLiteral("20210316");
+    reversed.total = QStringLiteral("100.00");
+    reversed.status = QStringLiteral("已作废");
+    const QString digest(64, QLatin1Char('a'));
+    QVERIFY_EXCEPTION_THROWN(clerk.importList(QStringLiteral("l.xlsx"), digest, {reversed}),
+                             LedgerError);
+    QVERIFY(clerk.insertClaimOnce(claim("033001", "10")).empty());
+    reversed.number = QStringLiteral("10");
+    const auto listFlags = supervisor.importList(QStringLiteral("l.xlsx"), digest, {reversed});
+    QCOMPARE(listFlags.size(), size_t(1));
+    QCOMPARE(listFlags[0].before, Ledger::kStateNormal);
+    QCOMPARE(listFlags[0].state, Ledger::kStateVoided);
+    const auto voided = clerk.logOf("033001", "10").back();
+    QCOMPARE(voided.reason, QStringLiteral("发票清单：已作废"));
+    QCOMPARE(voided.role, QStringLiteral("li"));
+    QCOMPARE(clerk.listImports(5).at(0).rows, qint64(1));
+    ListedInvoice planted = reversed;
+    planted.number = QStringLiteral("12'; drop table FpMain; --");
+    QVERIFY_EXCEPTION_THROWN(supervisor.importList(QStringLiteral("l.xlsx"), digest, {planted}),
+                             LedgerError);
+    planted = reversed;
+    planted.total = QStringLiteral("1e9");
+    QVERIFY_EXCEPTION_THROWN(supervisor.importList(QStringLiteral("l.xlsx"), digest, {planted}),
+                             LedgerError);
+    QVERIFY_EXCEPTION_THROWN(supervisor.importList(QStringLiteral("l.xlsx"), "x", {reversed}),
+                             LedgerError);
+    QCOMPARE(admin.exec("select count(*) from FpListed").at(0).at(0), QStringLiteral("1"));
     // A clerk's claim through a doubt: the service's amount kept, the answer
     // logged by the server.
     Ledger::Claim doubted = claim("033001", "6");
@@ -587,6 +640,8 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "select kovira_correct_cost('033001', '9', '销售部', '差旅费')",
         "select kovira_claim_link((select id from FpMain where fpnum = '3'), "
         "'https://bcfp.shenzhen.chinatax.gov.cn/verify/scan?bill_num=3')",
+        "insert into FpListed(fpcode, fpnum, status) values('033001', '3', '正常')",
+        "update FpListed set status = '正常'", "delete from FpListImport",
         // The one writer of log rows: only the owner's triggers call it.
         "select kovira_write_log('撤销报销', '033001', '3', '', '', '')"};
     for (const char* user : {"zhang", "li"}) {
