@@ -179,6 +179,14 @@ void CriteriaPanel::clear(bool fromFirstDay)
     dateEditClainDateTo->setDate(today);
 }
 
+void CriteriaPanel::showInvoice(const QString& code, const QString& number)
+{
+    clear(true);
+    lineEditFpcode->setText(code);
+    lineEditFpnum->setText(number);
+    setPeriod(Period::All);
+}
+
 void CriteriaPanel::setPeriod(Period period)
 {
     const QDate today = m_today();

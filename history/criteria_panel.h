@@ -46,6 +46,9 @@ public:
     void clear(bool fromFirstDay);
     // 本月, 上月, 今年 (up to today) or 全部 under the claim dates; then the search.
     void setPeriod(Period period);
+    // The criteria emptied but for this invoice's code and number, every
+    // date; then the search.
+    void showInvoice(const QString& code, const QString& number);
 
 signals:
     void searchAsked();

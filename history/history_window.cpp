@@ -6,6 +6,7 @@
 #include "history/archive_package.h"
 #include "history/criteria_panel.h"
 #include "history/criteria_text.h"
+#include "history/reconcile_window.h"
 #include "history/result_model.h"
 #include "history/summary_window.h"
 #include "ledger/compact_date.h"
@@ -92,7 +93,7 @@ void InfoSqlWindow::resizeEvent(QResizeEvent* event)
     const int dy = std::max(0, height() - kDesigned.height());
     tableWidget->setGeometry(20, 130, 1060 + dx, 330 + dy);
     for (QPushButton* b : {logButton, revokeButton, correctButton, recheckButton, archiveButton,
-                           verifyButton, voucherButton})
+                           verifyButton, voucherButton, reconcileButton})
         b->move(b->x(), 465 + dy);
     labelTotals->move(20, 495 + dy);
     labelStatus->setGeometry(420, 495 + dy, 660 + dx, 25);
@@ -206,6 +207,10 @@ void InfoSqlWindow::init_ui()
     voucherButton->setToolTip(
         QStringLiteral("查询结果按报销单号生成记账凭证：金蝶 KIS 工作簿或用友 U8 文本"));
     connect(voucherButton, &QPushButton::clicked, this, &InfoSqlWindow::exportVouchers);
+    reconcileButton = lower("reconcile", QStringLiteral("对账"), voucherButton->x() + 100, 90);
+    reconcileButton->setToolTip(
+        QStringLiteral("开票日期范围内的报销记录与税务平台的发票清单逐张核对"));
+    connect(reconcileButton, &QPushButton::clicked, this, &InfoSqlWindow::showReconciliation);
 
     labelNoResult = new QLabel(QStringLiteral("没有找到匹配条件的记录"), central);
     labelNoResult->setObjectName(QStringLiteral("labelNoResult"));
@@ -390,6 +395,26 @@ void InfoSqlWindow::showSummary()
     if (!m_summary)
         m_summary = std::make_unique<SummaryWindow>(m_ledger, m_seams, this);
     m_summary->showFor(*criteria);
+}
+
+void InfoSqlWindow::showReconciliation()
+{
+    const auto criteria = this->criteria();
+    if (!criteria)
+        return;
+    if (!m_reconcile) {
+        m_reconcile = std::make_unique<ReconcileWindow>(m_ledger, m_seams, this);
+        connect(m_reconcile.get(), &ReconcileWindow::openClaim, this, &InfoSqlWindow::showClaim);
+    }
+    m_reconcile->showFor(*criteria);
+}
+
+void InfoSqlWindow::showClaim(const QString& code, const QString& number)
+{
+    raise();
+    activateWindow();
+    m_criteria->showInvoice(code, number); // asks for the search
+    tableWidget->setFocus();
 }
 
 void InfoSqlWindow::presssql()

@@ -23,6 +23,7 @@ class ActionRunner;
 class QPushButton;
 class QTableView;
 class CriteriaPanel;
+class ReconcileWindow;
 class SummaryWindow;
 class TextTable;
 
@@ -67,6 +68,8 @@ public:
     QString statusText() const;
     // The summary window, once 汇总 was pressed; null before.
     const SummaryWindow* summaryWindow() const { return m_summary.get(); }
+    // The reconciliation window, once 对账 was pressed; null before.
+    ReconcileWindow* reconcileWindow() const { return m_reconcile.get(); }
     static const QString kSelectFirst;
     static const QString kOneAtATime; // 撤销报销 with several rows selected
     // The sheet Ctrl+P prints: the company, the criteria of the rows shown,
@@ -116,6 +119,11 @@ public slots:
     // 导出凭证: the claims shown as vouchers (VoucherExport), as a 金蝶 KIS
     // workbook (.xlsx) or 用友 U8 text (.txt), chosen in the save dialog.
     void exportVouchers();
+    // 对账: the claims of the criteria's 开票日期 range against the tax
+    // platform's list the register keeps, in its own window.
+    void showReconciliation();
+    // The claim of this invoice, found: what Enter on a reconciled row asks.
+    void showClaim(const QString& code, const QString& number);
 
 public:
     // The rows printed at most; a larger result is printed in part and says so.
@@ -161,6 +169,7 @@ private:
     QPushButton* archiveButton = nullptr;      // object name "archive"
     QPushButton* verifyButton = nullptr;       // object name "verifyArchive"
     QPushButton* voucherButton = nullptr;      // object name "vouchers"
+    QPushButton* reconcileButton = nullptr;    // object name "reconcile"
     QCheckBox* showRevoked = nullptr;
     QPushButton* summaryButton = nullptr; // object name "summary"
     QLabel* labelNoResult = nullptr;
@@ -181,7 +190,8 @@ private:
     bool m_firstRows = false; // whether the running search has shown rows yet
     std::unique_ptr<BackgroundWork> m_search;
     std::optional<RecheckService> m_recheckService;
-    std::unique_ptr<ActionRunner> m_actions;  // 重新核验, 归档导出, 归档校验
-    std::unique_ptr<ClaimActions> m_claims;   // on the selected claim, and the vouchers
-    std::unique_ptr<SummaryWindow> m_summary; // made when first asked for
+    std::unique_ptr<ActionRunner> m_actions;      // 重新核验, 归档导出, 归档校验
+    std::unique_ptr<ClaimActions> m_claims;       // on the selected claim, and the vouchers
+    std::unique_ptr<SummaryWindow> m_summary;     // made when first asked for
+    std::unique_ptr<ReconcileWindow> m_reconcile; // made when first asked for
 };

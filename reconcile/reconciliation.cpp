@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <array>
+#include <optional>
 
 QString Reconciliation::groupWord(Group group)
 {
@@ -20,6 +21,49 @@ QString Reconciliation::groupWord(Group group)
         break;
     }
     return QStringLiteral("未入账");
+}
+
+namespace {
+
+// A plain amount ("113.00", "-5.5") in cents; nullopt for anything else.
+std::optional<qint64> centsOf(const QString& text)
+{
+    const auto plain = InvoiceData::withCents(text);
+    if (!plain)
+        return std::nullopt;
+    QString digits = *plain;
+    digits.remove(QLatin1Char('.'));
+    bool ok = false;
+    const qint64 cents = digits.toLongLong(&ok);
+    return ok ? std::optional<qint64>(cents) : std::nullopt;
+}
+
+} // namespace
+
+std::array<Reconciliation::Totals, 4> Reconciliation::totals(const std::vector<Finding>& findings)
+{
+    std::array<Totals, 4> all{};
+    for (const Finding& f : findings) {
+        Totals& t = all[size_t(f.group)];
+        ++t.count;
+        if (const auto amount = centsOf(f.amount))
+            t.amountCents += *amount;
+        else
+            ++t.unknown;
+        t.taxCents += centsOf(f.tax).value_or(0);
+    }
+    return all;
+}
+
+QString Reconciliation::totalsText(Group group, const Totals& totals)
+{
+    QString text = QStringLiteral("%1 %2 张，价税合计 %3 元")
+                       .arg(groupWord(group))
+                       .arg(totals.count)
+                       .arg(InvoiceData::centsText(totals.amountCents));
+    if (totals.unknown > 0)
+        text += QStringLiteral("，%1 张金额未知").arg(totals.unknown);
+    return text;
 }
 
 bool Reconciliation::booked(const QString& booking)
@@ -67,7 +111,7 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const ListSource& list,
     // The claims of the period, as much of each as a finding names, by invoice.
     struct Claim
     {
-        QString code, number, issueDate, amount, claimant, claimDate, claimNo;
+        QString code, number, issueDate, amount, tax, claimant, claimDate, claimNo;
         bool listed = false;
     };
     std::vector<Claim> claims;
@@ -75,9 +119,9 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const ListSource& list,
     ledger.search(period, [&](const Ledger::SearchRow& r) {
         const QString withTax = text(r, Ledger::kWithTaxColumn);
         const QString amount = withTax.isEmpty() ? text(r, 2) : withTax;
-        claims.push_back({text(r, 0), text(r, 1), text(r, 3),
-                          InvoiceData::withCents(amount).value_or(amount), text(r, 4), text(r, 5),
-                          text(r, Ledger::kClaimNoColumn)});
+        claims.push_back(
+            {text(r, 0), text(r, 1), text(r, 3), InvoiceData::withCents(amount).value_or(amount),
+             text(r, Ledger::kTaxColumn), text(r, 4), text(r, 5), text(r, Ledger::kClaimNoColumn)});
         claimed.insert(claims.back().code + QLatin1Char('/') + claims.back().number,
                        claims.size() - 1);
     });
@@ -102,6 +146,7 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const ListSource& list,
                   i.issueDate,
                   i.sellerName,
                   i.total,
+                  i.tax,
                   i.status,
                   i.risk,
                   i.booking,
@@ -128,8 +173,8 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const ListSource& list,
         if (!c.listed)
             add(Group::ClaimedNotReceived,
                 withClaim({Group::ClaimedNotReceived, c.code, c.number, c.issueDate, QString(),
-                           c.amount, QString(), QString(), QString(), QString(), QString(),
-                           QString()},
+                           c.amount, InvoiceData::withCents(c.tax).value_or(c.tax), QString(),
+                           QString(), QString(), QString(), QString(), QString()},
                           c));
     std::vector<Finding> all;
     for (auto& g : groups)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
         QString code, number, issueDate;
         QString seller;                       // the list's seller, where it is listed
         QString amount;                       // the list's total with tax, else the claim's amount
+        QString tax;                          // the list's tax, else the claim's where known
         QString status, risk, booking;        // as the list says them
         QString claimant, claimDate, claimNo; // the claim, where there is one
     };
@@ -49,6 +51,16 @@ public:
     using ListSource = std::function<void(const std::function<void(const ListedInvoice&)>&)>;
     static std::vector<Finding> of(const ListSource& list, const Ledger& ledger,
                                    const QString& from, const QString& to);
+
+    // A group's findings counted and their amounts and taxes added up, in
+    // cents; the findings with no plain amount counted apart.
+    struct Totals
+    {
+        qint64 count = 0, amountCents = 0, taxCents = 0, unknown = 0;
+    };
+    static std::array<Totals, 4> totals(const std::vector<Finding>& findings);
+    // "已收未报 1 张，价税合计 113.00 元" (and "，N 张金额未知" where some are).
+    static QString totalsText(Group group, const Totals& totals);
 
     // Whether a list's 入账状态 says it is booked (已入账, with or without the tax).
     static bool booked(const QString& booking);
