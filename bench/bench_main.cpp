@@ -16,6 +16,7 @@
 
 #include "history/archive_package.h"
 #include "history/history_window.h"
+#include "history/reconcile_window.h"
 #include "history/result_model.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger.h"
@@ -718,15 +719,46 @@ void reconcileFigures(const QString& folder)
                                           QStringLiteral("20261231"))
                            .size();
     });
+    // The list kept in the register, as 导入清单 keeps it, then the kept
+    // list reconciled; then the same in the window, the UI thread's longest gap.
+    const double keepMs = timeMs(1, [&] {
+        if (list)
+            ledger.importList(QStringLiteral("全量发票查询导出结果.xlsx"), QString(64, '0'),
+                              list->invoices());
+    });
+    list.reset();
+    size_t keptFindings = 0;
+    const double keptMs = timeMs(1, [&] {
+        keptFindings =
+            Reconciliation::ofKept(ledger, QStringLiteral("20260101"), QStringLiteral("20261231"))
+                .size();
+    });
     const double peak = peakResidentMb();
+    const UiSeams seams{[](const platform::NoticeRequest&) { return true; },
+                        [](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); },
+                        [](QWidget*, const FileDialogRequest&) { return QStringList(); },
+                        [] { return QDate::currentDate(); },
+                        [](const QString&) { return false; },
+                        [](QWidget*, const TextRequest&) { return std::optional<QString>(); }};
+    ReconcileWindow window(ledger, seams);
+    Ledger::SearchCriteria year = Ledger::SearchCriteria::everything();
+    year.issueFrom = QStringLiteral("20260101");
+    year.issueTo = QStringLiteral("20261231");
+    const double gap = longestGapMs([&] { window.showFor(year); }, [&] { return window.busy(); });
     figure(QStringLiteral("reconcile_list_100000_read"), readMs, "ms");
+    figure(QStringLiteral("reconcile_list_100000_kept"), keepMs, "ms");
     figure(QStringLiteral("reconcile_2026_against_1000000"), reconcileMs, "ms");
+    figure(QStringLiteral("reconcile_kept_2026_against_1000000"), keptMs, "ms");
     figure(QStringLiteral("reconcile_findings"), double(findings), "");
     figure(QStringLiteral("reconcile_peak"), peak, "MB");
-    goal(QStringLiteral("a list of 100,000 invoices read <= 3 s"),
-         written && list && list->invoices().size() == 100000 && readMs <= 3000);
-    goal(QStringLiteral("reconciled against 1,000,000 claims <= 2 s"), reconcileMs <= 2000);
+    figure(QStringLiteral("ui_gap_reconcile_window"), gap, "ms");
+    goal(QStringLiteral("a list of 100,000 invoices read and kept <= 3 s"),
+         written && keepMs > 0 && readMs + keepMs <= 3000);
+    goal(QStringLiteral("reconciled against 1,000,000 claims <= 2 s"),
+         reconcileMs <= 2000 && keptMs <= 2000 && keptFindings == findings);
     goal(QStringLiteral("reconciliation peak <= 300 MB"), peak <= 300);
+    goal(QStringLiteral("ui gap while 对账 reconciles 1,000,000 claims <= 100 ms"),
+         gap <= 100 && window.findings().size() == findings);
     QDir(work).removeRecursively();
 }
 

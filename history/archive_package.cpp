@@ -474,6 +474,23 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
                 for (const Ledger::LogEntry& e : entries)
                     log += logLine(e);
         });
+        // What the platform's list kept in the register says of the
+        // package's invoices, standing claims and revoked ones.
+        QByteArray listedCsv =
+            "\xEF\xBB\xBF" +
+            csvLine({QStringLiteral("发票代码"), QStringLiteral("发票号码"),
+                     QStringLiteral("开票日期"), QStringLiteral("销方识别号"),
+                     QStringLiteral("销方名称"), QStringLiteral("购方识别号"),
+                     QStringLiteral("金额"), QStringLiteral("税额"), Ledger::kWithTaxCaption,
+                     QStringLiteral("发票状态"), QStringLiteral("发票风险等级"),
+                     QStringLiteral("入账状态"), QStringLiteral("导入时间")});
+        ledger.listed(QString(), QString(), [&](const ListedInvoice& i) {
+            if (logged.count(i.key()) != 0)
+                listedCsv += csvLine({i.code, i.number, i.issueDate, i.sellerTaxnum, i.sellerName,
+                                      i.buyerTaxnum, i.amount, i.tax, i.total, i.status, i.risk,
+                                      i.booking, i.importedAt},
+                                     {6, 7, 8});
+        });
         const QString workbook = scratch.filePath(QStringLiteral("index.xlsx"));
         const Result<void> written =
             XlsxWriter::save(workbook, kIndexColumns, table, XlsxWriter::kSheetRows, kMemberTime);
@@ -485,7 +502,8 @@ Result<int> ArchivePackage::write(const Ledger& ledger, const Ledger::SearchCrit
         listsBytes = {{QLatin1String(kIndex), index},
                       {QStringLiteral("index.xlsx"), sheet.readAll()},
                       {QStringLiteral("log.csv"), log},
-                      {QStringLiteral("revoked.csv"), revoked}};
+                      {QStringLiteral("revoked.csv"), revoked},
+                      {QStringLiteral("list.csv"), listedCsv}};
     } catch (const LedgerError& e) {
         return Result<int>::failure(e.message() == Ledger::kCopyCancelled ? e.message()
                                                                           : e.noticeText());
@@ -652,7 +670,8 @@ namespace {
 bool isPackageList(const QString& name)
 {
     return name == QLatin1String(kIndex) || name == QLatin1String("index.xlsx") ||
-           name == QLatin1String("log.csv") || name == QLatin1String("revoked.csv");
+           name == QLatin1String("log.csv") || name == QLatin1String("revoked.csv") ||
+           name == QLatin1String("list.csv");
 }
 
 // What a member is when it is no plain file: a symbolic link, or a folder

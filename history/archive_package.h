@@ -11,7 +11,8 @@
 // checked without the register: each claim's kept file under
 // <claim date>/<code or ->_<number>.<extension of its content>, the index of
 // the claims (index.csv, UTF-8), the log of those claims (log.csv) and the
-// revoked claims the criteria match (revoked.csv), and manifest.json naming
+// revoked claims the criteria match (revoked.csv), what the tax platform's
+// list kept in the register says of those invoices (list.csv), and manifest.json naming
 // the program, the register, the criteria, when and by whom it was made,
 // the count, the total and every member's size and SHA-256, whose own
 // SHA-256 is in manifest.sha256. Members are stored uncompressed, with a

@@ -179,28 +179,28 @@ void ReconcileWindow::refresh()
         return;
     setBusy(true);
     labelStatus->setText(QStringLiteral("正在对账……"));
-    using Read = std::pair<std::vector<Reconciliation::Finding>, std::vector<Ledger::ListImport>>;
     const Ledger ledger = m_ledger;
     const QString from = m_from;
     const QString to = m_to;
     m_work->run<Read>(
         [ledger, from, to](const BackgroundWork::Job&) {
-            return Read{Reconciliation::ofKept(ledger, from, to), ledger.listImports(1)};
+            Read read{Reconciliation::ofKept(ledger, from, to), {}, ledger.listImports(1)};
+            read.totals = Reconciliation::totals(read.findings);
+            return read;
         },
-        [this](Read read) { shownFindings(std::move(read.first), std::move(read.second)); });
+        [this](Read read) { shownFindings(std::move(read)); });
 }
 
-void ReconcileWindow::shownFindings(std::vector<Reconciliation::Finding> findings,
-                                    std::vector<Ledger::ListImport> imports)
+void ReconcileWindow::shownFindings(Read read)
 {
     setBusy(false);
-    m_findings = std::move(findings);
-    labelList->setText(imports.empty() ? kNoList : importText(imports.front()));
-    const auto totals = Reconciliation::totals(m_findings);
+    m_findings = std::move(read.findings);
+    m_totals = read.totals;
+    labelList->setText(read.imports.empty() ? kNoList : importText(read.imports.front()));
     for (int i = 0; i < groups->count(); ++i)
         groups->setTabText(i, QStringLiteral("%1 %2")
                                   .arg(Reconciliation::groupWord(kGroups[i]))
-                                  .arg(totals[size_t(kGroups[i])].count));
+                                  .arg(m_totals[size_t(kGroups[i])].count));
     labelStatus->clear();
     showGroup(groups->currentIndex());
 }
@@ -215,8 +215,7 @@ void ReconcileWindow::showGroup(int index)
     findingsTable->horizontalHeader()->setStretchLastSection(true);
     if (model->rows() > 0)
         findingsTable->selectRow(0);
-    labelTotals->setText(
-        Reconciliation::totalsText(g, Reconciliation::totals(m_findings)[size_t(g)]));
+    labelTotals->setText(Reconciliation::totalsText(g, m_totals[size_t(g)]));
 }
 
 bool ReconcileWindow::eventFilter(QObject* watched, QEvent* event)

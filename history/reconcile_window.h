@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -70,8 +71,13 @@ protected:
 
 private:
     void init_ui();
-    void shownFindings(std::vector<Reconciliation::Finding> findings,
-                       std::vector<Ledger::ListImport> imports);
+    struct Read
+    {
+        std::vector<Reconciliation::Finding> findings;
+        std::array<Reconciliation::Totals, 4> totals;
+        std::vector<Ledger::ListImport> imports;
+    };
+    void shownFindings(Read read);
     void setBusy(bool busy);
 
     QLabel* labelPeriod = nullptr;
@@ -89,6 +95,7 @@ private:
     UiSeams m_seams;
     QString m_from, m_to; // the issue dates reconciled, yyyyMMdd
     std::vector<Reconciliation::Finding> m_findings;
+    std::array<Reconciliation::Totals, 4> m_totals{};
     bool m_reading = false;
     std::unique_ptr<ActionRunner> m_actions; // 导入清单
     std::unique_ptr<BackgroundWork> m_work;  // the reconciliation; last: goes first

@@ -1087,6 +1087,9 @@ std::vector<Ledger::ListFlag> SqliteStore::importList(const Ledger::ListImport& 
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     db.setBusyTimeout(kClaimWaitMs);
+    // A year's list touches its index's pages all over: held in memory
+    // until the commit, not spilled to the journal on the way.
+    db.exec("pragma cache_size = -65536");
     WriteTransaction transaction(db);
     SqliteStatement keep(
         db, "insert into FpListed(fpcode, fpnum, kpdate, sellertaxnum, sellername, buyertaxnum, "

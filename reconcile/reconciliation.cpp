@@ -25,17 +25,42 @@ QString Reconciliation::groupWord(Group group)
 
 namespace {
 
-// A plain amount ("113.00", "-5.5") in cents; nullopt for anything else.
+// A plain amount ("113.00", "-5.5", "20000") in cents; nullopt for
+// anything else. Read by hand: a year's findings are added up at once.
 std::optional<qint64> centsOf(const QString& text)
 {
-    const auto plain = InvoiceData::withCents(text);
-    if (!plain)
+    int at = 0;
+    const int size = text.size();
+    const bool negative = size > 0 && text[0] == QLatin1Char('-');
+    if (negative)
+        ++at;
+    qint64 whole = 0;
+    int digits = 0;
+    for (; at < size && text[at].isDigit() && text[at].unicode() < 0x80; ++at, ++digits) {
+        if (digits >= 13)
+            return std::nullopt;
+        whole = whole * 10 + (text[at].unicode() - '0');
+    }
+    if (digits == 0)
         return std::nullopt;
-    QString digits = *plain;
-    digits.remove(QLatin1Char('.'));
-    bool ok = false;
-    const qint64 cents = digits.toLongLong(&ok);
-    return ok ? std::optional<qint64>(cents) : std::nullopt;
+    qint64 cents = 0;
+    if (at < size && text[at] == QLatin1Char('.')) {
+        ++at;
+        int places = 0;
+        for (; at < size && text[at].isDigit() && text[at].unicode() < 0x80; ++at, ++places) {
+            if (places >= 2)
+                return std::nullopt;
+            cents = cents * 10 + (text[at].unicode() - '0');
+        }
+        if (places == 0)
+            return std::nullopt;
+        if (places == 1)
+            cents *= 10;
+    }
+    if (at != size)
+        return std::nullopt;
+    const qint64 value = whole * 100 + cents;
+    return negative ? -value : value;
 }
 
 } // namespace

@@ -58,6 +58,8 @@ public:
     {
         return m_xml.attributes().value(QLatin1String(name)).toString();
     }
+    // The element's attributes, read once for several.
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
     // The text of the element just started, to its end.
     QString text()
     {
@@ -117,7 +119,12 @@ Result<std::vector<QStringList>> sheetRows(const QByteArray& xml, const QStringL
     QStringList row;
     int rowNumber = 0;
     int column = 0;
-    QString type;
+    enum class CellType
+    {
+        Shared,
+        Boolean,
+        Other
+    } type = CellType::Other;
     QString value;
     bool inCell = false;
     while (r.next()) {
@@ -130,21 +137,25 @@ Result<std::vector<QStringList>> sheetRows(const QByteArray& xml, const QStringL
                 return R::failure(QStringLiteral("工作表超过 %1 行").arg(limits.maxRows));
         } else if (r.starts("c")) {
             inCell = true;
-            const int at = columnOf(r.attribute("r"));
+            const QXmlStreamAttributes attributes = r.attributes();
+            const int at = columnOf(attributes.value(QLatin1String("r")));
             column = at >= 0 ? at : row.size();
             if (column >= limits.maxColumns)
                 return R::failure(QStringLiteral("工作表超过 %1 列").arg(limits.maxColumns));
-            type = r.attribute("t");
+            const QStringRef t = attributes.value(QLatin1String("t"));
+            type = t == QLatin1String("s")   ? CellType::Shared
+                   : t == QLatin1String("b") ? CellType::Boolean
+                                             : CellType::Other;
             value.clear();
         } else if (inCell && (r.starts("v") || r.starts("is"))) {
             value = r.text();
         } else if (r.ends("c")) {
             inCell = false;
-            if (type == QLatin1String("s")) {
+            if (type == CellType::Shared) {
                 bool ok = false;
                 const int index = value.toInt(&ok);
                 value = ok && index >= 0 && index < shared.size() ? shared[index] : QString();
-            } else if (type == QLatin1String("b")) {
+            } else if (type == CellType::Boolean) {
                 value =
                     value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             }
@@ -165,6 +176,11 @@ Result<std::vector<QStringList>> sheetRows(const QByteArray& xml, const QStringL
 } // namespace
 
 int columnOf(const QString& reference)
+{
+    return columnOf(QStringView(reference));
+}
+
+int columnOf(QStringView reference)
 {
     int column = 0;
     int letters = 0;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
@@ -35,5 +36,6 @@ Result<std::vector<Sheet>> read(const QByteArray& bytes, const Limits& limits = 
 
 // The column index of a cell reference ("C5" gives 2); -1 for none.
 int columnOf(const QString& reference);
+int columnOf(QStringView reference);
 
 } // namespace xlsx_reader

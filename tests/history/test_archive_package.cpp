@@ -213,6 +213,18 @@ void TestArchivePackage::init()
     QVERIFY(m_ledger->insertClaimOnce(booked).empty());
     QCOMPARE(m_ledger->revokeClaim("033001", "00000002", QStringLiteral("重复")), 1);
     QCOMPARE(m_ledger->correctClaim("033001", "00000001", {"张三", "李四", "已改"}), 1);
+    // The platform's list: one of the package's invoices reversed, and one
+    // the package does not hold.
+    ListedInvoice reversed;
+    reversed.number = kFirst;
+    reversed.issueDate = QStringLiteral("20241205");
+    reversed.total = QStringLiteral("20000.00");
+    reversed.status = QStringLiteral("已红冲");
+    ListedInvoice other = reversed;
+    other.number = QStringLiteral("24322000000489109999");
+    other.status = QStringLiteral("正常");
+    m_ledger->importList(QStringLiteral("清单.xlsx"), QString(64, QLatin1Char('c')),
+                         {reversed, other});
 }
 
 QString TestArchivePackage::exported(const QString& name)
@@ -237,7 +249,7 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
         (QStringList{"20261110/-_24322000000489101796.xml", "20261110/-_24322000000489101797.xml",
                      "20261110/033001900211_12345671.pdf", "20261110/033001900211_12345672.ofd",
                      "20261110/033001900211_12345673.png", "index.csv", "index.xlsx", "log.csv",
-                     "revoked.csv", "manifest.json", "manifest.sha256"}));
+                     "revoked.csv", "list.csv", "manifest.json", "manifest.sha256"}));
     QVERIFY(member(path, "index.csv").startsWith("\xEF\xBB\xBF")); // UTF-8, as a spreadsheet sees
     const QString index = QString::fromUtf8(member(path, "index.csv"));
     QVERIFY2(index.contains(QStringLiteral("\"033001\",\"00000001\"")), qPrintable(index));
@@ -267,6 +279,13 @@ void TestArchivePackage::exportHoldsTheClaimsAndVerifies()
             revoked[1].endsWith(QStringLiteral(",\"重复\",\"\",\"\",\"销售部\",\"业务招待费\"")),
         qPrintable(revoked[1]));
     QVERIFY(log.contains(QStringLiteral("撤销报销")));
+    // What the list says of the package's invoices, and nothing of others.
+    const QStringList listed = QString::fromUtf8(member(path, "list.csv"))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(listed.size(), 2);
+    QVERIFY2(listed[1].startsWith(QStringLiteral("\"\",\"") + kFirst) &&
+                 listed[1].contains(QStringLiteral(",20000.00,\"已红冲\"")),
+             qPrintable(listed[1]));
     const QByteArray manifest = member(path, "manifest.json");
     QVERIFY(manifest.contains("\"claims\": 6"));
     QVERIFY(manifest.contains("\"total\": \"40400.00\""));
@@ -300,6 +319,9 @@ void TestArchivePackage::tamperingIsNamed_data()
     changed[changed.size() - 3] = 'X';
     QTest::newRow("one byte changed") << original << changed << original + "：SHA-256 不符";
     QTest::newRow("an original missing") << original << QByteArray() << original + "：缺失";
+    QTest::newRow("the list's row changed")
+        << "list.csv" << QByteArray("\xEF\xBB\xBF\"发票号码\"\r\n")
+        << "list.csv：大小不符（清单 301，实际 19）";
     QTest::newRow("an extra file")
         << "20261110/extra.pdf" << QByteArray("%PDF-1.7") << "20261110/extra.pdf：清单中没有此文件";
     QTest::newRow("the manifest changed")

@@ -84,6 +84,8 @@ private slots:
     void notAList_data();
     void notAList();
     void findingsByGroup();
+    void groupsAddedUp_data();
+    void groupsAddedUp();
     void toolPrintsTheFindings();
 
 private:
@@ -225,6 +227,39 @@ void TestReconciliation::findingsByGroup()
                           "未入账 /24322000000489101798 1130.00 张三"}));
     QCOMPARE(words("20261201", "20261202"),
              (QStringList{"已收未报 033001900211/10000002 113.00 "}));
+}
+
+void TestReconciliation::groupsAddedUp_data()
+{
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("to the cent") << QStringList{"113.00", "0.5", "20000"}
+                                 << "已收未报 3 张，价税合计 20113.50 元";
+    QTest::newRow("a reversal's negative total")
+        << QStringList{"565.00", "-565.00", "-0.01"} << "已收未报 3 张，价税合计 -0.01 元";
+    QTest::newRow("amounts that are none")
+        << QStringList{"1.00", "", "abc", "1.005", "1e3", "12345678901234.00", "１.00"}
+        << "已收未报 7 张，价税合计 1.00 元，6 张金额未知";
+}
+
+// A group's count and sums, exact in cents, whatever amounts it holds.
+void TestReconciliation::groupsAddedUp()
+{
+    QFETCH(QStringList, amounts);
+    QFETCH(QString, said);
+    std::vector<Reconciliation::Finding> findings;
+    for (const QString& a : amounts) {
+        Reconciliation::Finding f{};
+        f.group = Reconciliation::Group::ReceivedNotClaimed;
+        f.amount = a;
+        f.tax = QStringLiteral("0.13");
+        findings.push_back(f);
+    }
+    const auto totals = Reconciliation::totals(findings);
+    QCOMPARE(Reconciliation::totalsText(Reconciliation::Group::ReceivedNotClaimed, totals[0]),
+             said);
+    QCOMPARE(totals[0].taxCents, qint64(13 * amounts.size()));
+    QCOMPARE(totals[1].count, qint64(0));
 }
 
 // kovira-reconcile prints the same findings and says by its exit status
