@@ -247,15 +247,16 @@ void ReconcileWindow::importList()
     if (chosen.isEmpty())
         return;
     const Ledger ledger = m_ledger;
-    const QString path = chosen.first();
     importButton->setEnabled(false);
-    m_actions->start(
-        {QStringLiteral("导入清单"), QStringLiteral("正在导入发票清单……"), QString(), 0,
-         [ledger, path](const LongAction::Control&) { return importFile(ledger, path); }},
-        [this](const QStringList&) {
-            importButton->setEnabled(true);
-            refresh();
-        });
+    m_actions->start({QStringLiteral("导入清单"), QStringLiteral("正在导入发票清单……"), QString(),
+                      0,
+                      [ledger, path = chosen.first()](const LongAction::Control&) {
+                          return importFile(ledger, path);
+                      }},
+                     [this](const QStringList&) {
+                         importButton->setEnabled(true);
+                         refresh();
+                     });
 }
 
 void ReconcileWindow::exportFindings()
