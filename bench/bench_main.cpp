@@ -740,7 +740,7 @@ void reconcileFigures(const QString& folder)
                         [] { return QDate::currentDate(); },
                         [](const QString&) { return false; },
                         [](QWidget*, const TextRequest&) { return std::optional<QString>(); }};
-    ReconcileWindow window(ledger, seams);
+    ReconcileWindow window(ledger, seams, QString());
     Ledger::SearchCriteria year = Ledger::SearchCriteria::everything();
     year.issueFrom = QStringLiteral("20260101");
     year.issueTo = QStringLiteral("20261231");

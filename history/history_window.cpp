@@ -403,7 +403,8 @@ void InfoSqlWindow::showReconciliation()
     if (!criteria)
         return;
     if (!m_reconcile) {
-        m_reconcile = std::make_unique<ReconcileWindow>(m_ledger, m_seams, this);
+        m_reconcile = std::make_unique<ReconcileWindow>(
+            m_ledger, m_seams, m_recheckService ? m_recheckService->taxnum : QString(), this);
         connect(m_reconcile.get(), &ReconcileWindow::openClaim, this, &InfoSqlWindow::showClaim);
     }
     m_reconcile->showFor(*criteria);

@@ -37,7 +37,8 @@ class InfoSqlWindow final : public QMainWindow
     Q_OBJECT
 
 public:
-    // What 重新核验 asks: the check service and the company's taxpayer number.
+    // What 重新核验 asks: the check service and the company's taxpayer number
+    // (which 对账 also takes, to know the company's invoices in the list).
     struct RecheckService
     {
         OnlineCheck check;

@@ -64,8 +64,9 @@ QStringList importFile(const Ledger& ledger, const QString& path)
 
 const QString ReconcileWindow::kNoList = QStringLiteral("尚未导入发票清单");
 
-ReconcileWindow::ReconcileWindow(Ledger ledger, UiSeams seams, QWidget* owner)
-    : QDialog(owner), m_ledger(std::move(ledger)), m_seams(std::move(seams))
+ReconcileWindow::ReconcileWindow(Ledger ledger, UiSeams seams, QString buyer, QWidget* owner)
+    : QDialog(owner), m_ledger(std::move(ledger)), m_seams(std::move(seams)),
+      m_buyer(std::move(buyer))
 {
     init_ui();
     m_actions = std::make_unique<ActionRunner>(
@@ -182,9 +183,10 @@ void ReconcileWindow::refresh()
     const Ledger ledger = m_ledger;
     const QString from = m_from;
     const QString to = m_to;
+    const QString buyer = m_buyer;
     m_work->run<Read>(
-        [ledger, from, to](const BackgroundWork::Job&) {
-            Read read{Reconciliation::ofKept(ledger, from, to), {}, ledger.listImports(1)};
+        [ledger, from, to, buyer](const BackgroundWork::Job&) {
+            Read read{Reconciliation::ofKept(ledger, from, to, buyer), {}, ledger.listImports(1)};
             read.totals = Reconciliation::totals(read.findings);
             return read;
         },

@@ -31,7 +31,8 @@ class ReconcileWindow final : public QDialog
     Q_OBJECT
 
 public:
-    ReconcileWindow(Ledger ledger, UiSeams seams, QWidget* owner = nullptr);
+    // `buyer`: the company's taxpayer number, where the settings name it (Reconciliation::of).
+    ReconcileWindow(Ledger ledger, UiSeams seams, QString buyer, QWidget* owner = nullptr);
     ~ReconcileWindow() override;
 
     // Reconciles the invoices issued in the criteria's 开票日期 range and
@@ -93,6 +94,7 @@ private:
 
     Ledger m_ledger;
     UiSeams m_seams;
+    QString m_buyer;
     QString m_from, m_to; // the issue dates reconciled, yyyyMMdd
     std::vector<Reconciliation::Finding> m_findings;
     std::array<Reconciliation::Totals, 4> m_totals{};

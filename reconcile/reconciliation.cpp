@@ -98,29 +98,30 @@ bool Reconciliation::booked(const QString& booking)
 
 std::vector<Reconciliation::Finding> Reconciliation::of(const InvoiceList& list,
                                                         const Ledger& ledger, const QString& from,
-                                                        const QString& to)
+                                                        const QString& to, const QString& buyer)
 {
     return of(
         [&list](const std::function<void(const ListedInvoice&)>& visit) {
             for (const ListedInvoice& i : list.invoices())
                 visit(i);
         },
-        ledger, from, to);
+        ledger, from, to, buyer);
 }
 
 std::vector<Reconciliation::Finding> Reconciliation::ofKept(const Ledger& ledger,
-                                                            const QString& from, const QString& to)
+                                                            const QString& from, const QString& to,
+                                                            const QString& buyer)
 {
     return of(
         [&](const std::function<void(const ListedInvoice&)>& visit) {
             ledger.listed(from, to, visit);
         },
-        ledger, from, to);
+        ledger, from, to, buyer);
 }
 
 std::vector<Reconciliation::Finding> Reconciliation::of(const ListSource& list,
                                                         const Ledger& ledger, const QString& from,
-                                                        const QString& to)
+                                                        const QString& to, const QString& buyer)
 {
     const auto inPeriod = [&from, &to](const QString& day) {
         return (from.isEmpty() || day >= from) && (to.isEmpty() || day <= to);
@@ -162,8 +163,13 @@ std::vector<Reconciliation::Finding> Reconciliation::of(const ListSource& list,
         f.claimNo = c.claimNo;
         return f;
     };
+    const QString ours = buyer.trimmed();
     list([&](const ListedInvoice& i) {
         if (!inPeriod(i.issueDate))
+            return;
+        // Another company's invoice in the list was not received by this one.
+        if (!ours.isEmpty() && !i.buyerTaxnum.trimmed().isEmpty() &&
+            i.buyerTaxnum.trimmed().compare(ours, Qt::CaseInsensitive) != 0)
             return;
         Finding f{Group::ReceivedNotClaimed,
                   i.code,

@@ -40,17 +40,23 @@ public:
     // The findings for the invoices issued from `from` to `to` (yyyyMMdd,
     // inclusive; empty: no bound), group by group, each in the list's or the
     // register's order. An invoice the list marks 已作废 or 已红冲 that was
-    // never claimed is owed nothing and is not named. Throws LedgerError.
+    // never claimed is owed nothing and is not named. Where `buyer` (the
+    // company's taxpayer number) is given, a listed invoice whose 购方识别号
+    // names another buyer was not received by the company: its claim is
+    // 已报未收, and unclaimed it is not named. Throws LedgerError.
     static std::vector<Finding> of(const InvoiceList& list, const Ledger& ledger,
-                                   const QString& from = QString(), const QString& to = QString());
+                                   const QString& from = QString(), const QString& to = QString(),
+                                   const QString& buyer = QString());
     // The same against the list the register keeps (Ledger::listed).
     static std::vector<Finding> ofKept(const Ledger& ledger, const QString& from = QString(),
-                                       const QString& to = QString());
+                                       const QString& to = QString(),
+                                       const QString& buyer = QString());
     // The same for the listed invoices `list` hands its visitor, in any order
     // (those outside the period included).
     using ListSource = std::function<void(const std::function<void(const ListedInvoice&)>&)>;
     static std::vector<Finding> of(const ListSource& list, const Ledger& ledger,
-                                   const QString& from, const QString& to);
+                                   const QString& from, const QString& to,
+                                   const QString& buyer = QString());
 
     // A group's findings counted and their amounts and taxes added up, in
     // cents; the findings with no plain amount counted apart.

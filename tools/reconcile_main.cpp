@@ -6,7 +6,11 @@
 // the invoice's code (or -) and number, the amount — then a summary. Exit
 // status: 0 nothing found, 1 findings, 2 a failure (arguments, the list, the
 // register). The register is read as it is, never brought up the schema ladder.
+// An invoice the list names for another buyer (its 购方识别号 not the
+// company's, as the working folder's settings name it) is not the company's.
+#include "app/company_profile.h"
 #include "ledger/ledger_error.h"
+#include "platform/paths.h"
 #include "reconcile/invoice_list.h"
 #include "reconcile/reconciliation.h"
 #include "tools/command_line.h"
@@ -37,9 +41,11 @@ int main(int argc, char** argv)
     const Result<InvoiceList> list = InvoiceList::load(args[1]);
     if (!list)
         return CommandLine::failed(list.error());
+    // The company's own invoices only: its taxpayer number, as the program's settings name it.
+    const CompanyProfile company = CompanyProfile::load(paths::userIni());
     try {
         const Ledger ledger = register_argument::openAsIs(args[0]);
-        const auto findings = Reconciliation::of(*list, ledger, from, to);
+        const auto findings = Reconciliation::of(*list, ledger, from, to, company.taxnum);
         std::array<int, 4> counts{};
         for (const Reconciliation::Finding& f : findings) {
             ++counts[size_t(f.group)];

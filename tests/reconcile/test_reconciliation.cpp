@@ -40,26 +40,36 @@ std::vector<ListRow> listRows()
                        text("正常"),
                        text(booking)};
     };
-    return {{text("发票代码"), text("发票号码"), text("数电发票号码"), text("销方识别号"),
-             text("销方名称"), text("购方识别号"), text("开票日期"), text("金额"), text("税额"),
-             text("价税合计"), text("发票状态"), text("发票风险等级"), text("入账状态")},
-            // Claimed and booked: nothing to say.
-            row("", "", "24322000000489101796", text("2026-12-01"), number("17699.12"),
-                number("2300.88"), number("20000"), "正常", "已入账（扣税）"),
-            // Received, never claimed.
-            row("033001900211", "10000002", "", text("2026-12-02 10:11:12"), text("100.00"),
-                text("13.00"), text("113.00"), "正常", "未入账"),
-            // Claimed, then reversed by its seller; not booked.
-            row("", "", "24322000000489101797", number("46359"), text("500"), text("65"),
-                text("565"), "已红冲", "未入账"),
-            // Claimed, not yet booked.
-            row("", "", "24322000000489101798", text("2026-12-04"), number("1000"), number("130"),
-                number("1130.0000000001"), "正常", "未入账"),
-            // Voided before anyone claimed it: owed nothing.
-            row("", "", "24322000000489101799", text("2026-12-05"), number("10"), number("1.3"),
-                number("11.3"), "已作废", "未入账"),
-            {text("合计"), text(""), text(""), text(""), text(""), text(""), text(""),
-             number("19309.12"), number("2510.18"), number("21819.3")}};
+    std::vector<ListRow> rows{
+        {text("发票代码"), text("发票号码"), text("数电发票号码"), text("销方识别号"),
+         text("销方名称"), text("购方识别号"), text("开票日期"), text("金额"), text("税额"),
+         text("价税合计"), text("发票状态"), text("发票风险等级"), text("入账状态")},
+        // Claimed and booked: nothing to say.
+        row("", "", "24322000000489101796", text("2026-12-01"), number("17699.12"),
+            number("2300.88"), number("20000"), "正常", "已入账（扣税）"),
+        // Received, never claimed.
+        row("033001900211", "10000002", "", text("2026-12-02 10:11:12"), text("100.00"),
+            text("13.00"), text("113.00"), "正常", "未入账"),
+        // Claimed, then reversed by its seller; not booked.
+        row("", "", "24322000000489101797", number("46359"), text("500"), text("65"), text("565"),
+            "已红冲", "未入账"),
+        // Claimed, not yet booked.
+        row("", "", "24322000000489101798", text("2026-12-04"), number("1000"), number("130"),
+            number("1130.0000000001"), "正常", "未入账"),
+        // Voided before anyone claimed it: owed nothing.
+        row("", "", "24322000000489101799", text("2026-12-05"), number("10"), number("1.3"),
+            number("11.3"), "已作废", "未入账"),
+        {text("合计"), text(""), text(""), text(""), text(""), text(""), text(""),
+         number("19309.12"), number("2510.18"), number("21819.3")}};
+    // Two of another buyer's invoices the list also names: one claimed here
+    // (not the company's: claimed, not received), one nobody claimed.
+    for (const char* number : {"10000009", "10000010"}) {
+        ListRow other = rows[2];
+        other[1] = text(QLatin1String(number));
+        other[5] = text("91110000000000002B");
+        rows.insert(rows.end() - 1, other);
+    }
+    return rows;
 }
 
 // The goods lines' sheet, before the invoices' in the workbook: the list is
@@ -168,8 +178,12 @@ void TestReconciliation::listReadInEveryForm()
                      "033001900211/10000002|20261202|100.00|13.00|113.00|正常|未入账",
                      "/24322000000489101797|20261203|500.00|65.00|565.00|已红冲|未入账",
                      "/24322000000489101798|20261204|1000.00|130.00|1130.00|正常|未入账",
-                     "/24322000000489101799|20261205|10.00|1.30|11.30|已作废|未入账"}));
+                     "/24322000000489101799|20261205|10.00|1.30|11.30|已作废|未入账",
+                     "033001900211/10000009|20261202|100.00|13.00|113.00|正常|未入账",
+                     "033001900211/10000010|20261202|100.00|13.00|113.00|正常|未入账"}));
     QCOMPARE(list->invoices().front().sellerName, QStringLiteral("示例销售有限公司"));
+    QCOMPARE(list->invoices().front().buyerTaxnum, kOurs);
+    QCOMPARE(list->invoices().back().buyerTaxnum, QStringLiteral("91110000000000002B"));
 }
 
 void TestReconciliation::notAList_data()
@@ -214,7 +228,8 @@ void TestReconciliation::findingsByGroup()
     QVERIFY(list.ok());
     const auto words = [this, &list](const QString& from, const QString& to) {
         QStringList got;
-        for (const Reconciliation::Finding& f : Reconciliation::of(*list, *m_ledger, from, to))
+        for (const Reconciliation::Finding& f :
+             Reconciliation::of(*list, *m_ledger, from, to, kOurs))
             got << Reconciliation::groupWord(f.group) + ' ' + f.code + '/' + f.number + ' ' +
                        f.amount + ' ' + f.claimant;
         return got;
@@ -269,6 +284,10 @@ void TestReconciliation::toolPrintsTheFindings()
     const QString path = write(QStringLiteral("全量发票查询导出结果.xlsx"),
                                testing_support::listWorkbook({{"发票基础信息", listRows()}}));
     m_ledger.reset();
+    // The company the working folder's settings name.
+    QDir(m_folder->path()).mkpath(QStringLiteral("config"));
+    testing_support::writeBytes(m_folder->file(QStringLiteral("config/user.ini")),
+                                "[Info]\r\ncorpname=示例\r\ntaxnum=" + kOurs.toUtf8() + "\r\n");
     QProcess tool;
     tool.setWorkingDirectory(m_folder->path());
     tool.start(QStringLiteral(KOVIRA_RECONCILE), {QStringLiteral("DB/m.db"), path});
