@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTableView>
 
@@ -129,6 +130,20 @@ void ReconcileWindow::init_ui()
     labelStatus = new QLabel(this);
     labelStatus->setObjectName(QStringLiteral("labelStatus"));
     labelStatus->setGeometry(20, 565, 1060, 25);
+
+    // From the keyboard: the table, its groups, then the buttons; Ctrl+PgDn
+    // and Ctrl+PgUp turn to the next and previous group wherever the focus is.
+    setTabOrder(findingsTable, groups);
+    setTabOrder(groups, importButton);
+    setTabOrder(importButton, exportButton);
+    setTabOrder(exportButton, notBookedButton);
+    const auto turn = [this](int by) {
+        groups->setCurrentIndex((groups->currentIndex() + by + groups->count()) % groups->count());
+    };
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated,
+            this, [turn] { turn(1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated,
+            this, [turn] { turn(-1); });
 }
 
 bool ReconcileWindow::busy() const
@@ -205,6 +220,11 @@ void ReconcileWindow::shownFindings(Read read)
                                   .arg(m_totals[size_t(kGroups[i])].count));
     labelStatus->clear();
     showGroup(groups->currentIndex());
+    // Before any list is kept, importing one is what there is to do.
+    if (read.imports.empty())
+        importButton->setFocus();
+    else
+        findingsTable->setFocus();
 }
 
 void ReconcileWindow::showGroup(int index)
@@ -257,6 +277,7 @@ void ReconcileWindow::importList()
                       }},
                      [this](const QStringList&) {
                          importButton->setEnabled(true);
+                         activateWindow(); // back from the notice
                          refresh();
                      });
 }

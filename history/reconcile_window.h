@@ -24,8 +24,8 @@ class QTableView;
 // keeps a list file (.xlsx, .csv or the bulk download's .zip) in the
 // register; 导出 writes every finding, 导出未入账 the claimed invoices not yet
 // booked, to take to the platform. Enter on a claimed row opens it in
-// 发票查询 (openClaim). Reading and importing run beside the UI thread. Its
-// widgets are its own and carry their member names as object names.
+// 发票查询 (openClaim); Ctrl+PgDn and Ctrl+PgUp turn the groups. Reading and importing run beside
+// the UI thread. Its widgets are its own and carry their member names as object names.
 class ReconcileWindow final : public QDialog
 {
     Q_OBJECT

@@ -47,6 +47,16 @@ QString amountOf(const QString& text)
     return InvoiceData::centsText(std::llround(value * 100));
 }
 
+// A code or number a spreadsheet program took for a number, its leading
+// zeros lost: a 12-digit code read as 11 digits, a coded invoice's 8-digit
+// number read as fewer. Anything else as it is.
+QString keyDigits(const QString& text, int width, int shortest)
+{
+    if (text.size() < shortest || text.size() >= width || !InvoiceData::isDigits(text))
+        return text;
+    return QString(width - text.size(), QLatin1Char('0')) + text;
+}
+
 // A text file's characters: UTF-8 where it reads as such (a BOM or not),
 // else GB18030, as the platform's and a spreadsheet's exports are.
 QString decoded(const QByteArray& bytes)
@@ -169,8 +179,12 @@ Result<InvoiceList> InvoiceList::fromRows(const std::vector<QStringList>& rows)
         invoice.number = digital.isEmpty() ? cell(row, "发票号码") : digital;
         if (invoice.number.isEmpty())
             continue; // a blank row
-        if (!digital.isEmpty())
+        if (!digital.isEmpty()) {
             invoice.code.clear();
+        } else if (!invoice.code.isEmpty()) {
+            invoice.code = keyDigits(invoice.code, 12, 11);
+            invoice.number = keyDigits(invoice.number, 8, 1);
+        }
         invoice.issueDate = dateOf(cell(row, "开票日期"));
         invoice.sellerTaxnum = cell(row, "销方识别号");
         invoice.sellerName = cell(row, "销方名称");

@@ -141,13 +141,17 @@ void TestReconcileWindow::importedListByGroup()
     // 状态异常: the reversed claim, with its claimant; Enter finds it in 发票查询,
     // where it is flagged as the list said.
     auto* groups = testing_support::child<QTabBar>(window, "groups");
-    groups->setCurrentIndex(2);
+    auto* table = testing_support::child<QTableView>(window, "findingsTable");
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(table, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(groups->currentIndex(), 2);
     QCOMPARE(window->shown().rows(), 1);
     QCOMPARE(window->shown().text(0, 2), QStringLiteral("10000003"));
     QCOMPARE(window->shown().text(0, 7), QStringLiteral("已红冲"));
     QCOMPARE(window->shown().text(0, 10), QStringLiteral("张三"));
     QCOMPARE(window->shown().text(0, 12), QStringLiteral("20261110-001"));
-    auto* table = testing_support::child<QTableView>(window, "findingsTable");
     QTest::keyClick(table, Qt::Key_Return);
     QTRY_VERIFY(!m_window->searching() && m_window->results().rows() == 1);
     QCOMPARE(m_window->results().text(0, 1), QStringLiteral("10000003"));

@@ -91,6 +91,7 @@ private slots:
     void cleanup();
     void listReadInEveryForm_data();
     void listReadInEveryForm();
+    void keysTakenForNumbers();
     void notAList_data();
     void notAList();
     void findingsByGroup();
@@ -184,6 +185,25 @@ void TestReconciliation::listReadInEveryForm()
     QCOMPARE(list->invoices().front().sellerName, QStringLiteral("示例销售有限公司"));
     QCOMPARE(list->invoices().front().buyerTaxnum, kOurs);
     QCOMPARE(list->invoices().back().buyerTaxnum, QStringLiteral("91110000000000002B"));
+}
+
+// A list a spreadsheet program saved with its codes and numbers as numbers:
+// the zeros they lost are put back.
+void TestReconciliation::keysTakenForNumbers()
+{
+    const std::vector<ListRow> rows{
+        {text("发票代码"), text("发票号码"), text("开票日期"), text("价税合计")},
+        {number("33001900211"), number("1234"), text("2026-12-01"), number("113")},
+        {text("3300194130"), number("87654321"), text("2026-12-01"), number("1")},
+        {text(""), text("24322000000489101796"), text("2026-12-01"), number("1")}};
+    const Result<InvoiceList> list = InvoiceList::read(
+        QStringLiteral("清单.xlsx"), testing_support::listWorkbook({{"Sheet1", rows}}));
+    QVERIFY2(list.ok(), qPrintable(list.error()));
+    QStringList keys;
+    for (const ListedInvoice& i : list->invoices())
+        keys << i.key();
+    QCOMPARE(keys, (QStringList{"033001900211/00001234", "3300194130/87654321",
+                                "/24322000000489101796"}));
 }
 
 void TestReconciliation::notAList_data()
