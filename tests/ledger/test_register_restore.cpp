@@ -112,6 +112,11 @@ void TestRegisterRestore::prepare()
     const Ledger::OriginalFile original{QStringLiteral("a.pdf"), QByteArray("%PDF-1.7 the bytes")};
     QVERIFY(ledger().insertClaimOnce(claim(QStringLiteral("10000001")), &original).empty());
     QVERIFY(ledger().insertClaimOnce(claim(QStringLiteral("10000002"))).empty());
+    ListedInvoice listed;
+    listed.code = QStringLiteral("033001900211");
+    listed.number = QStringLiteral("10000002");
+    listed.status = QStringLiteral("正常");
+    ledger().importList(QStringLiteral("清单.xlsx"), QString(64, QLatin1Char('a')), {listed});
     QVERIFY(ledger().backup(m_backup));
     QVERIFY(ledger().insertClaimOnce(claim(QStringLiteral("10000003"))).empty());
 }
@@ -126,7 +131,13 @@ void TestRegisterRestore::backupOfThisProgramLeavesNothingOut()
     const auto original = ledger().findOriginal("033001900211", "10000001");
     QVERIFY(original);
     QCOMPARE(original->bytes, QByteArray("%PDF-1.7 the bytes"));
+    // The claim and what the platform's list says of it.
     QCOMPARE(ledger().logOf("033001900211", "10000002").size(), size_t(1));
+    QStringList listed;
+    ledger().listed({}, {},
+                    [&listed](const ListedInvoice& i) { listed << i.key() + ' ' + i.status; });
+    QCOMPARE(listed, QStringList{"033001900211/10000002 正常"});
+    QCOMPARE(ledger().listImports(5).size(), size_t(1));
     // The kept register holds what was there before.
     QCOMPARE(Ledger(m_keep).findClaimDate("033001900211", "10000003").size(), size_t(1));
 }
@@ -204,6 +215,10 @@ void TestRegisterRestore::refusedBackups_data()
     QTest::newRow("claim info twice for one invoice")
         << QByteArray("drop index FpClaimInfo_invoice; insert into FpClaimInfo(fpcode, fpnum) "
                       "select fpcode, fpnum from FpClaimInfo")
+        << QStringLiteral("UNIQUE constraint failed");
+    QTest::newRow("the platform's list naming an invoice twice")
+        << QByteArray("drop index FpListed_invoice; insert into FpListed(fpcode, fpnum) "
+                      "select fpcode, fpnum from FpListed")
         << QStringLiteral("UNIQUE constraint failed");
 }
 
