@@ -520,16 +520,23 @@ double longestGapMs(const std::function<void()>& start, const std::function<bool
     return std::max(longest, now - last);
 }
 
+// Seams that answer every notice with OK and every dialog with cancel: the
+// windows a benchmark drives never wait on the user.
+UiSeams quietSeams()
+{
+    return {[](const platform::NoticeRequest&) { return true; },
+            [](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); },
+            [](QWidget*, const FileDialogRequest&) { return QStringList(); },
+            [] { return QDate::currentDate(); },
+            [](const QString&) { return false; },
+            [](QWidget*, const TextRequest&) { return std::optional<QString>(); }};
+}
+
 // The windows answer while the program waits: a check that takes 8 s, a PDF
 // of 3,000 pages without a code, a search of 1M rows.
 void responsiveness(const QString& folder)
 {
-    const UiSeams seams{[](const platform::NoticeRequest&) { return true; },
-                        [](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); },
-                        [](QWidget*, const FileDialogRequest&) { return QStringList(); },
-                        [] { return QDate::currentDate(); },
-                        [](const QString&) { return false; },
-                        [](QWidget*, const TextRequest&) { return std::optional<QString>(); }};
+    const UiSeams seams = quietSeams();
     const QString work = folder + QStringLiteral("/responsive");
     const Ledger ledger(work + QStringLiteral("/DB/m.db"));
     ledger.create();
@@ -734,12 +741,7 @@ void reconcileFigures(const QString& folder)
                 .size();
     });
     const double peak = peakResidentMb();
-    const UiSeams seams{[](const platform::NoticeRequest&) { return true; },
-                        [](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); },
-                        [](QWidget*, const FileDialogRequest&) { return QStringList(); },
-                        [] { return QDate::currentDate(); },
-                        [](const QString&) { return false; },
-                        [](QWidget*, const TextRequest&) { return std::optional<QString>(); }};
+    const UiSeams seams = quietSeams();
     ReconcileWindow window(ledger, seams, QString());
     Ledger::SearchCriteria year = Ledger::SearchCriteria::everything();
     year.issueFrom = QStringLiteral("20260101");
