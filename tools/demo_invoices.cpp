@@ -1,5 +1,7 @@
 #include "tools/demo_invoices.h"
 
+#include "sheets/text_table.h"
+#include "sheets/xlsx_writer.h"
 #include "tools/demo_services.h"
 
 #include <QDir>
@@ -92,9 +94,49 @@ QByteArray xbrlOf(const Ticket& t)
         .toUtf8();
 }
 
+// The platform's list of the invoices issued to the demo company, as 对账
+// imports it: the samples but the other company's, one more nobody has
+// claimed, and 餐费 reversed by its seller since.
+class DemoList final : public TextTable
+{
+public:
+    int rows() const override { return 5; }
+    int columns() const override { return 10; }
+    QString text(int row, int column) const override
+    {
+        static const char* const cells[5][10] = {
+            {"", "26612000001370829101", "91320000000000001A", "示例销售有限公司", "2026-12-01",
+             "452.83", "27.17", "480.00", "正常", "已入账（扣税）"},
+            {"", "26612000001370829102", "91320000000000001A", "示例销售有限公司", "2026-12-01",
+             "34.43", "2.07", "36.50", "已红冲", "未入账"},
+            {"", "26612000001370829103", "91320000000000001A", "示例销售有限公司", "2026-12-01",
+             "117.43", "10.57", "128.00", "正常", "未入账"},
+            {"", "26612000001370829105", "91320000000000001A", "示例销售有限公司", "2026-12-02",
+             "200.00", "12.00", "212.00", "正常", "未入账"},
+            {"合计", "", "", "", "", "804.69", "51.81", "856.50", "", ""}};
+        return QString::fromUtf8(cells[row][column]);
+    }
+    bool amountColumn(int column) const override { return column >= 5 && column <= 7; }
+};
+
 } // namespace
 
 namespace demo_invoices {
+
+QString writeList(const QDir& folder)
+{
+    if (!folder.mkpath(QStringLiteral("samples")))
+        return {};
+    const QString path = folder.filePath(QStringLiteral("samples/全量发票查询导出结果.xlsx"));
+    const Result<void> written = XlsxWriter::save(
+        path,
+        {QStringLiteral("发票代码"), QStringLiteral("数电发票号码"), QStringLiteral("销方识别号"),
+         QStringLiteral("销方名称"), QStringLiteral("开票日期"), QStringLiteral("金额"),
+         QStringLiteral("税额"), QStringLiteral("价税合计"), QStringLiteral("发票状态"),
+         QStringLiteral("入账状态")},
+        DemoList());
+    return written ? path : QString();
+}
 
 QStringList write(const QDir& folder)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class QDir;
@@ -12,5 +13,8 @@ namespace demo_invoices {
 
 // The files written, or empty when the folder could not be written.
 QStringList write(const QDir& folder);
+// The tax platform's list of the demo company's invoices, for 对账:
+// samples/全量发票查询导出结果.xlsx; empty when it could not be written.
+QString writeList(const QDir& folder);
 
 } // namespace demo_invoices

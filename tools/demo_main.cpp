@@ -91,6 +91,11 @@ int main(int argc, char** argv)
     if (!files.isEmpty())
         std::printf("Sample e-invoice files (Ctrl+O in the scan window, or 批量报销):\n  %s\n",
                     qPrintable(QDir::toNativeSeparators(files.join(QStringLiteral("\n  ")))));
+    const QString list = demo_invoices::writeList(folder);
+    if (!list.isEmpty())
+        std::printf(
+            "The tax platform's list of those invoices (发票查询 → 对账 → 导入清单):\n  %s\n",
+            qPrintable(QDir::toNativeSeparators(list)));
     std::fflush(stdout);
 
     QProcess kovira;

@@ -4,6 +4,7 @@
 #include "check/online_check.h"
 #include "einvoice/invoice_file.h"
 #include "invoice/qr_payload.h"
+#include "reconcile/invoice_list.h"
 #include "service/service_client.h"
 #include "support/test_support.h"
 #include "tools/demo_invoices.h"
@@ -102,6 +103,17 @@ void TestDemoServices::sampleFilesAreInvoices()
     QCOMPARE(payloads.size(), 6);
     QCOMPARE(others, 1);
     QCOMPARE(ticketTax, (QStringList{"45.66", "102.39"})); // 553 × 9/109; (1130 + 110) × 9/109
+
+    // The platform's list beside them: the company's own samples, one more,
+    // and a reversal, read as 对账 reads it.
+    const Result<InvoiceList> list =
+        InvoiceList::load(demo_invoices::writeList(QDir(folder.path())));
+    QVERIFY2(list.ok(), qPrintable(list.error()));
+    QStringList listed;
+    for (const ListedInvoice& i : list->invoices())
+        listed << i.number.right(3) + ' ' + i.total + ' ' + i.status;
+    QCOMPARE(listed, (QStringList{"101 480.00 正常", "102 36.50 已红冲", "103 128.00 正常",
+                                  "105 212.00 正常"}));
 }
 
 QTEST_GUILESS_MAIN(TestDemoServices)
