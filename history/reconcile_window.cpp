@@ -140,10 +140,10 @@ void ReconcileWindow::init_ui()
     const auto turn = [this](int by) {
         groups->setCurrentIndex((groups->currentIndex() + by + groups->count()) % groups->count());
     };
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated,
-            this, [turn] { turn(1); });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated,
-            this, [turn] { turn(-1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | int(Qt::Key_PageDown)), this),
+            &QShortcut::activated, this, [turn] { turn(1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | int(Qt::Key_PageUp)), this),
+            &QShortcut::activated, this, [turn] { turn(-1); });
 }
 
 bool ReconcileWindow::busy() const
