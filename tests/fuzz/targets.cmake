@@ -3,4 +3,4 @@
 # (tests), which scripts/fuzz uses to time an input without the sanitizers.
 set(KOVIRA_FUZZ_TARGETS
     qr_payload ini_file service_reply check_answer xml_invoice ofd_invoice pdf_invoice
-    picture_invoice workbook_writer archive_verify invoice_list)
+    picture_invoice workbook_writer archive_verify invoice_list mail_message)
