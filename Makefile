@@ -68,7 +68,7 @@ format-check: deps
 # clang-tidy over the program's own sources, with the checks in .clang-tidy.
 tidy: configure
 	@run-clang-tidy -quiet -p $(BUILD) -j$(JOBS) \
-	  '$(CURDIR)/(app|booking|capture|check|einvoice|history|invoice|ledger|platform|reconcile|service|sheets|tools)/.*\.cpp$$' \
+	  '$(CURDIR)/(app|booking|capture|check|einvoice|history|invoice|ledger|mail|platform|reconcile|service|sheets|tools)/.*\.cpp$$' \
 	  -extra-arg=-Wno-unknown-warning-option
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
