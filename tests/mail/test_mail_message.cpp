@@ -1,41 +1,14 @@
 #include "mail/mail_message.h"
+#include "support/mail_files.h"
 
-#include <QTextCodec>
 #include <QtTest>
 
 namespace {
 
-// Text in a charset, as a mail program writes it.
-QByteArray in(const char* charset, const QString& text)
-{
-    return QTextCodec::codecForName(charset)->fromUnicode(text);
-}
-
-// An RFC 2047 encoded word of `text` in `charset`, base64.
-QByteArray word(const char* charset, const QString& text)
-{
-    return "=?" + QByteArray(charset) + "?B?" + in(charset, text).toBase64() + "?=";
-}
-
-// A mail of these headers and a multipart/mixed body of these parts.
-QByteArray mail(const QByteArray& headers, const QList<QByteArray>& parts)
-{
-    QByteArray m = "From: " + word("GB18030", QStringLiteral("张三")) +
-                   " <zhang@example.cn>\r\nTo: finance@example.cn\r\n"
-                   "Date: Mon, 04 Jan 2027 10:00:00 +0800\r\nMIME-Version: 1.0\r\n" +
-                   headers + "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n";
-    for (const QByteArray& p : parts)
-        m += "--b1\r\n" + p + "\r\n";
-    return m + "--b1--\r\n";
-}
-
-// An attached file: its Content-Type and Content-Disposition lines as given.
-QByteArray attached(const QByteArray& type, const QByteArray& disposition,
-                    const QByteArray& content)
-{
-    return "Content-Type: " + type + "\r\nContent-Disposition: " + disposition +
-           "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + content.toBase64() + "\r\n";
-}
+using testing_support::attachedFile;
+using testing_support::encodedWord;
+using testing_support::inCharset;
+using testing_support::mixedMail;
 
 const QByteArray kPdf = "%PDF-1.7\n% an invoice\n";
 
@@ -61,17 +34,17 @@ void TestMailMessage::namesAsMailWritesThem_data()
     for (const char* charset : {"UTF-8", "GB2312", "GBK", "GB18030", "Big5"}) {
         const QString written = QByteArray(charset) == "Big5" ? QStringLiteral("發票.pdf") : name;
         QTest::addRow("an encoded word in %s", charset)
-            << "attachment; filename=\"" + word(charset, written) + "\"" << written;
+            << "attachment; filename=\"" + encodedWord(charset, written) + "\"" << written;
     }
     QByteArray percent;
-    for (const char c : in("GB18030", name))
+    for (const char c : inCharset("GB18030", name))
         percent += "%" + QByteArray::number(uchar(c), 16).toUpper();
     QTest::newRow("RFC 2231 in GB18030") << "attachment; filename*=GB18030''" + percent << name;
     QTest::newRow("RFC 2231 in pieces")
         << QByteArray("attachment;\r\n filename*0*=UTF-8''%E5%8F%91%E7%A5%A8;\r\n filename*1=.pdf")
         << QStringLiteral("发票.pdf");
     QTest::newRow("raw GB18030 bytes")
-        << "attachment; filename=\"" + in("GB18030", name) + "\"" << name;
+        << "attachment; filename=\"" + inCharset("GB18030", name) + "\"" << name;
     QTest::newRow("a folder in the name")
         << QByteArray("attachment; filename=\"..\\\\..\\\\a.pdf\"") << QStringLiteral("a.pdf");
 }
@@ -82,9 +55,9 @@ void TestMailMessage::namesAsMailWritesThem()
 {
     QFETCH(QByteArray, disposition);
     QFETCH(QString, name);
-    const auto read =
-        MailMessage::parse(mail("Subject: " + word("GBK", QStringLiteral("十二月发票")) + "\r\n",
-                                {attached("application/pdf", disposition, kPdf)}));
+    const auto read = MailMessage::parse(
+        mixedMail("Subject: " + encodedWord("GBK", QStringLiteral("十二月发票")) + "\r\n",
+                  {attachedFile("application/pdf", disposition, kPdf)}));
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QCOMPARE(read->attachments.size(), size_t(1));
     QCOMPARE(read->attachments[0].name, name);
@@ -100,14 +73,14 @@ void TestMailMessage::namesAsMailWritesThem()
 // attachment.
 void TestMailMessage::partsNestedAndLinks()
 {
-    const QByteArray inner = "From: seller@example.cn\r\nSubject: inner\r\nMIME-Version: 1.0\r\n"
-                             "Content-Type: multipart/mixed; boundary=\"b3\"\r\n\r\n--b3\r\n" +
-                             attached("application/ofd", "attachment; filename=\"b.ofd\"", "PK") +
-                             "--b3--\r\n";
+    const QByteArray inner =
+        "From: seller@example.cn\r\nSubject: inner\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b3\"\r\n\r\n--b3\r\n" +
+        attachedFile("application/ofd", "attachment; filename=\"b.ofd\"", "PK") + "--b3--\r\n";
     const QByteArray alternative =
         "Content-Type: multipart/alternative; boundary=\"b2\"\r\n\r\n--b2\r\n"
         "Content-Type: text/plain; charset=GB18030\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-        in("GB18030", QStringLiteral("下载：https://dl.example.cn/fp?id=1&k=2。\r\n")) +
+        inCharset("GB18030", QStringLiteral("下载：https://dl.example.cn/fp?id=1&k=2。\r\n")) +
         "--b2\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
         "<a href=\"https://dl.example.cn/fp?id=1&amp;k=2\">下载</a>"
         " <a href='http://other.example.cn/x.pdf'>x</a>\r\n--b2--\r\n";
@@ -115,10 +88,10 @@ void TestMailMessage::partsNestedAndLinks()
                               "Content-Disposition: attachment\r\n"
                               "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
                               "<EInvoice a=3D\"1\"/>=\r\n";
-    const auto read = MailMessage::parse(
-        mail("Subject: x\r\n",
-             {alternative, attached("application/pdf", "attachment; filename=\"a.pdf\"", kPdf),
-              "Content-Type: message/rfc822\r\n\r\n" + inner, quoted}));
+    const auto read = MailMessage::parse(mixedMail(
+        "Subject: x\r\n",
+        {alternative, attachedFile("application/pdf", "attachment; filename=\"a.pdf\"", kPdf),
+         "Content-Type: message/rfc822\r\n\r\n" + inner, quoted}));
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QStringList names;
     for (const auto& a : read->attachments)
@@ -133,10 +106,10 @@ void TestMailMessage::partsNestedAndLinks()
 void TestMailMessage::largeAttachmentNamedNotRead()
 {
     const auto read = MailMessage::parse(
-        mail(
-            "Subject: big\r\n",
-            {attached("application/pdf", "attachment; filename=\"big.pdf\"", QByteArray(3000, 'x')),
-             attached("application/pdf", "attachment; filename=\"small.pdf\"", kPdf)}),
+        mixedMail("Subject: big\r\n",
+                  {attachedFile("application/pdf", "attachment; filename=\"big.pdf\"",
+                                QByteArray(3000, 'x')),
+                   attachedFile("application/pdf", "attachment; filename=\"small.pdf\"", kPdf)}),
         1024);
     QVERIFY(read.ok());
     QCOMPARE(read->attachments.size(), size_t(1));
