@@ -32,6 +32,8 @@ const QString Ledger::kStateNormal = QStringLiteral("正常");
 const QString Ledger::kStateReversed = QStringLiteral("红冲");
 const QString Ledger::kStateVoided = QStringLiteral("作废");
 const QString Ledger::kListSource = QStringLiteral("发票清单");
+const QString Ledger::kMailClaimed = QStringLiteral("报销");
+const QString Ledger::kMailSetAside = QStringLiteral("不报销");
 const QString Ledger::kStateOutOfControl = QStringLiteral("失控");
 const QString Ledger::kStateAbnormal = QStringLiteral("异常");
 const QString Ledger::kStateOtherBuyer = QStringLiteral("非本单位");
@@ -320,6 +322,18 @@ void Ledger::listed(const QString& from, const QString& to,
                     const std::function<void(const ListedInvoice&)>& visit) const
 {
     m_store->listed(from, to, visit);
+}
+
+void Ledger::markMailsTaken(const QString& mailbox, quint32 uidValidity,
+                            const std::vector<quint32>& uids, const QString& state) const
+{
+    if (!uids.empty())
+        m_store->markMailsTaken(mailbox, uidValidity, uids, state, stamp());
+}
+
+std::vector<quint32> Ledger::mailsTaken(const QString& mailbox, quint32 uidValidity) const
+{
+    return m_store->mailsTaken(mailbox, uidValidity);
 }
 
 std::vector<Ledger::ListImport> Ledger::listImports(int limit) const

@@ -468,6 +468,16 @@ public:
                 const std::function<void(const ListedInvoice&)>& visit) const;
     // The imports, newest first, at most `limit`.
     std::vector<ListImport> listImports(int limit) const;
+    // The mails the invoice collector took from a mailbox's folder (its
+    // name, "user@host/folder"): claimed (kMailClaimed) or set aside
+    // (kMailSetAside), by the folder's UIDVALIDITY and each mail's UID; a
+    // mail taken again takes the later state.
+    static const QString kMailClaimed;  // "报销"
+    static const QString kMailSetAside; // "不报销"
+    void markMailsTaken(const QString& mailbox, quint32 uidValidity,
+                        const std::vector<quint32>& uids, const QString& state) const;
+    // The UIDs taken from the mailbox's folder of that UIDVALIDITY.
+    std::vector<quint32> mailsTaken(const QString& mailbox, quint32 uidValidity) const;
     // The file kept with the invoice's claim; nullopt where none was kept.
     std::optional<OriginalFile> findOriginal(const QString& code, const QString& number) const;
     // Many claims' originals and logs on one connection, the originals in pieces.

@@ -82,6 +82,10 @@ public:
     virtual void listed(const QString& from, const QString& to,
                         const std::function<void(const ListedInvoice&)>& visit) const = 0;
     virtual std::vector<Ledger::ListImport> listImports(int limit) const = 0;
+    virtual void markMailsTaken(const QString& mailbox, quint32 uidValidity,
+                                const std::vector<quint32>& uids, const QString& state,
+                                const Ledger::AuditStamp& stamp) const = 0;
+    virtual std::vector<quint32> mailsTaken(const QString& mailbox, quint32 uidValidity) const = 0;
     virtual std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                              const QString& number) const = 0;
     virtual std::unique_ptr<ArchiveReader> archiveReader() const = 0;

@@ -677,6 +677,34 @@ std::vector<Ledger::ListImport> PostgresStore::listImports(int limit) const
     });
 }
 
+void PostgresStore::markMailsTaken(const QString& mailbox, quint32 uidValidity,
+                                   const std::vector<quint32>& uids, const QString& state,
+                                   const Ledger::AuditStamp& stamp) const
+{
+    onConnection([&](PgConnection& db) {
+        PgTransaction transaction(db);
+        stampTransaction(db, stamp);
+        for (const quint32 uid : uids)
+            db.exec("select kovira_mail_taken($1, $2, $3, $4)",
+                    {mailbox, QString::number(uidValidity), QString::number(uid), state});
+        transaction.commit();
+    });
+}
+
+std::vector<quint32> PostgresStore::mailsTaken(const QString& mailbox, quint32 uidValidity) const
+{
+    return onConnection([&](PgConnection& db) {
+        std::vector<quint32> uids;
+        if (!exists(db, "fpmailtaken"))
+            return uids;
+        for (const auto& r : db.exec("select uid from FpMailTaken where mailbox = $1 and "
+                                     "uidvalidity = $2 order by uid",
+                                     {mailbox, QString::number(uidValidity)}))
+            uids.push_back(r[0].toUInt());
+        return uids;
+    });
+}
+
 std::optional<Ledger::OriginalFile> PostgresStore::findOriginal(const QString& code,
                                                                 const QString& number) const
 {

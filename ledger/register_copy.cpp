@@ -64,6 +64,7 @@ const std::vector<SideTable>& sideTables()
         {"FpClaimNo", {"day", "last"}, nullptr, "day"},
         {"FpRecheck", {"fpcode", "fpnum", "at", "state", "message"}, nullptr},
         {"FpListImport", {"filename", "sha256", "at", "rows"}, nullptr},
+        {"FpMailTaken", {"mailbox", "uidvalidity", "uid", "state", "at"}, nullptr},
         {"FpListed",
          {"fpcode", "fpnum", "kpdate", "sellertaxnum", "sellername", "buyertaxnum", "amount", "tax",
           "withtax", "status", "risk", "booking", "importedat"},

@@ -44,6 +44,8 @@
 //  14  FpListImport (each import of the tax platform's list of the invoices
 //      issued to the company) and FpListed (what the newest list says of
 //      each invoice); on a server, the function that imports them
+//  15  FpMailTaken (the mails taken from a mailbox's folder, by UIDVALIDITY
+//      and UID); on a server, the function that keeps them
 //
 // Each step is one SQL file per store, resources/schema/sqlite-N.sql and
 // postgres-N.sql, built into the program (cmake/embed_schema.cmake).
@@ -57,7 +59,7 @@
 // step 1, and step 2 makes only what they lack.
 namespace schema {
 
-constexpr int kLatest = 14;
+constexpr int kLatest = 15;
 
 enum class Dialect
 {

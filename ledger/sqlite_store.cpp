@@ -1194,6 +1194,43 @@ std::vector<Ledger::ListImport> SqliteStore::listImports(int limit) const
     return imports;
 }
 
+void SqliteStore::markMailsTaken(const QString& mailbox, quint32 uidValidity,
+                                 const std::vector<quint32>& uids, const QString& state,
+                                 const Ledger::AuditStamp& stamp) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    db.setBusyTimeout(kClaimWaitMs);
+    WriteTransaction transaction(db);
+    SqliteStatement keep(db, "insert into FpMailTaken(mailbox, uidvalidity, uid, state, at) "
+                             "values(?, ?, ?, ?, ?) on conflict(mailbox, uidvalidity, uid) "
+                             "do update set state = excluded.state, at = excluded.at");
+    for (const quint32 uid : uids) {
+        keep.reset();
+        keep.bindText(1, mailbox);
+        keep.bindInt64(2, uidValidity);
+        keep.bindInt64(3, uid);
+        keep.bindText(4, state);
+        keep.bindText(5, stamp.at);
+        keep.step();
+    }
+    transaction.commit();
+}
+
+std::vector<quint32> SqliteStore::mailsTaken(const QString& mailbox, quint32 uidValidity) const
+{
+    SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
+    std::vector<quint32> uids;
+    if (!hasTable(db, "FpMailTaken"))
+        return uids;
+    SqliteStatement st(db, "select uid from FpMailTaken where mailbox = ? and uidvalidity = ? "
+                           "order by uid");
+    st.bindText(1, mailbox);
+    st.bindInt64(2, uidValidity);
+    while (st.step())
+        uids.push_back(quint32(st.column(0).integer));
+    return uids;
+}
+
 void SqliteStore::search(const Ledger::SearchCriteria& c,
                          const std::function<void(const Ledger::SearchRow&)>& visit) const
 {

@@ -63,6 +63,10 @@ public:
     void listed(const QString& from, const QString& to,
                 const std::function<void(const ListedInvoice&)>& visit) const override;
     std::vector<Ledger::ListImport> listImports(int limit) const override;
+    void markMailsTaken(const QString& mailbox, quint32 uidValidity,
+                        const std::vector<quint32>& uids, const QString& state,
+                        const Ledger::AuditStamp& stamp) const override;
+    std::vector<quint32> mailsTaken(const QString& mailbox, quint32 uidValidity) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,
                                                      const QString& number) const override;
     std::unique_ptr<ArchiveReader> archiveReader() const override;

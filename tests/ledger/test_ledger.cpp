@@ -126,6 +126,7 @@ private slots:
     void claimNumbersAndCheckStates();
     void recheckKeepsAnswersAndLogsChanges();
     void listKeptReplacedAndFlagged();
+    void mailsTakenByFolder();
     void backupStoppedLeavesNothing();
     void interruptedWriteIsRolledBack();
     void changedOriginalRefused();
@@ -150,7 +151,7 @@ void TestLedger::init()
     if (onServer()) {
         PgConnection(m_serverUrl, 5).exec("drop table if exists FpMain");
         for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
-                                  "FpRecheck", "FpListImport", "FpListed"})
+                                  "FpRecheck", "FpListImport", "FpListed", "FpMailTaken"})
             PgConnection(m_serverUrl, 5)
                 .exec(QStringLiteral("drop table if exists %1 cascade")
                           .arg(table)
@@ -573,7 +574,7 @@ void TestLedger::olderRegisterClimbsTheLadder()
     // A register as the first copies of the program left it: FpMain alone,
     // no version recorded.
     for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
-                              "FpRecheck", "FpListImport", "FpListed"})
+                              "FpRecheck", "FpListImport", "FpListed", "FpMailTaken"})
         execute(QString::fromLatin1(onServer() ? "drop table %1 cascade" : "drop table %1")
                     .arg(QLatin1String(table))
                     .toUtf8()
@@ -1277,6 +1278,24 @@ void TestLedger::listKeptReplacedAndFlagged()
              (QStringList{"已收未报 033001/2", "状态异常 033001/1",
                           "状态异常 /24322000000489101797", "状态异常 033001/3", "未入账 033001/1",
                           "未入账 /24322000000489101797", "未入账 033001/3"}));
+}
+
+// The mails taken from a mailbox's folder, by its UIDVALIDITY: a mail taken
+// again takes the later state; another folder or UIDVALIDITY holds none.
+void TestLedger::mailsTakenByFolder()
+{
+    const QString box = QStringLiteral("finance@163.com@imap.163.com/INBOX");
+    QVERIFY(m_ledger->mailsTaken(box, 7).empty());
+    m_ledger->markMailsTaken(box, 7, {3, 1}, Ledger::kMailClaimed);
+    m_ledger->markMailsTaken(box, 7, {4}, Ledger::kMailSetAside);
+    m_ledger->markMailsTaken(box, 7, {1}, Ledger::kMailSetAside);
+    m_ledger->markMailsTaken(box, 4294967295U, {4294967295U}, Ledger::kMailClaimed);
+    QCOMPARE(m_ledger->mailsTaken(box, 7), (std::vector<quint32>{1, 3, 4}));
+    QCOMPARE(m_ledger->mailsTaken(box, 8), std::vector<quint32>{});
+    QCOMPARE(m_ledger->mailsTaken(box + "2", 7), std::vector<quint32>{});
+    QCOMPARE(m_ledger->mailsTaken(box, 4294967295U), std::vector<quint32>{4294967295U});
+    QCOMPARE(firstRow("select state from FpMailTaken where uid = 1"),
+             std::vector<QString>{QStringLiteral("不报销")});
 }
 
 void TestLedger::claimNumbersAndCheckStates()

@@ -139,7 +139,7 @@ void TestPostgresStore::init()
         return;
     PgConnection(m_cluster->url(), 5).exec("drop table if exists FpMain");
     for (const char* table : {"FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
-                              "FpRecheck", "FpListImport", "FpListed"})
+                              "FpRecheck", "FpListImport", "FpListed", "FpMailTaken"})
         PgConnection(m_cluster->url(), 5)
             .exec(QStringLiteral("drop table if exists %1 cascade")
                       .arg(table)
@@ -465,8 +465,9 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     // not make roles: the program's first start as that role makes them.
     admin.exec("create role kovira_owner login");
     admin.exec("grant create on schema public to kovira_owner");
-    for (const char* table : {"FpMain", "FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo",
-                              "FpRecheck", "FpListImport", "FpListed", "KoviraSchema"})
+    for (const char* table :
+         {"FpMain", "FpFile", "FpRevoked", "FpLog", "FpClaimInfo", "FpClaimNo", "FpRecheck",
+          "FpListImport", "FpListed", "FpMailTaken", "KoviraSchema"})
         admin.exec(
             QStringLiteral("drop table if exists %1 cascade").arg(table).toLatin1().constData());
     dropServerFunctions(admin);
@@ -581,6 +582,9 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
     QVERIFY_EXCEPTION_THROWN(supervisor.importList(QStringLiteral("l.xlsx"), "x", {reversed}),
                              LedgerError);
     QCOMPARE(admin.exec("select count(*) from FpListed").at(0).at(0), QStringLiteral("1"));
+    // The mails a clerk's collector took, kept by the owner's function.
+    clerk.markMailsTaken(QStringLiteral("f@h/INBOX"), 9, {5, 6}, Ledger::kMailClaimed);
+    QCOMPARE(supervisor.mailsTaken(QStringLiteral("f@h/INBOX"), 9), (std::vector<quint32>{5, 6}));
     // A clerk's claim through a doubt: the service's amount kept, the answer
     // logged by the server.
     Ledger::Claim doubted = claim("033001", "6");
@@ -642,6 +646,9 @@ void TestPostgresStore::rolesDecideWhoMayRevoke()
         "'https://bcfp.shenzhen.chinatax.gov.cn/verify/scan?bill_num=3')",
         "insert into FpListed(fpcode, fpnum, status) values('033001', '3', '正常')",
         "update FpListed set status = '正常'", "delete from FpListImport",
+        "insert into FpMailTaken(mailbox, uidvalidity, uid, state) values('m', 1, 1, '报销')",
+        "select kovira_mail_taken('m', 1, 0, '报销')",
+        "select kovira_mail_taken('m', 1, 2, '已读')",
         // The one writer of log rows: only the owner's triggers call it.
         "select kovira_write_log('撤销报销', '033001', '3', '', '', '')"};
     for (const char* user : {"zhang", "li"}) {
