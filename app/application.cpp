@@ -9,10 +9,12 @@
 #include "app/window_set.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
+#include "mail/mailbox_settings.h"
 #include "platform/console.h"
 #include "platform/notice_qt.h"
 #include "platform/paths.h"
 #include "platform/process_query.h"
+#include "platform/secret_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -180,5 +182,8 @@ void Application::buildWindows(const ServiceClient& service)
     config.corrections = claims.corrections;
     config.habits = {claims.remember, claims.confirmSaves};
     config.costs = CostLists::load(paths::userIni());
+    config.mailbox = {MailboxSettings::load(paths::userIni()), SecretStore::system()};
+    for (const QString& problem : config.mailbox.settings.problems)
+        console::line(QStringLiteral("[Mailbox] ") + problem);
     m_windows = std::make_unique<WindowSet>(config);
 }

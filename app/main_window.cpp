@@ -85,6 +85,8 @@ void MainWindow::init_ui(const NewsSource& news)
             &MainWindow::manualEntryRequested);
     connect(entryMenu->addAction(QStringLiteral("批量报销")), &QAction::triggered, this,
             &MainWindow::batchRequested);
+    connect(entryMenu->addAction(QStringLiteral("收取邮件发票")), &QAction::triggered, this,
+            &MainWindow::mailRequested);
     pushButton[0]->setMenu(entryMenu);
 
     connect(pushButton[1], &QPushButton::clicked, this, &MainWindow::historyRequested);

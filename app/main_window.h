@@ -79,6 +79,8 @@ signals:
     void scanRequested();
     void manualEntryRequested();
     void batchRequested();
+    // 收取邮件发票: the mailbox's invoice files, into the batch window.
+    void mailRequested();
     void historyRequested();
     // The user confirmed closing: the program ends.
     void quitConfirmed();

@@ -27,7 +27,7 @@ WindowSet::WindowSet(const Config& config)
     const CaptureDecision decision(config.ledger, check, config.taxnum, config.types);
     m_batchWindow = std::make_unique<BatchWindow>(
         config.ledger, decision, InvoiceFile(QrPayload::rule(config.types)), config.types,
-        config.seams, config.main.corpname, config.costs);
+        config.seams, config.main.corpname, config.costs, config.mailbox);
     BatchWindow* batch = m_batchWindow.get();
     m_capture = std::make_unique<CaptureWorkflow>(
         *m_invoiceForm, *m_scanWindow, decision,
@@ -63,6 +63,10 @@ void WindowSet::wire()
                      [capture](const QStringList& paths) { capture->filesChosen(paths); });
     QObject::connect(main, &MainWindow::batchRequested, m_batchWindow.get(),
                      &BatchWindow::openBatch);
+    QObject::connect(main, &MainWindow::mailRequested, m_batchWindow.get(),
+                     &BatchWindow::collectMail);
+    QObject::connect(scan, &SmWindow::mailRequested, m_batchWindow.get(),
+                     &BatchWindow::collectMail);
     QObject::connect(main, &MainWindow::quitConfirmed, main, [] { QCoreApplication::exit(0); });
     // Closed, each gives the focus back to the button that opened it.
     main->returnFocusFrom(scan, MainWindow::Opener::Entry);

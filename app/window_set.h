@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "booking/cost_lists.h"
+#include "capture/batch_window.h"
 #include "capture/capture_workflow.h"
 #include "invoice/invoice_types.h"
 #include "ledger/ledger.h"
@@ -11,7 +12,6 @@
 
 #include <memory>
 
-class BatchWindow;
 class FpInfoWindow;
 class InfoSqlWindow;
 class SmWindow;
@@ -36,6 +36,7 @@ public:
         bool corrections = false;         // the history window may revoke and correct
         FormHabits habits = FormHabits(); // how the form helps a busy clerk
         CostLists costs = CostLists();    // what claims are booked to, and the vouchers
+        BatchWindow::Mailbox mailbox = BatchWindow::Mailbox(); // where invoices arrive by mail
     };
 
     explicit WindowSet(const Config& config);

@@ -43,32 +43,48 @@ void BatchCheck::checkPayload(int id, const QString& payload)
     });
 }
 
+namespace {
+
+// A file's lines: each invoice of the file its own, the whole file kept with each claim.
+std::vector<ClaimBatch::Checked> outcomes(const CaptureDecision& decision,
+                                          const InvoiceFile::ReadAll& read)
+{
+    if (!read.ok()) {
+        ClaimBatch::Checked failed;
+        failed.reason = read.error();
+        return {failed};
+    }
+    std::vector<ClaimBatch::Checked> all;
+    for (const InvoiceFile::Found& found : *read) {
+        ClaimBatch::Checked checked =
+            BatchCheck::decide(decision, found.payload, found.buyerTaxnum,
+                               Ledger::OriginalFile{found.fileName, found.bytes}, found.typeName);
+        checked.readFrom = InvoiceFile::sourceName(found.source);
+        checked.totalWithTax = found.totalWithTax;
+        checked.tax = found.tax;
+        checked.trip = found.trip;
+        checked.page = found.page;
+        checked.link = found.link;
+        all.push_back(std::move(checked));
+    }
+    return all;
+}
+
+} // namespace
+
 void BatchCheck::checkFile(int id, const QString& path)
 {
     const CaptureDecision decision = m_decision;
     const InvoiceFile reader = m_reader;
-    start(id, [decision, reader, path] {
-        const InvoiceFile::ReadAll read = reader.readAll(path);
-        if (!read.ok()) {
-            ClaimBatch::Checked failed;
-            failed.reason = read.error();
-            return std::vector<ClaimBatch::Checked>{failed};
-        }
-        // Each invoice of the file its own line, the whole file kept with each claim.
-        std::vector<ClaimBatch::Checked> all;
-        for (const InvoiceFile::Found& found : *read) {
-            ClaimBatch::Checked checked =
-                decide(decision, found.payload, found.buyerTaxnum,
-                       Ledger::OriginalFile{found.fileName, found.bytes}, found.typeName);
-            checked.readFrom = InvoiceFile::sourceName(found.source);
-            checked.totalWithTax = found.totalWithTax;
-            checked.tax = found.tax;
-            checked.trip = found.trip;
-            checked.page = found.page;
-            checked.link = found.link;
-            all.push_back(std::move(checked));
-        }
-        return all;
+    start(id, [decision, reader, path] { return outcomes(decision, reader.readAll(path)); });
+}
+
+void BatchCheck::checkBytes(int id, const QString& name, const QByteArray& bytes)
+{
+    const CaptureDecision decision = m_decision;
+    const InvoiceFile reader = m_reader;
+    start(id, [decision, reader, name, bytes] {
+        return outcomes(decision, reader.readAllBytes(name, bytes, InvoiceFile::Control()));
     });
 }
 

@@ -33,6 +33,8 @@ public:
 
     void checkPayload(int id, const QString& payload);
     void checkFile(int id, const QString& path);
+    // The same for a file's bytes (an attachment of a mail), named `name`.
+    void checkBytes(int id, const QString& name, const QByteArray& bytes);
     // Checks not yet started are dropped; running ones end unheard.
     void dropAll();
 

@@ -4,6 +4,8 @@
 #include "capture/einvoice_paths.h"
 #include "ledger/compact_date.h"
 #include "ledger/ledger_error.h"
+#include "mail/imap_mailbox.h"
+#include "platform/action_runner.h"
 #include "platform/on_screen.h"
 #include "sheets/print_preview.h"
 #include "sheets/print_sheet.h"
@@ -32,12 +34,17 @@ const QString kTitle = QStringLiteral("批量报销");
 } // namespace
 
 BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader,
-                         InvoiceTypes types, UiSeams seams, QString company, CostLists costs)
+                         InvoiceTypes types, UiSeams seams, QString company, CostLists costs,
+                         Mailbox mailbox)
     : QWidget(nullptr), m_ledger(ledger), m_types(types), m_seams(std::move(seams)),
       m_company(std::move(company)), m_costs(std::move(costs)),
       m_save(std::move(ledger), std::move(types), m_costs.requireCategory), m_reader(reader),
-      m_namesWork(this)
+      m_namesWork(this), m_mailbox(std::move(mailbox))
 {
+    if (!m_mailbox.secrets)
+        m_mailbox.secrets = SecretStore::inMemory();
+    m_actions = std::make_unique<ActionRunner>(
+        this, [this](const QString& title, const QString& text) { m_seams.notice(title, text); });
     m_check =
         std::make_unique<BatchCheck>(std::move(decision), std::move(reader), this,
                                      [this](int id, std::vector<ClaimBatch::Checked> checked) {
@@ -48,7 +55,8 @@ BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile re
 
 BatchWindow::~BatchWindow()
 {
-    m_check.reset(); // waits for the checks still running
+    m_actions.reset(); // stops a collection and waits for it
+    m_check.reset();   // waits for the checks still running
 }
 
 void BatchWindow::init_ui()
@@ -161,6 +169,8 @@ void BatchWindow::init_ui()
 
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &BatchWindow::openFiles);
+    auto* mail = new QShortcut(QKeySequence(Qt::CTRL | int(Qt::Key_M)), this);
+    connect(mail, &QShortcut::activated, this, &BatchWindow::collectMail);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     auto* print = new QShortcut(QKeySequence::Print, this);
@@ -234,6 +244,96 @@ void BatchWindow::openFiles()
     const QStringList paths = m_seams.askOpenPaths(this, einvoice_paths::openRequest());
     if (!paths.isEmpty())
         addFiles(paths);
+}
+
+bool BatchWindow::collecting() const
+{
+    return m_actions->running();
+}
+
+void BatchWindow::collectMail()
+{
+    openBatch();
+    const MailboxSettings& settings = m_mailbox.settings;
+    if (!settings.configured()) {
+        notice(QStringLiteral(
+            "尚未设置邮箱：请在 config/user.ini 的 [Mailbox] 中填写 host（邮箱服务器）"
+            "和 user（邮箱账号）"));
+        return;
+    }
+    if (m_actions->running())
+        return;
+    const QString key = settings.key();
+    std::optional<QString> code = m_mailbox.secrets->read(key);
+    if (!code || code->isEmpty()) {
+        code = m_seams.askText(
+            this, {QStringLiteral("收取邮件发票"),
+                   QStringLiteral("邮箱 %1 的授权码（或密码）：").arg(settings.imap.user),
+                   QString(),
+                   {},
+                   true});
+        if (!code || code->isEmpty())
+            return;
+    }
+    ImapMailbox::Settings imap = settings.imap;
+    imap.password = *code;
+    const Ledger ledger = m_ledger;
+    auto collected = std::make_shared<std::optional<MailCollector::Collected>>();
+    m_actions->start({QStringLiteral("收取邮件发票"), QStringLiteral("正在收取邮件发票……"),
+                      QStringLiteral("取消"), 0,
+                      [ledger, imap, settings, key, collected](const LongAction::Control& control) {
+                          ImapMailbox mailbox(imap);
+                          const auto taken = [&ledger, &key](quint32 validity) {
+                              QSet<quint32> uids;
+                              for (const quint32 uid : ledger.mailsTaken(key, validity))
+                                  uids.insert(uid);
+                              return uids;
+                          };
+                          auto got = MailCollector::collect(mailbox, settings, taken, control);
+                          if (!got)
+                              throw LedgerError(got.error());
+                          *collected = std::move(got.value());
+                          return QStringList();
+                      }},
+                     [this, key, code = *code, collected](const QStringList& lines) {
+                         if (!*collected) {
+                             // A refused code is asked for again next time.
+                             if (!lines.isEmpty() &&
+                                 lines.front().contains(QStringLiteral("拒绝登录")))
+                                 m_mailbox.secrets->forget(key);
+                             return;
+                         }
+                         m_mailbox.secrets->write(key, code);
+                         addMail(**collected);
+                     });
+}
+
+void BatchWindow::addMail(const MailCollector::Collected& collected)
+{
+    if (collected.mails.empty()) {
+        notice(QStringLiteral("没有新的邮件发票（查看了 %1 封邮件）").arg(collected.looked));
+        return;
+    }
+    startAnewIfStored();
+    const QString mailbox = m_mailbox.settings.key();
+    for (const MailCollector::Mail& mail : collected.mails) {
+        const ClaimBatch::MailRef ref{mailbox, collected.uidValidity, mail.uid};
+        if (mail.files.empty()) {
+            const int id = m_batch.add(mail.source, std::nullopt, ref);
+            ClaimBatch::Checked onlyLinks;
+            onlyLinks.reason = QStringLiteral("邮件中没有发票文件，只有链接：") +
+                               mail.links.join(QStringLiteral(" "));
+            m_batch.settle(id, onlyLinks);
+            continue;
+        }
+        for (const MailCollector::File& file : mail.files)
+            m_check->checkBytes(
+                m_batch.add(file.name + QStringLiteral("（") + mail.source + QStringLiteral("）"),
+                            std::nullopt, ref),
+                file.name, file.bytes);
+    }
+    render();
+    openBatch();
 }
 
 void BatchWindow::settled(int id, std::vector<ClaimBatch::Checked> checked)
@@ -357,6 +457,17 @@ void BatchWindow::claimAll()
         m_names->add(lineEdit_chker->text());
         m_batch.markStored(rows, decision.claimNo);
         render();
+        // The batch's mails are taken: those it claimed from, and the rest set aside.
+        try {
+            const ClaimBatch::Mails mails = m_batch.mails(rows);
+            for (const auto& [list, state] :
+                 {std::make_pair(&mails.with, Ledger::kMailClaimed),
+                  std::make_pair(&mails.without, Ledger::kMailSetAside)})
+                for (const ClaimBatch::MailRef& m : *list)
+                    m_ledger.markMailsTaken(m.mailbox, m.uidValidity, {m.uid}, state);
+        } catch (const LedgerError& e) {
+            notice(QStringLiteral("邮件的收取记录未能保存：") + e.noticeText());
+        }
         const ClaimBatch::Totals t = m_batch.totals();
         notice(QStringLiteral("已报销 %1 张，%2 %3 元，报销单号 %4")
                    .arg(t.counted)

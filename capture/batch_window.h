@@ -6,14 +6,19 @@
 #include "capture/claim_batch.h"
 #include "capture/claim_save.h"
 #include "capture/name_completer.h"
+#include "mail/mail_collector.h"
+#include "mail/mailbox_settings.h"
 #include "platform/background_work.h"
+#include "platform/secret_store.h"
 #include "platform/ui_seams.h"
 #include "sheets/print_preview.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
+class ActionRunner;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +30,8 @@ class QTableWidget;
 // claimant, checker and remark (and department and category, where the
 // settings list them), and exported as the claim's cover sheet.
 // Keyboard: scan, Tab to the fields, Enter on 全部报销; Delete removes
-// the chosen lines, Ctrl+O adds files, Ctrl+P prints the claim sheet, Esc closes.
+// the chosen lines, Ctrl+O adds files, Ctrl+M collects the mailbox's invoice
+// files (收取邮件发票), Ctrl+P prints the claim sheet, Esc closes.
 class BatchWindow final : public QWidget
 {
     Q_OBJECT
@@ -33,8 +39,16 @@ class BatchWindow final : public QWidget
 public:
     // `company` heads the printed claim sheet; `costs` are the departments
     // and categories a batch may be booked to.
+    // Where invoices arrive by mail: the [Mailbox] settings and the store of
+    // its authorisation code.
+    struct Mailbox
+    {
+        MailboxSettings settings;
+        std::shared_ptr<SecretStore> secrets;
+    };
     BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile reader, InvoiceTypes types,
-                UiSeams seams, QString company = QString(), CostLists costs = CostLists());
+                UiSeams seams, QString company = QString(), CostLists costs = CostLists(),
+                Mailbox mailbox = Mailbox());
     ~BatchWindow() override;
 
     const ClaimBatch& batch() const { return m_batch; }
@@ -63,6 +77,15 @@ public slots:
     void printBatch();
     // Removes the chosen lines.
     void removeChosen();
+    // 收取邮件发票: the mailbox's mails not yet taken, collected beside the UI
+    // thread (the authorisation code asked once, then kept in the system's
+    // credential store); each invoice file a line named after its mail, a
+    // mail with only a link a line naming the link.
+    void collectMail();
+    // The collected mails' lines, as if their files were opened together.
+    void addMail(const MailCollector::Collected& collected);
+    // Whether a collection runs.
+    bool collecting() const;
     void openFiles();
 
 protected:
@@ -108,4 +131,6 @@ private:
     InvoiceFile m_reader; // reads an original's fields for its printed page
     NameCompleter* m_names = nullptr;
     BackgroundWork m_namesWork; // the names the register knows
+    Mailbox m_mailbox;
+    std::unique_ptr<ActionRunner> m_actions; // 收取邮件发票
 };

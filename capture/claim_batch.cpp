@@ -12,11 +12,13 @@ const QString ClaimBatch::kRepeated = QStringLiteral("本批次重复");
 const QString ClaimBatch::kNotOwn = QStringLiteral("非本单位");
 const QString ClaimBatch::kStored = QStringLiteral("本批次已报销");
 
-int ClaimBatch::add(const QString& source, const std::optional<QrPayload>& invoice)
+int ClaimBatch::add(const QString& source, const std::optional<QrPayload>& invoice,
+                    const std::optional<MailRef>& mail)
 {
     Line line;
     line.id = m_nextId++;
     line.source = source;
+    line.mail = mail;
     line.checked.invoice = invoice;
     m_lines.push_back(std::move(line));
     return m_lines.back().id;
@@ -50,10 +52,30 @@ void ClaimBatch::settle(int id, std::vector<Checked> checked)
         Line line;
         line.id = m_nextId++;
         line.source = named(checked[i]);
+        line.mail = m_lines[size_t(row)].mail;
         line.checked = std::move(checked[i]);
         m_lines.insert(m_lines.begin() + row + int(i), std::move(line));
     }
     m_lines[size_t(row)].checked = std::move(checked.front());
+}
+
+ClaimBatch::Mails ClaimBatch::mails(const std::vector<int>& rows) const
+{
+    const auto same = [](const MailRef& a, const MailRef& b) {
+        return a.mailbox == b.mailbox && a.uidValidity == b.uidValidity && a.uid == b.uid;
+    };
+    const auto has = [&same](const std::vector<MailRef>& list, const MailRef& m) {
+        return std::any_of(list.begin(), list.end(), [&](const MailRef& o) { return same(o, m); });
+    };
+    Mails mails;
+    for (const int row : rows)
+        if (row >= 0 && row < size() && m_lines[size_t(row)].mail &&
+            !has(mails.with, *m_lines[size_t(row)].mail))
+            mails.with.push_back(*m_lines[size_t(row)].mail);
+    for (const Line& l : m_lines)
+        if (l.mail && !has(mails.with, *l.mail) && !has(mails.without, *l.mail))
+            mails.without.push_back(*l.mail);
+    return mails;
 }
 
 void ClaimBatch::remove(int row)

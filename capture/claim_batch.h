@@ -46,10 +46,19 @@ public:
         QString link{};          // a blockchain invoice's verification link
     };
 
+    // The mail a line's file came from: the mailbox's folder, its
+    // UIDVALIDITY and the mail's UID.
+    struct MailRef
+    {
+        QString mailbox;
+        quint32 uidValidity = 0, uid = 0;
+    };
+
     struct Line
     {
         int id = 0;
         QString source; // the file's name; empty for a scan
+        std::optional<MailRef> mail{};
         Checked checked{Status::Checking, std::nullopt, QString(), QString(), QString(),
                         std::nullopt,     QString(),    QString(), QString(), QString()};
     };
@@ -73,7 +82,8 @@ public:
 
     // A new line, checking until settled; returns its id. A scan's invoice
     // is known at once, so that a repeated one shows as such meanwhile.
-    int add(const QString& source, const std::optional<QrPayload>& invoice = std::nullopt);
+    int add(const QString& source, const std::optional<QrPayload>& invoice = std::nullopt,
+            const std::optional<MailRef>& mail = std::nullopt);
     // The check of line `id` ended; ignored when the line was removed.
     void settle(int id, Checked checked);
     // The same for a file that held several invoices: line `id` takes the
@@ -120,6 +130,13 @@ public:
     int unchecked() const;
     // The claims were stored, under `claimNo`: their lines say so.
     void markStored(const std::vector<int>& rows, const QString& claimNo = QString());
+    // The mails the lines came from, each once, in line order: those with a
+    // line among `rows`, and the others.
+    struct Mails
+    {
+        std::vector<MailRef> with, without;
+    };
+    Mails mails(const std::vector<int>& rows) const;
     // The claim number the batch was stored under; empty before.
     const QString& claimNo() const { return m_claimNo; }
     // Line `row` was claimed elsewhere meanwhile, on `date` (as stored) by `claimant`.

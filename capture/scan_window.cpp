@@ -12,7 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
-const QString SmWindow::kHint = QStringLiteral("可将电子发票文件拖到此处，或按 Ctrl+O 打开");
+const QString SmWindow::kHint =
+    QStringLiteral("可将电子发票文件拖到此处，或按 Ctrl+O 打开；Ctrl+M 收取邮件发票");
 
 SmWindow::SmWindow(UiSeams seams) : QMainWindow(nullptr), m_seams(std::move(seams))
 {
@@ -67,6 +68,8 @@ void SmWindow::init_ui()
     setAcceptDrops(true);
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &SmWindow::openFiles);
+    auto* mail = new QShortcut(QKeySequence(Qt::CTRL | int(Qt::Key_M)), this);
+    connect(mail, &QShortcut::activated, this, &SmWindow::mailRequested);
 }
 
 void SmWindow::openFiles()

@@ -44,6 +44,8 @@ signals:
     void scanOpened();
     // E-invoice files to read, in the order chosen.
     void filesChosen(const QStringList& paths);
+    // Ctrl+M: the mailbox's invoice files are asked for (收取邮件发票).
+    void mailRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -99,9 +99,10 @@ MailCollector::Mail MailCollector::filesOf(const MailMessage& message, quint32 u
     return mail;
 }
 
-Result<MailCollector::Collected>
-MailCollector::collect(ImapMailbox& mailbox, const MailboxSettings& settings, quint32 takenValidity,
-                       const QSet<quint32>& taken, const LongAction::Control& control)
+Result<MailCollector::Collected> MailCollector::collect(ImapMailbox& mailbox,
+                                                        const MailboxSettings& settings,
+                                                        const Taken& taken,
+                                                        const LongAction::Control& control)
 {
     using R = Result<Collected>;
     const auto listing = mailbox.list(settings.since);
@@ -109,10 +110,10 @@ MailCollector::collect(ImapMailbox& mailbox, const MailboxSettings& settings, qu
         return R::failure(listing.error());
     Collected collected;
     collected.uidValidity = listing->uidValidity;
-    const bool sameFolder = listing->uidValidity == takenValidity;
+    const QSet<quint32> before = taken ? taken(listing->uidValidity) : QSet<quint32>();
     std::vector<quint32> wanted;
     for (const quint32 uid : listing->uids)
-        if (!sameFolder || !taken.contains(uid))
+        if (!before.contains(uid))
             wanted.push_back(uid);
     for (size_t i = 0; i < wanted.size(); ++i) {
         if (control.stopped())

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The invoice files of a mailbox's mails: each mail's attachments that are
@@ -45,11 +46,10 @@ public:
     // The invoice files of one mail.
     static Mail filesOf(const MailMessage& message, quint32 uid);
 
-    // The mails of the folder since the settings' day that `taken` (UIDs of
-    // this UIDVALIDITY) does not hold; `takenValidity` is the UIDVALIDITY
-    // `taken` was kept under (another: every mail is looked at again).
-    // Progress counts the mails fetched, up to the number found.
+    // The mails of the folder since the settings' day but those `taken`
+    // names for the folder's UIDVALIDITY (a folder whose UIDVALIDITY changed
+    // is looked at whole again). Progress counts the mails fetched.
+    using Taken = std::function<QSet<quint32>(quint32 uidValidity)>;
     static Result<Collected> collect(ImapMailbox& mailbox, const MailboxSettings& settings,
-                                     quint32 takenValidity, const QSet<quint32>& taken,
-                                     const LongAction::Control& control);
+                                     const Taken& taken, const LongAction::Control& control);
 };

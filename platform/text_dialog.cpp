@@ -12,7 +12,8 @@ std::optional<QString> ask(QWidget* owner, const TextRequest& request)
     bool ok = false;
     const QString text =
         request.choices.isEmpty()
-            ? QInputDialog::getText(owner, request.title, request.label, QLineEdit::Normal,
+            ? QInputDialog::getText(owner, request.title, request.label,
+                                    request.secret ? QLineEdit::Password : QLineEdit::Normal,
                                     request.initial, &ok)
             : QInputDialog::getItem(
                   owner, request.title, request.label, request.choices,

@@ -16,6 +16,7 @@ struct TextRequest
     QString label;
     QString initial;
     QStringList choices{};
+    bool secret = false; // a password: typed unseen
 };
 
 // The one-line question of the history window (a reason, a corrected name,

@@ -184,18 +184,22 @@ void TestMainWindow::menuItemsInOrder()
 {
     QCOMPARE(button(0)->menu(), child<QMenu>(m_window.get(), "entryMenu"));
     const auto actions = child<QMenu>(m_window.get(), "entryMenu")->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions[0]->text(), QStringLiteral("扫描发票"));
     QCOMPARE(actions[1]->text(), QStringLiteral("手动录入"));
     QCOMPARE(actions[2]->text(), QStringLiteral("批量报销"));
+    QCOMPARE(actions[3]->text(), QStringLiteral("收取邮件发票"));
 
     QSignalSpy scan(m_window.get(), &MainWindow::scanRequested);
     QSignalSpy manual(m_window.get(), &MainWindow::manualEntryRequested);
     QSignalSpy history(m_window.get(), &MainWindow::historyRequested);
     QSignalSpy batch(m_window.get(), &MainWindow::batchRequested);
+    QSignalSpy mail(m_window.get(), &MainWindow::mailRequested);
     actions[0]->trigger();
     actions[1]->trigger();
     actions[2]->trigger();
+    actions[3]->trigger();
+    QCOMPARE(mail.count(), 1);
     QTest::mouseClick(button(1), Qt::LeftButton);
     QCOMPARE(scan.count(), 1);
     QCOMPARE(manual.count(), 1);

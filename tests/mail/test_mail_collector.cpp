@@ -123,7 +123,7 @@ void TestMailCollector::collectedFromTheMailbox()
     ImapMailbox mailbox(settings.imap);
     int progress = 0;
     LongAction::Control control{[&progress](int done) { progress = done; }, nullptr};
-    const auto all = MailCollector::collect(mailbox, settings, 0, {}, control);
+    const auto all = MailCollector::collect(mailbox, settings, {}, control);
     QVERIFY2(all.ok(), qPrintable(all.error()));
     QCOMPARE(all->looked, 4);
     QCOMPARE(progress, 4);
@@ -133,13 +133,17 @@ void TestMailCollector::collectedFromTheMailbox()
     QCOMPARE(found, (QStringList{"1 1 0", "2 3 0", "3 0 1"})); // the fourth holds nothing
 
     // Taken mails are passed over in the same folder, looked at again in a renumbered one.
-    const auto rest = MailCollector::collect(mailbox, settings, all->uidValidity, {1, 2}, control);
+    const quint32 validity = all->uidValidity;
+    const auto takenUnder = [](quint32 kept) {
+        return [kept](quint32 v) { return v == kept ? QSet<quint32>{1, 2} : QSet<quint32>{}; };
+    };
+    const auto rest = MailCollector::collect(mailbox, settings, takenUnder(validity), control);
     QVERIFY(rest.ok());
     QCOMPARE(rest->looked, 2);
     QCOMPARE(rest->mails.size(), size_t(1));
     QCOMPARE(rest->mails[0].uid, quint32(3));
     const auto renumbered =
-        MailCollector::collect(mailbox, settings, all->uidValidity + 1, {1, 2}, control);
+        MailCollector::collect(mailbox, settings, takenUnder(validity + 1), control);
     QVERIFY(renumbered.ok());
     QCOMPARE(renumbered->looked, 4);
     // Nothing was marked read.

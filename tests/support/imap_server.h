@@ -46,10 +46,12 @@ public:
         QDir().mkpath(maildir() + QStringLiteral("/new"));
         QDir().mkpath(maildir() + QStringLiteral("/cur"));
         QDir().mkpath(maildir() + QStringLiteral("/tmp"));
-        if (QProcess::execute(QStringLiteral("openssl"),
-                              {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                               d + "/key.pem", "-out", d + "/cert.pem", "-days", "2", "-subj",
-                               "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}) != 0) {
+        QProcess openssl; // quietly: its progress dots are no test output
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/key.pem",
+                       "-out", d + "/cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                       "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
             m_error = QStringLiteral("openssl could not make a certificate");
             return;
         }
