@@ -67,7 +67,8 @@ void BatchWindow::init_ui()
 
     labelHint = new QLabel(
         QStringLiteral(
-            "扫描发票二维码，或将电子发票文件拖到此处、按 Ctrl+O 打开；Delete 删除所选行"),
+            "扫描发票二维码，或将电子发票文件拖到此处、按 Ctrl+O 打开；Ctrl+M 收取邮件发票；"
+            "Delete 删除所选行"),
         this);
     labelHint->setObjectName(QStringLiteral("labelHint"));
     layout->addWidget(labelHint);
