@@ -2,6 +2,7 @@
 
 #include "einvoice/invoice_file.h"
 #include "einvoice/zip_archive.h"
+#include "mail/link_download.h"
 
 #include <QTextCodec>
 
@@ -75,6 +76,35 @@ void unzip(const QString& zipName, const QByteArray& bytes, MailCollector::Mail&
     }
 }
 
+// A mail without an invoice file: the files behind its links to the hosts
+// the settings allow, taken as attachments; the links left are listed.
+void follow(MailCollector::Mail& mail, const MailboxSettings& settings)
+{
+    QStringList left;
+    for (const QString& link : mail.links) {
+        if (!link_download::allowed(link, settings.links)) {
+            left << link;
+            continue;
+        }
+        const auto got = link_download::fetch(link, settings.links, settings.imap.caFile,
+                                              settings.imap.timeoutSeconds);
+        if (!got) {
+            mail.skipped << got.error();
+            left << link;
+            continue;
+        }
+        const QString kind = kindOf(got->bytes);
+        if (kind.isEmpty() || kind == QLatin1String(".zip")) {
+            mail.skipped << QStringLiteral("%1（不是发票文件）").arg(link);
+            left << link;
+            continue;
+        }
+        mail.files.push_back(
+            {got->name.isEmpty() ? QStringLiteral("下载") + kind : got->name, got->bytes});
+    }
+    mail.links = left;
+}
+
 } // namespace
 
 MailCollector::Mail MailCollector::filesOf(const MailMessage& message, quint32 uid)
@@ -125,6 +155,8 @@ Result<MailCollector::Collected> MailCollector::collect(ImapMailbox& mailbox,
         const auto message = MailMessage::parse(*bytes);
         if (message) {
             Mail mail = filesOf(*message, wanted[i]);
+            if (mail.files.empty() && !settings.links.isEmpty())
+                follow(mail, settings);
             if (!mail.files.empty() || !mail.links.isEmpty())
                 collected.mails.push_back(std::move(mail));
         }
