@@ -1,8 +1,8 @@
-// An HTTPS server of the test's own stands in for an issuer's download page.
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#include <httplib.h>
-
+// An HTTPS server of the test's own stands in for an issuer's download page
+// (cpp-httplib's, built with OpenSSL as its pkg-config file says).
 #include "mail/link_download.h"
+
+#include <httplib.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
