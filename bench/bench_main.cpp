@@ -2,6 +2,7 @@
 // lines, then one summary line. Every figure is measured in this run.
 #include "claim_generator.h"
 
+#include "capture/batch_window.h"
 #include "capture/capture_workflow.h"
 #include "capture/invoice_form.h"
 #include "capture/scan_window.h"
@@ -10,9 +11,11 @@
 #include "invoice/qr_payload.h"
 #include "support/check_service_double.h"
 #include "support/einvoice_files.h"
+#include "support/imap_server.h"
 #include "support/invoice_pdf.h"
 #include "support/invoice_photo.h"
 #include "support/jbig2_writer.h"
+#include "support/mail_files.h"
 
 #include "history/archive_package.h"
 #include "history/history_window.h"
@@ -764,6 +767,69 @@ void reconcileFigures(const QString& folder)
     QDir(work).removeRecursively();
 }
 
+// 收取邮件发票 of 1,000 mails with one PDF invoice each from a loopback IMAP
+// server (dovecot), the batch window reading and checking every file: how
+// long, the peak memory, the UI thread's longest gap meanwhile.
+void mailFigures(const QString& folder)
+{
+    testing_support::ImapServer server;
+    if (!server.ok()) {
+        figure(QStringLiteral("mail_1000_collected"), -1, "ms");
+        goal(QStringLiteral("1,000 mails collected and read <= 60 s"), false);
+        return;
+    }
+    const QString pdf = folder + QStringLiteral("/mail-invoice.pdf");
+    for (int n = 0; n < 1000; ++n) {
+        testing_support::writeInvoicePdf(
+            pdf, {QStringLiteral("01,32,,2661200000137%1,100.00,20261220,,4D8B")
+                      .arg(1000000 + n, 7, 10, QLatin1Char('0'))});
+        QFile file(pdf);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        server.deliver(testing_support::mixedMail(
+            "Subject: invoice\r\n",
+            {testing_support::attachedFile(
+                "application/pdf", "attachment; filename=\"" + QByteArray::number(n) + ".pdf\"",
+                file.readAll())}));
+    }
+    const Ledger ledger(folder + QStringLiteral("/mail/DB/m.db"));
+    ledger.create();
+    const testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
+    const InvoiceTypes types = InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini");
+    BatchWindow::Mailbox mailbox;
+    mailbox.settings.imap.host = QStringLiteral("127.0.0.1");
+    mailbox.settings.imap.port = server.port();
+    mailbox.settings.imap.user = QLatin1String(testing_support::ImapServer::kUser);
+    mailbox.settings.imap.pinnedKey = server.pinnedKey();
+    mailbox.secrets = SecretStore::inMemory();
+    mailbox.secrets->write(mailbox.settings.key(),
+                           QLatin1String(testing_support::ImapServer::kPassword));
+    BatchWindow window(
+        ledger,
+        CaptureDecision(ledger, OnlineCheck(QStringLiteral("127.0.0.1"), quint16(service.port)),
+                        QStringLiteral("91330106MA2H8K3L7Q"), types),
+        InvoiceFile(QrPayload::rule(types)), types, quietSeams(), QString(), CostLists(), mailbox);
+    resetPeak();
+    QElapsedTimer took;
+    took.start();
+    const double gap =
+        longestGapMs([&] { window.collectMail(); },
+                     [&] { return window.collecting() || window.batch().checking(); });
+    const double ms = double(took.elapsed());
+    const double peak = peakResidentMb();
+    int claimable = 0;
+    for (int row = 0; row < window.batch().size(); ++row)
+        claimable += window.batch().status(row) == ClaimBatch::Status::Claimable;
+    figure(QStringLiteral("mail_1000_collected"), ms, "ms");
+    figure(QStringLiteral("mail_1000_lines_claimable"), double(claimable), "");
+    figure(QStringLiteral("mail_1000_peak"), peak, "MB");
+    figure(QStringLiteral("ui_gap_mail_1000"), gap, "ms");
+    goal(QStringLiteral("1,000 mails collected and read <= 60 s"),
+         ms <= 60000 && claimable == 1000);
+    goal(QStringLiteral("mail collection peak <= 300 MB"), peak <= 300);
+    goal(QStringLiteral("ui gap while collecting 1,000 mails <= 100 ms"), gap <= 100);
+}
+
 // The register on a throw-away PostgreSQL cluster at 1M claims: look-ups on
 // the kept connection, contains-search with and without the trigram indexes.
 // An archive package of 10,000 claims with 1 GB of originals (e-invoice XML
@@ -1059,7 +1125,8 @@ int main(int argc, char** argv)
     const std::pair<const char*, std::function<void(const QString&)>> parts[] = {
         {"--einvoice", einvoice},       {"--archive", archiveFigures},
         {"--recheck", recheckFigures},  {"--backup", backupFigures},
-        {"--vouchers", voucherFigures}, {"--reconcile", reconcileFigures}};
+        {"--vouchers", voucherFigures}, {"--reconcile", reconcileFigures},
+        {"--mail", mailFigures}};
     for (const auto& [option, part] : parts) {
         if (argc <= 1 || QByteArray(argv[1]) != option)
             continue;
@@ -1086,6 +1153,7 @@ int main(int argc, char** argv)
         archiveFigures(folder.path());
         voucherFigures(folder.path());
         reconcileFigures(folder.path());
+        mailFigures(folder.path());
     }
     if (!serverOnly)
         responsiveness(folder.path());

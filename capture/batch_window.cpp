@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,6 +44,10 @@ BatchWindow::BatchWindow(Ledger ledger, CaptureDecision decision, InvoiceFile re
 {
     if (!m_mailbox.secrets)
         m_mailbox.secrets = SecretStore::inMemory();
+    m_renderSoon = new QTimer(this);
+    m_renderSoon->setSingleShot(true);
+    m_renderSoon->setInterval(200);
+    connect(m_renderSoon, &QTimer::timeout, this, &BatchWindow::render);
     m_actions = std::make_unique<ActionRunner>(
         this, [this](const QString& title, const QString& text) { m_seams.notice(title, text); });
     m_check =
@@ -65,11 +70,9 @@ void BatchWindow::init_ui()
     resize(1000, 520);
     auto* layout = new QVBoxLayout(this);
 
-    labelHint = new QLabel(
-        QStringLiteral(
-            "扫描发票二维码，或将电子发票文件拖到此处、按 Ctrl+O 打开；Ctrl+M 收取邮件发票；"
-            "Delete 删除所选行"),
-        this);
+    labelHint = new QLabel(QStringLiteral("扫描发票二维码，或拖入电子发票文件、按 Ctrl+O "
+                                          "打开、Ctrl+M 收取邮件；Delete 删除所选行"),
+                           this);
     labelHint->setObjectName(QStringLiteral("labelHint"));
     layout->addWidget(labelHint);
 
@@ -94,6 +97,8 @@ void BatchWindow::init_ui()
     batchTable->setTabKeyNavigation(false);
     batchTable->horizontalHeader()->setStretchLastSection(true);
     batchTable->verticalHeader()->setVisible(false);
+    // Columns are sized to their first lines: a batch of a thousand stays quick.
+    batchTable->verticalHeader()->setResizeContentsPrecision(200);
     layout->addWidget(batchTable, 1);
     auto* remove =
         new QShortcut(QKeySequence::Delete, batchTable, nullptr, nullptr, Qt::WidgetShortcut);
@@ -340,7 +345,14 @@ void BatchWindow::addMail(const MailCollector::Collected& collected)
 void BatchWindow::settled(int id, std::vector<ClaimBatch::Checked> checked)
 {
     m_batch.settle(id, std::move(checked));
-    render();
+    // A long batch settles line by line: shown now and then while it does,
+    // at once when its last line is settled.
+    if (!m_batch.checking()) {
+        m_renderSoon->stop();
+        render();
+    } else if (!m_renderSoon->isActive()) {
+        m_renderSoon->start();
+    }
 }
 
 void BatchWindow::removeChosen()
@@ -376,11 +388,12 @@ void BatchWindow::render()
             QTableWidgetItem* item = batchTable->item(row, column);
             if (!item) {
                 item = new QTableWidgetItem(text);
+                item->setToolTip(text); // whole, where its column cuts it
                 batchTable->setItem(row, column, item);
             } else if (item->text() != text) {
                 item->setText(text);
+                item->setToolTip(text);
             }
-            item->setToolTip(text); // whole, where its column cuts it
         }
     // Codes and 20-digit numbers are read whole; sizing ends the last column's stretch.
     batchTable->resizeColumnsToContents();

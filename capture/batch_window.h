@@ -19,6 +19,7 @@
 #include <vector>
 
 class ActionRunner;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -132,5 +133,6 @@ private:
     NameCompleter* m_names = nullptr;
     BackgroundWork m_namesWork; // the names the register knows
     Mailbox m_mailbox;
+    QTimer* m_renderSoon = nullptr;          // the lines shown again while a batch settles
     std::unique_ptr<ActionRunner> m_actions; // 收取邮件发票
 };

@@ -76,6 +76,9 @@ Result<void> ImapMailbox::connected()
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_settings.timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // curl reads an answer line by line into this buffer and loses a longer
+    // line: larger than any line of a mail's piece (kPiece).
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "imap,imaps");
     if (m_settings.security == Security::StartTls)
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
@@ -195,23 +198,45 @@ Result<ImapMailbox::Listing> ImapMailbox::list(const QDate& since)
 Result<QByteArray> ImapMailbox::fetch(quint32 uid)
 {
     using R = Result<QByteArray>;
-    QByteArray said;
-    QByteArray answer;
+    // The mail's size first, then the mail in pieces: curl hands a custom
+    // command's literal over with the server's lines, which it keeps under
+    // 300 KB an answer.
+    QByteArray sized;
     if (const auto done =
-            command("UID FETCH " + QByteArray::number(uid) + " BODY.PEEK[]", true, &answer, &said);
+            command("UID FETCH " + QByteArray::number(uid) + " (RFC822.SIZE)", true, &sized);
         !done)
         return R::failure(done.error());
-    // The mail is the literal after "BODY[] {N}" in the FETCH answer: curl
-    // hands a literal over with the server's lines.
-    static const QRegularExpression literal(
-        QStringLiteral("\\* \\d+ FETCH \\([^\\r\\n]*BODY\\[\\] \\{(\\d+)\\}\\r\\n"));
-    const QString text = QString::fromLatin1(said);
-    const auto m = literal.match(text);
-    if (!m.hasMatch())
+    static const QRegularExpression size(QStringLiteral("RFC822\\.SIZE (\\d+)"));
+    const auto s = size.match(QString::fromLatin1(sized));
+    if (!s.hasMatch())
         return R::failure(QStringLiteral("邮箱中没有邮件 %1").arg(uid));
-    const qint64 size = m.captured(1).toLongLong();
-    const qint64 at = m.capturedEnd(0);
-    if (size > kMaxMailBytes || at + size > said.size())
-        return R::failure(QStringLiteral("邮件 %1 不完整或过大").arg(uid));
-    return R::success(said.mid(int(at), int(size)));
+    const qint64 total = s.captured(1).toLongLong();
+    if (total > kMaxMailBytes)
+        return R::failure(
+            QStringLiteral("邮件 %1 超过 %2 MB").arg(uid).arg(kMaxMailBytes / (1024 * 1024)));
+    constexpr qint64 kPiece = 192 * 1024; // a piece's answer stays within curl's buffer
+    static const QRegularExpression literal(
+        QStringLiteral("\\* \\d+ FETCH \\([^\\r\\n]*BODY\\[\\]<\\d+> \\{(\\d+)\\}\\r\\n"));
+    QByteArray mail;
+    mail.reserve(int(total));
+    while (mail.size() < total) {
+        QByteArray said;
+        QByteArray answer;
+        const QByteArray piece = "UID FETCH " + QByteArray::number(uid) + " BODY.PEEK[]<" +
+                                 QByteArray::number(mail.size()) + "." +
+                                 QByteArray::number(kPiece) + ">";
+        if (const auto done = command(piece, true, &answer, &said); !done)
+            return R::failure(done.error());
+        const auto m = literal.match(QString::fromLatin1(said));
+        if (!m.hasMatch())
+            return R::failure(QStringLiteral("邮件 %1 不完整").arg(uid));
+        const qint64 n = m.captured(1).toLongLong();
+        const qint64 at = m.capturedEnd(0);
+        if (n <= 0 || at + n > said.size())
+            return R::failure(QStringLiteral("邮件 %1 不完整").arg(uid));
+        mail += said.mid(int(at), int(n));
+    }
+    if (mail.size() != total)
+        return R::failure(QStringLiteral("邮件 %1 不完整").arg(uid));
+    return R::success(std::move(mail));
 }

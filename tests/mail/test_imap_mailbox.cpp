@@ -31,6 +31,7 @@ private slots:
     void certificateChecked_data();
     void certificateChecked();
     void wrongCodeRefused();
+    void largeMailInPieces();
 
 private:
     ImapMailbox::Settings settings() const
@@ -115,6 +116,26 @@ void TestImapMailbox::wrongCodeRefused()
     QVERIFY(!listing.ok());
     QVERIFY2(listing.error().startsWith(QStringLiteral("邮箱拒绝登录")),
              qPrintable(listing.error()));
+}
+
+// A mail of megabytes comes whole, read in pieces, with a line far longer
+// than mail programs write (an attachment's base64 unbroken).
+void TestImapMailbox::largeMailInPieces()
+{
+    QByteArray body = QByteArray(150 * 1024, 'A') + "\r\n";
+    for (int i = 0; body.size() < 1500 * 1024; ++i)
+        body += QByteArray::number(i).toBase64() + "\r\n";
+    const QByteArray mail = "Subject: large\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: text/plain\r\n\r\n" +
+                            body;
+    m_server->deliver(mail);
+    ImapMailbox mailbox(settings());
+    const auto listing = mailbox.list(QDate());
+    QVERIFY(listing.ok() && !listing->uids.empty());
+    const auto fetched = mailbox.fetch(listing->uids.back());
+    QVERIFY2(fetched.ok(), qPrintable(fetched.error()));
+    QCOMPARE(fetched->size(), mail.size());
+    QCOMPARE(*fetched, mail);
 }
 
 QTEST_GUILESS_MAIN(TestImapMailbox)
