@@ -314,6 +314,27 @@ void BatchWindow::collectMail()
                      });
 }
 
+void BatchWindow::markRead(const std::vector<ClaimBatch::MailRef>& mails)
+{
+    const MailboxSettings& settings = m_mailbox.settings;
+    const auto code = m_mailbox.secrets->read(settings.key());
+    if (!settings.markRead || mails.empty() || !code || m_actions->running())
+        return;
+    ImapMailbox::Settings imap = settings.imap;
+    imap.password = *code;
+    std::vector<quint32> uids;
+    for (const ClaimBatch::MailRef& m : mails)
+        if (m.mailbox == settings.key())
+            uids.push_back(m.uid);
+    m_actions->start({QStringLiteral("标记邮件已读"), QStringLiteral("正在标记已报销的邮件……"),
+                      QString(), 0, [imap, uids](const LongAction::Control&) {
+                          ImapMailbox mailbox(imap);
+                          if (const auto done = mailbox.markRead(uids); !done)
+                              throw LedgerError(done.error());
+                          return QStringList();
+                      }});
+}
+
 void BatchWindow::addMail(const MailCollector::Collected& collected)
 {
     if (collected.mails.empty()) {
@@ -365,9 +386,35 @@ void BatchWindow::removeChosen()
     if (rows.empty())
         return;
     const int next = *rows.begin();
+    // A mail whose every line goes may be set aside for good (不报销), or be
+    // offered again the next time the mailbox is collected.
+    std::vector<ClaimBatch::MailRef> gone;
+    const ClaimBatch::Mails chosen = m_batch.mails({rows.begin(), rows.end()});
+    for (const ClaimBatch::MailRef& m : chosen.with) {
+        bool whole = true;
+        for (int row = 0; row < m_batch.size() && whole; ++row) {
+            const auto& other = m_batch.line(row).mail;
+            whole = rows.count(row) != 0 || !other || other->mailbox != m.mailbox ||
+                    other->uidValidity != m.uidValidity || other->uid != m.uid;
+        }
+        if (whole)
+            gone.push_back(m);
+    }
     for (auto row = rows.rbegin(); row != rows.rend(); ++row)
         m_batch.remove(*row);
     render();
+    if (!gone.empty() &&
+        notice(QStringLiteral("删除的行来自 %1 封邮件：是否将这些邮件记为不报销？"
+                              "（确定：以后收取邮件发票时不再列出；取消：下次仍会列出）")
+                   .arg(gone.size()),
+               platform::NoticeButtons::YesNo)) {
+        try {
+            for (const ClaimBatch::MailRef& m : gone)
+                m_ledger.markMailsTaken(m.mailbox, m.uidValidity, {m.uid}, Ledger::kMailSetAside);
+        } catch (const LedgerError& e) {
+            notice(QStringLiteral("邮件的收取记录未能保存：") + e.noticeText());
+        }
+    }
     if (m_batch.size() > 0)
         batchTable->selectRow(std::min(next, m_batch.size() - 1));
 }
@@ -479,6 +526,7 @@ void BatchWindow::claimAll()
                   std::make_pair(&mails.without, Ledger::kMailSetAside)})
                 for (const ClaimBatch::MailRef& m : *list)
                     m_ledger.markMailsTaken(m.mailbox, m.uidValidity, {m.uid}, state);
+            markRead(mails.with);
         } catch (const LedgerError& e) {
             notice(QStringLiteral("邮件的收取记录未能保存：") + e.noticeText());
         }

@@ -85,7 +85,7 @@ public slots:
     void collectMail();
     // The collected mails' lines, as if their files were opened together.
     void addMail(const MailCollector::Collected& collected);
-    // Whether a collection runs.
+    // Whether a collection (or the marking of mails read) runs.
     bool collecting() const;
     void openFiles();
 
@@ -104,6 +104,8 @@ private:
     // An empty batch, its names, remark, department and category cleared.
     void startAnew();
     void settled(int id, std::vector<ClaimBatch::Checked> checked);
+    // Where the settings ask for it (mark_read), the claimed mails marked read.
+    void markRead(const std::vector<ClaimBatch::MailRef>& mails);
     void render();
     bool notice(const QString& text,
                 platform::NoticeButtons buttons = platform::NoticeButtons::Ok) const;

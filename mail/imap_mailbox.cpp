@@ -240,3 +240,14 @@ Result<QByteArray> ImapMailbox::fetch(quint32 uid)
         return R::failure(QStringLiteral("邮件 %1 不完整").arg(uid));
     return R::success(std::move(mail));
 }
+
+Result<void> ImapMailbox::markRead(const std::vector<quint32>& uids)
+{
+    QByteArray set;
+    for (const quint32 uid : uids)
+        set += (set.isEmpty() ? "" : ",") + QByteArray::number(uid);
+    if (set.isEmpty())
+        return Result<void>::success();
+    QByteArray ignored;
+    return command("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", true, &ignored);
+}

@@ -16,7 +16,7 @@
 // self-signed certificate); then the login, the IMAP ID command (which 163,
 // 126 and yeah.net demand before a folder is opened), and only commands that
 // change nothing: STATUS, UID SEARCH and UID FETCH … BODY.PEEK[], which sets
-// no flag.
+// no flag (markRead, where asked, stores \Seen).
 class ImapMailbox
 {
 public:
@@ -58,6 +58,8 @@ public:
     Result<Listing> list(const QDate& since);
     // The whole mail `uid`, as the server holds it.
     Result<QByteArray> fetch(quint32 uid);
+    // Marks the mails read (\Seen): only where the settings ask for it.
+    Result<void> markRead(const std::vector<quint32>& uids);
 
 private:
     struct Connection;

@@ -41,6 +41,7 @@ class TestMailBatch : public QObject
 private slots:
     void initTestCase();
     void collectedClaimedAndTaken();
+    void setAsideByDeletingItsLines();
 
 private:
     std::unique_ptr<testing_support::ImapServer> m_server;
@@ -129,6 +130,50 @@ void TestMailBatch::collectedClaimedAndTaken()
     QCOMPARE(ui.questions.size(), size_t(1));
     QCOMPARE(ui.notices.lastText(), QStringLiteral("没有新的邮件发票（查看了 0 封邮件）"));
     QCOMPARE(m_server->fileFlags(), (QStringList{"", "", "", ""}));
+}
+
+// A mail whose lines are all deleted is set aside when the clerk says so,
+// and not offered again.
+void TestMailBatch::setAsideByDeletingItsLines()
+{
+    m_server->deliver(mixedMail("Subject: private\r\n",
+                                {attachedFile("text/xml", "attachment; filename=\"p.xml\"",
+                                              invoiceXml("24322000000489101806"))}));
+    const testing_support::TempFolder folder;
+    const Ledger ledger(folder.file(QStringLiteral("DB/m.db")));
+    ledger.create();
+    testing_support::ScriptedUi ui;
+    const testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
+    const InvoiceTypes types = InvoiceTypes::fromSetting("31,32", "user.ini");
+    BatchWindow::Mailbox mailbox;
+    mailbox.settings.imap.host = QStringLiteral("127.0.0.1");
+    mailbox.settings.imap.port = m_server->port();
+    mailbox.settings.imap.user = QLatin1String(testing_support::ImapServer::kUser);
+    mailbox.settings.imap.pinnedKey = m_server->pinnedKey();
+    mailbox.settings.since = QDate(2020, 1, 1);
+    mailbox.secrets = SecretStore::inMemory();
+    mailbox.secrets->write(mailbox.settings.key(),
+                           QLatin1String(testing_support::ImapServer::kPassword));
+    BatchWindow window(
+        ledger,
+        CaptureDecision(ledger, OnlineCheck(QStringLiteral("127.0.0.1"), quint16(service.port)),
+                        testing_support::kSampleTaxnum, types),
+        InvoiceFile(QrPayload::rule(types)), types, ui.seams(), QString(), CostLists(), mailbox);
+    window.collectMail();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.collecting(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.batch().checking(), 20000);
+    // This register took nothing yet: all five mails are offered; the last is the new one.
+    const int rows = window.batch().size();
+    QVERIFY(rows >= 1);
+    const ClaimBatch::MailRef last = *window.batch().line(rows - 1).mail;
+    auto* table = child<QTableWidget>(&window, "batchTable");
+    table->setCurrentCell(rows - 1, 0);
+    table->selectRow(rows - 1);
+    ui.notices.answers.push_back(true); // 记为不报销
+    window.removeChosen();              // what Delete does
+    QCOMPARE(window.batch().size(), rows - 1);
+    QVERIFY(ui.notices.lastText().startsWith(QStringLiteral("删除的行来自 1 封邮件")));
+    QCOMPARE(ledger.mailsTaken(last.mailbox, last.uidValidity), std::vector<quint32>{last.uid});
 }
 
 QTEST_MAIN(TestMailBatch)

@@ -32,6 +32,7 @@ private slots:
     void certificateChecked();
     void wrongCodeRefused();
     void largeMailInPieces();
+    void markedReadWhereAsked();
 
 private:
     ImapMailbox::Settings settings() const
@@ -136,6 +137,15 @@ void TestImapMailbox::largeMailInPieces()
     QVERIFY2(fetched.ok(), qPrintable(fetched.error()));
     QCOMPARE(fetched->size(), mail.size());
     QCOMPARE(*fetched, mail);
+}
+
+// The one change a setting may ask for: taken mail marked read.
+void TestImapMailbox::markedReadWhereAsked()
+{
+    ImapMailbox mailbox(settings());
+    const auto done = mailbox.markRead({1, 3});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QCOMPARE(m_server->fileFlags().count(QStringLiteral("S")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestImapMailbox)
