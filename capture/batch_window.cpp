@@ -511,25 +511,22 @@ void BatchWindow::claimAll()
                 platform::NoticeButtons::Doubt))
         return;
 
-    const ClaimSave::BatchDecision decision = m_save.saveAll(claims);
+    // The batch's mails are taken with its claims: those it claims from, and
+    // the rest set aside.
+    const ClaimBatch::Mails mails = m_batch.mails(rows);
+    std::vector<Ledger::MailTaken> taken;
+    for (const ClaimBatch::MailRef& m : mails.with)
+        taken.push_back({m.mailbox, m.uidValidity, m.uid, Ledger::kMailClaimed});
+    for (const ClaimBatch::MailRef& m : mails.without)
+        taken.push_back({m.mailbox, m.uidValidity, m.uid, Ledger::kMailSetAside});
+    const ClaimSave::BatchDecision decision = m_save.saveAll(claims, taken);
     switch (decision.outcome) {
     case ClaimSave::Outcome::Saved: {
         m_names->add(lineEdit_claimant->text());
         m_names->add(lineEdit_chker->text());
         m_batch.markStored(rows, decision.claimNo);
         render();
-        // The batch's mails are taken: those it claimed from, and the rest set aside.
-        try {
-            const ClaimBatch::Mails mails = m_batch.mails(rows);
-            for (const auto& [list, state] :
-                 {std::make_pair(&mails.with, Ledger::kMailClaimed),
-                  std::make_pair(&mails.without, Ledger::kMailSetAside)})
-                for (const ClaimBatch::MailRef& m : *list)
-                    m_ledger.markMailsTaken(m.mailbox, m.uidValidity, {m.uid}, state);
-            markRead(mails.with);
-        } catch (const LedgerError& e) {
-            notice(QStringLiteral("邮件的收取记录未能保存：") + e.noticeText());
-        }
+        markRead(mails.with);
         const ClaimBatch::Totals t = m_batch.totals();
         notice(QStringLiteral("已报销 %1 张，%2 %3 元，报销单号 %4")
                    .arg(t.counted)

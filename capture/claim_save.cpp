@@ -186,7 +186,8 @@ QStringList ClaimSave::knownNames() const
     }
 }
 
-ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>& claims) const
+ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>& claims,
+                                            const std::vector<Ledger::MailTaken>& mails) const
 {
     if (claims.empty())
         return {Outcome::Refused, kNothingToClaim, std::nullopt, QString(), QString()};
@@ -198,7 +199,7 @@ ClaimSave::BatchDecision ClaimSave::saveAll(const std::vector<Ledger::NewClaim>&
     }
     try {
         Ledger::BatchOutcome stored;
-        BackgroundWork::awaited([&] { stored = m_ledger.insertClaimsOnce(paid, true); });
+        BackgroundWork::awaited([&] { stored = m_ledger.insertClaimsOnce(paid, true, mails); });
         if (stored.stored())
             return {Outcome::Saved, QString(), std::nullopt, QString(), QString(), stored.claimNo};
         const Ledger::Claim& twice = claims.at(*stored.duplicate).claim;

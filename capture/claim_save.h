@@ -48,7 +48,9 @@ public:
     // Stores every claim, or none, under a new claim number: the same tests
     // of the fields as save(), then one write; an invoice claimed meanwhile
     // stops it with the same notice as save() gives.
-    BatchDecision saveAll(const std::vector<Ledger::NewClaim>& claims) const;
+    // `mails`: the mails the claims came from, taken in the same write.
+    BatchDecision saveAll(const std::vector<Ledger::NewClaim>& claims,
+                          const std::vector<Ledger::MailTaken>& mails = {}) const;
 
     // A field typed by hand that does not look as the invoice prints it: the
     // user is asked whether to save it still.

@@ -327,8 +327,11 @@ void Ledger::listed(const QString& from, const QString& to,
 void Ledger::markMailsTaken(const QString& mailbox, quint32 uidValidity,
                             const std::vector<quint32>& uids, const QString& state) const
 {
-    if (!uids.empty())
-        m_store->markMailsTaken(mailbox, uidValidity, uids, state, stamp());
+    std::vector<MailTaken> mails;
+    for (const quint32 uid : uids)
+        mails.push_back({mailbox, uidValidity, uid, state});
+    if (!mails.empty())
+        m_store->markMailsTaken(mails, stamp());
 }
 
 std::vector<quint32> Ledger::mailsTaken(const QString& mailbox, quint32 uidValidity) const
@@ -361,13 +364,13 @@ std::vector<StoredValue> Ledger::insertClaimOnce(const Claim& claim,
     return insertClaimsOnce(one).dates;
 }
 
-Ledger::BatchOutcome Ledger::insertClaimsOnce(const std::vector<NewClaim>& claims,
-                                              bool numbered) const
+Ledger::BatchOutcome Ledger::insertClaimsOnce(const std::vector<NewClaim>& claims, bool numbered,
+                                              const std::vector<MailTaken>& mails) const
 {
     for (const NewClaim& c : claims)
         if (c.original && c.original->bytes.size() > kMaxOriginalBytes)
             throw LedgerError(QStringLiteral("原件超过 20 MB，未登记：") + c.original->name);
-    return m_store->insertClaimsOnce(claims, stamp(), numbered);
+    return m_store->insertClaimsOnce(claims, stamp(), numbered, mails);
 }
 
 int Ledger::revokeClaim(const QString& code, const QString& number, const QString& reason) const

@@ -93,6 +93,15 @@ public:
 
         bool stored() const { return !duplicate; }
     };
+    // A mail the invoice collector took from a mailbox's folder ("user@host/folder"),
+    // by the folder's UIDVALIDITY and the mail's UID: claimed (kMailClaimed) or
+    // set aside (kMailSetAside).
+    struct MailTaken
+    {
+        QString mailbox;
+        quint32 uidValidity = 0, uid = 0;
+        QString state;
+    };
 
     // A claim's own fields: the only ones a correction may change. The
     // department and category live beside FpMain (FpClaimInfo).
@@ -376,7 +385,10 @@ public:
     // first invoice the register holds already (or that comes twice) stops
     // the write, and nothing of it is kept. `numbered` gives the claims a new
     // claim number, yyyyMMdd-NNN of today, in the same write.
-    BatchOutcome insertClaimsOnce(const std::vector<NewClaim>& claims, bool numbered = false) const;
+    // `mails`: the mails the claims came from, kept as taken in the same
+    // write (markMailsTaken), so that a mail is taken exactly when its claims are.
+    BatchOutcome insertClaimsOnce(const std::vector<NewClaim>& claims, bool numbered = false,
+                                  const std::vector<MailTaken>& mails = {}) const;
     // Revokes the invoice's claim: its rows move from FpMain to FpRevoked
     // with when, by whom and why, and the log records it, in one write; the
     // invoice may then be claimed again. Returns how many rows moved (0: the

@@ -49,9 +49,10 @@ public:
     // Each original goes into FpFile in the same write, and the log records
     // each claim with `stamp`. `numbered`: the claims share a new claim
     // number of the stamp's day, made in the same write.
-    virtual Ledger::BatchOutcome insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                                  const Ledger::AuditStamp& stamp,
-                                                  bool numbered) const = 0;
+    // `mails` are kept as taken in the same write.
+    virtual Ledger::BatchOutcome
+    insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims, const Ledger::AuditStamp& stamp,
+                     bool numbered, const std::vector<Ledger::MailTaken>& mails) const = 0;
     virtual int revokeClaim(const QString& code, const QString& number, const QString& reason,
                             const Ledger::AuditStamp& stamp) const = 0;
     // Every correction or none, in one write.
@@ -82,8 +83,7 @@ public:
     virtual void listed(const QString& from, const QString& to,
                         const std::function<void(const ListedInvoice&)>& visit) const = 0;
     virtual std::vector<Ledger::ListImport> listImports(int limit) const = 0;
-    virtual void markMailsTaken(const QString& mailbox, quint32 uidValidity,
-                                const std::vector<quint32>& uids, const QString& state,
+    virtual void markMailsTaken(const std::vector<Ledger::MailTaken>& mails,
                                 const Ledger::AuditStamp& stamp) const = 0;
     virtual std::vector<quint32> mailsTaken(const QString& mailbox, quint32 uidValidity) const = 0;
     virtual std::optional<Ledger::OriginalFile> findOriginal(const QString& code,

@@ -167,6 +167,14 @@ bool exists(PgConnection& db, const char* name)
            QLatin1String("t");
 }
 
+// The mails a claim (or a choice) took, through the owner's function, in the open transaction.
+void keepMailsTaken(PgConnection& db, const std::vector<Ledger::MailTaken>& mails)
+{
+    for (const Ledger::MailTaken& m : mails)
+        db.exec("select kovira_mail_taken($1, $2, $3, $4)",
+                {m.mailbox, QString::number(m.uidValidity), QString::number(m.uid), m.state});
+}
+
 // The states a re-check keeps, as an SQL list of literals.
 QString recheckStates()
 {
@@ -380,9 +388,10 @@ void PostgresStore::insertClaim(const Ledger::Claim& c) const
     onConnection([&](PgConnection& db) { db.exec(kInsert, claimValues(c)); });
 }
 
-Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                                     const Ledger::AuditStamp& stamp,
-                                                     bool numbered) const
+Ledger::BatchOutcome
+PostgresStore::insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
+                                const Ledger::AuditStamp& stamp, bool numbered,
+                                const std::vector<Ledger::MailTaken>& mails) const
 {
     // The unique index decides: a row that conflicts is not stored, the
     // earlier claim's date is read back and the transaction rolled back.
@@ -421,6 +430,7 @@ Ledger::BatchOutcome PostgresStore::insertClaimsOnce(const std::vector<Ledger::N
                 db.exec("select kovira_keep_original($1, $2, $3)",
                         {inserted[0][0], original->name, PgConnection::byteaText(original->bytes)});
         }
+        keepMailsTaken(db, mails);
         transaction.commit();
         return outcome;
     });
@@ -677,16 +687,13 @@ std::vector<Ledger::ListImport> PostgresStore::listImports(int limit) const
     });
 }
 
-void PostgresStore::markMailsTaken(const QString& mailbox, quint32 uidValidity,
-                                   const std::vector<quint32>& uids, const QString& state,
+void PostgresStore::markMailsTaken(const std::vector<Ledger::MailTaken>& mails,
                                    const Ledger::AuditStamp& stamp) const
 {
     onConnection([&](PgConnection& db) {
         PgTransaction transaction(db);
         stampTransaction(db, stamp);
-        for (const quint32 uid : uids)
-            db.exec("select kovira_mail_taken($1, $2, $3, $4)",
-                    {mailbox, QString::number(uidValidity), QString::number(uid), state});
+        keepMailsTaken(db, mails);
         transaction.commit();
     });
 }

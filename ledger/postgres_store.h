@@ -53,9 +53,9 @@ public:
                                            const QString& number) const override;
     // Throws DuplicateClaim when the invoice is in the register already.
     void insertClaim(const Ledger::Claim& claim) const override;
-    Ledger::BatchOutcome insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                          const Ledger::AuditStamp& stamp,
-                                          bool numbered) const override;
+    Ledger::BatchOutcome
+    insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims, const Ledger::AuditStamp& stamp,
+                     bool numbered, const std::vector<Ledger::MailTaken>& mails) const override;
     int revokeClaim(const QString& code, const QString& number, const QString& reason,
                     const Ledger::AuditStamp& stamp) const override;
     int correctClaims(const std::vector<Ledger::Correction>& corrections,
@@ -74,8 +74,7 @@ public:
     void listed(const QString& from, const QString& to,
                 const std::function<void(const ListedInvoice&)>& visit) const override;
     std::vector<Ledger::ListImport> listImports(int limit) const override;
-    void markMailsTaken(const QString& mailbox, quint32 uidValidity,
-                        const std::vector<quint32>& uids, const QString& state,
+    void markMailsTaken(const std::vector<Ledger::MailTaken>& mails,
                         const Ledger::AuditStamp& stamp) const override;
     std::vector<quint32> mailsTaken(const QString& mailbox, quint32 uidValidity) const override;
     std::optional<Ledger::OriginalFile> findOriginal(const QString& code,

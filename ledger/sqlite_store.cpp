@@ -318,6 +318,26 @@ void insertLog(SqliteConnection& db, const Ledger::AuditStamp& stamp, const QStr
     st.step();
 }
 
+// The mails a claim (or a choice) took, in the open write.
+void keepMailsTaken(SqliteConnection& db, const std::vector<Ledger::MailTaken>& mails,
+                    const Ledger::AuditStamp& stamp)
+{
+    if (mails.empty())
+        return;
+    SqliteStatement keep(db, "insert into FpMailTaken(mailbox, uidvalidity, uid, state, at) "
+                             "values(?, ?, ?, ?, ?) on conflict(mailbox, uidvalidity, uid) "
+                             "do update set state = excluded.state, at = excluded.at");
+    for (const Ledger::MailTaken& m : mails) {
+        keep.reset();
+        keep.bindText(1, m.mailbox);
+        keep.bindInt64(2, m.uidValidity);
+        keep.bindInt64(3, m.uid);
+        keep.bindText(4, m.state);
+        keep.bindText(5, stamp.at);
+        keep.step();
+    }
+}
+
 // The criteria's values, bound in their order: amounts as numbers.
 void bindCriteria(SqliteStatement& st, const SearchWhere& w)
 {
@@ -748,9 +768,10 @@ void SqliteStore::insertClaim(const Ledger::Claim& c) const
     insert(db, c);
 }
 
-Ledger::BatchOutcome SqliteStore::insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
-                                                   const Ledger::AuditStamp& stamp,
-                                                   bool numbered) const
+Ledger::BatchOutcome
+SqliteStore::insertClaimsOnce(const std::vector<Ledger::NewClaim>& claims,
+                              const Ledger::AuditStamp& stamp, bool numbered,
+                              const std::vector<Ledger::MailTaken>& mails) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     // Clerks sharing the file take turns for the write; a turn is short, but
@@ -776,6 +797,7 @@ Ledger::BatchOutcome SqliteStore::insertClaimsOnce(const std::vector<Ledger::New
         for (const QString& doubt : c.doubts)
             insertLog(db, stamp, Ledger::kDoubtAction, c.fpcode, c.fpnum, {}, doubt);
     }
+    keepMailsTaken(db, mails, stamp);
     transaction.commit();
     return outcome;
 }
@@ -1194,25 +1216,13 @@ std::vector<Ledger::ListImport> SqliteStore::listImports(int limit) const
     return imports;
 }
 
-void SqliteStore::markMailsTaken(const QString& mailbox, quint32 uidValidity,
-                                 const std::vector<quint32>& uids, const QString& state,
+void SqliteStore::markMailsTaken(const std::vector<Ledger::MailTaken>& mails,
                                  const Ledger::AuditStamp& stamp) const
 {
     SqliteConnection db(m_path, SqliteConnection::Mode::OpenExisting);
     db.setBusyTimeout(kClaimWaitMs);
     WriteTransaction transaction(db);
-    SqliteStatement keep(db, "insert into FpMailTaken(mailbox, uidvalidity, uid, state, at) "
-                             "values(?, ?, ?, ?, ?) on conflict(mailbox, uidvalidity, uid) "
-                             "do update set state = excluded.state, at = excluded.at");
-    for (const quint32 uid : uids) {
-        keep.reset();
-        keep.bindText(1, mailbox);
-        keep.bindInt64(2, uidValidity);
-        keep.bindInt64(3, uid);
-        keep.bindText(4, state);
-        keep.bindText(5, stamp.at);
-        keep.step();
-    }
+    keepMailsTaken(db, mails, stamp);
     transaction.commit();
 }
 

@@ -1296,6 +1296,19 @@ void TestLedger::mailsTakenByFolder()
     QCOMPARE(m_ledger->mailsTaken(box, 4294967295U), std::vector<quint32>{4294967295U});
     QCOMPARE(firstRow("select state from FpMailTaken where uid = 1"),
              std::vector<QString>{QStringLiteral("不报销")});
+    // Taken with a claim, in its write: a claim refused takes no mail.
+    const std::vector<Ledger::MailTaken> mails{{box, 8, 5, Ledger::kMailClaimed},
+                                               {box, 8, 6, Ledger::kMailSetAside}};
+    QVERIFY(m_ledger->insertClaimOnce(claim("033001", "1")).empty());
+    QVERIFY(!m_ledger
+                 ->insertClaimsOnce(
+                     {{claim("033001", "2"), std::nullopt}, {claim("033001", "1"), std::nullopt}},
+                     true, mails)
+                 .stored());
+    QVERIFY(m_ledger->mailsTaken(box, 8).empty());
+    QVERIFY(
+        m_ledger->insertClaimsOnce({{claim("033001", "2"), std::nullopt}}, true, mails).stored());
+    QCOMPARE(m_ledger->mailsTaken(box, 8), (std::vector<quint32>{5, 6}));
 }
 
 void TestLedger::claimNumbersAndCheckStates()
