@@ -328,6 +328,7 @@ void Ledger::markMailsTaken(const QString& mailbox, quint32 uidValidity,
                             const std::vector<quint32>& uids, const QString& state) const
 {
     std::vector<MailTaken> mails;
+    mails.reserve(uids.size());
     for (const quint32 uid : uids)
         mails.push_back({mailbox, uidValidity, uid, state});
     if (!mails.empty())
