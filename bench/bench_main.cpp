@@ -797,10 +797,7 @@ void mailFigures(const QString& folder)
     const testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     const InvoiceTypes types = InvoiceTypes::fromSetting(QStringLiteral("31,32"), "user.ini");
     BatchWindow::Mailbox mailbox;
-    mailbox.settings.imap.host = QStringLiteral("127.0.0.1");
-    mailbox.settings.imap.port = server.port();
-    mailbox.settings.imap.user = QLatin1String(testing_support::ImapServer::kUser);
-    mailbox.settings.imap.pinnedKey = server.pinnedKey();
+    mailbox.settings.imap = server.mailbox();
     mailbox.secrets = SecretStore::inMemory();
     mailbox.secrets->write(mailbox.settings.key(),
                            QLatin1String(testing_support::ImapServer::kPassword));

@@ -88,10 +88,7 @@ void TestMailBatch::collectedClaimedAndTaken()
     const testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     const InvoiceTypes types = InvoiceTypes::fromSetting("31,32", "user.ini");
     BatchWindow::Mailbox mailbox;
-    mailbox.settings.imap.host = QStringLiteral("127.0.0.1");
-    mailbox.settings.imap.port = m_server->port();
-    mailbox.settings.imap.user = QLatin1String(testing_support::ImapServer::kUser);
-    mailbox.settings.imap.pinnedKey = m_server->pinnedKey();
+    mailbox.settings.imap = m_server->mailbox();
     std::shared_ptr<SecretStore> secrets = SecretStore::inMemory();
     mailbox.secrets = secrets;
     BatchWindow window(
@@ -146,10 +143,7 @@ void TestMailBatch::setAsideByDeletingItsLines()
     const testing_support::CheckServiceDouble service(R"({"message":"ok","data":{"fpztDm":"0"}})");
     const InvoiceTypes types = InvoiceTypes::fromSetting("31,32", "user.ini");
     BatchWindow::Mailbox mailbox;
-    mailbox.settings.imap.host = QStringLiteral("127.0.0.1");
-    mailbox.settings.imap.port = m_server->port();
-    mailbox.settings.imap.user = QLatin1String(testing_support::ImapServer::kUser);
-    mailbox.settings.imap.pinnedKey = m_server->pinnedKey();
+    mailbox.settings.imap = m_server->mailbox();
     mailbox.settings.since = QDate(2020, 1, 1);
     mailbox.secrets = SecretStore::inMemory();
     mailbox.secrets->write(mailbox.settings.key(),

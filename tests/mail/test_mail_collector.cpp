@@ -115,11 +115,8 @@ void TestMailCollector::filesOfAMail()
 void TestMailCollector::collectedFromTheMailbox()
 {
     MailboxSettings settings;
-    settings.imap.host = QStringLiteral("127.0.0.1");
-    settings.imap.port = m_server->port();
-    settings.imap.user = QLatin1String(testing_support::ImapServer::kUser);
+    settings.imap = m_server->mailbox();
     settings.imap.password = QLatin1String(testing_support::ImapServer::kPassword);
-    settings.imap.pinnedKey = m_server->pinnedKey();
     ImapMailbox mailbox(settings.imap);
     int progress = 0;
     LongAction::Control control{[&progress](int done) { progress = done; }, nullptr};

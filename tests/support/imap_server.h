@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/imap_mailbox.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -111,6 +113,17 @@ public:
         key.waitForFinished(10000);
         return QStringLiteral("sha256//") +
                QString::fromLatin1(key.readAllStandardOutput()).trimmed();
+    }
+    // How the program reaches this server: its user, the key pinned, no password.
+    ImapMailbox::Settings mailbox() const
+    {
+        ImapMailbox::Settings s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = m_port;
+        s.user = QLatin1String(kUser);
+        s.pinnedKey = pinnedKey();
+        s.timeoutSeconds = 10;
+        return s;
     }
     QString maildir() const { return m_dir.path() + QStringLiteral("/home/Maildir"); }
     QString log() const
