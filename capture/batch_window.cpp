@@ -361,6 +361,19 @@ void BatchWindow::addMail(const MailCollector::Collected& collected)
     }
     render();
     openBatch();
+    // What the mails held besides invoice files, or too large to take, is named.
+    QStringList passed;
+    for (const MailCollector::Mail& mail : collected.mails)
+        for (const QString& item : mail.skipped)
+            passed << QStringLiteral("%1（%2）").arg(item, mail.source);
+    if (!passed.isEmpty()) {
+        constexpr int kShown = 20;
+        const int more = passed.size() - kShown;
+        if (more > 0)
+            passed = passed.mid(0, kShown) << QStringLiteral("…… 另有 %1 项").arg(more);
+        notice(QStringLiteral("以下附件不是发票文件或过大，未收取：\n") +
+               passed.join(QLatin1Char('\n')));
+    }
 }
 
 void BatchWindow::settled(int id, std::vector<ClaimBatch::Checked> checked)

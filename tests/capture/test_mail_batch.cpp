@@ -56,7 +56,9 @@ void TestMailBatch::initTestCase()
                   {attachedFile("text/xml",
                                 "attachment; filename=\"" +
                                     encodedWord("GB18030", QStringLiteral("住宿费.xml")) + "\"",
-                                invoiceXml("24322000000489101801"))}));
+                                invoiceXml("24322000000489101801")),
+                   attachedFile("application/msword", "attachment; filename=\"合同.doc\"",
+                                "\xD0\xCF\x11\xE0 not an invoice")}));
     m_server->deliver(
         mixedMail("Subject: three\r\n",
                   {attachedFile("application/zip", "attachment; filename=\"fp.zip\"",
@@ -102,6 +104,9 @@ void TestMailBatch::collectedClaimedAndTaken()
     QTRY_VERIFY_WITH_TIMEOUT(!window.batch().checking(), 20000);
     QCOMPARE(ui.questions.size(), size_t(1));
     QVERIFY(ui.questions[0].secret);
+    QVERIFY2(ui.notices.lastText().startsWith(
+                 QStringLiteral("以下附件不是发票文件或过大，未收取：\n合同.doc（张三")),
+             qPrintable(ui.notices.lastText()));
 
     QStringList lines;
     for (int row = 0; row < window.batch().size(); ++row)
