@@ -3,8 +3,7 @@
 #include "einvoice/invoice_file.h"
 #include "einvoice/zip_archive.h"
 #include "mail/link_download.h"
-
-#include <QTextCodec>
+#include "platform/chinese_text.h"
 
 #include <zip.h>
 
@@ -28,18 +27,6 @@ QString nameOr(const QString& name, const QString& fallback)
     return name.isEmpty() ? fallback : name;
 }
 
-// An entry's name as its bytes are: UTF-8 where they read as such, else
-// GB18030, as Chinese Windows writes ZIPs without the UTF-8 flag.
-QString entryName(const char* raw)
-{
-    const QByteArray bytes(raw ? raw : "");
-    QString utf8 = QString::fromUtf8(bytes);
-    if (utf8.toUtf8() == bytes)
-        return utf8;
-    QTextCodec* gb = QTextCodec::codecForName("GB18030");
-    return gb ? gb->toUnicode(bytes) : utf8;
-}
-
 // The invoice files inside a ZIP (not those in a ZIP inside it), bounded.
 void unzip(const QString& zipName, const QByteArray& bytes, MailCollector::Mail& mail)
 {
@@ -52,7 +39,7 @@ void unzip(const QString& zipName, const QByteArray& bytes, MailCollector::Mail&
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString inner =
-            entryName(zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW));
+            chinese_text::decoded(zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW));
         if (inner.endsWith(QLatin1Char('/')))
             continue; // a folder
         const QString shown = zipName + QLatin1Char('/') + inner.section(QLatin1Char('/'), -1);

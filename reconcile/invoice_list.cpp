@@ -2,6 +2,7 @@
 
 #include "einvoice/invoice_data.h"
 #include "einvoice/zip_archive.h"
+#include "platform/chinese_text.h"
 #include "sheets/csv_records.h"
 #include "sheets/xlsx_reader.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTextCodec>
 
 #include <zip.h>
 
@@ -57,21 +57,6 @@ QString keyDigits(const QString& text, int width, int shortest)
     return QString(width - text.size(), QLatin1Char('0')) + text;
 }
 
-// A text file's characters: UTF-8 where it reads as such (a BOM or not),
-// else GB18030, as the platform's and a spreadsheet's exports are.
-QString decoded(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QTextCodec::ConverterState state;
-    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-    QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0)
-        return text;
-    QTextCodec* gbk = QTextCodec::codecForName("GB18030");
-    return gbk ? gbk->toUnicode(bytes) : text;
-}
-
 } // namespace
 
 Result<InvoiceList> InvoiceList::read(const QString& fileName, const QByteArray& bytes)
@@ -86,7 +71,7 @@ Result<InvoiceList> InvoiceList::read(const QString& fileName, const QByteArray&
     if (bytes.size() > kMaxBytes)
         return R::failure(QStringLiteral("发票清单超过 64 MB"));
     if (!bytes.startsWith("PK\x03\x04"))
-        return fromRows(csv_records::parse(decoded(bytes)));
+        return fromRows(csv_records::parse(chinese_text::decoded(bytes)));
     // A ZIP: a workbook, else (a bulk download) the list inside it.
     const auto sheets = xlsx_reader::read(bytes);
     if (!sheets) {
