@@ -17,6 +17,7 @@ void ResultModel::Builder::add(const Ledger::SearchRow& row)
         if (number)
             m_amount += value;
     }
+    m_rowStarts.push_back(static_cast<uint32_t>(m_bytes.size()));
     // The claim's own columns, what it paid with tax, then its side columns;
     // the stored and the re-checked state shown as one.
     static const int kShown[kColumns] = {0,
@@ -40,10 +41,53 @@ void ResultModel::Builder::add(const Ledger::SearchRow& row)
                 ? Ledger::checkState(row)
                 : display::text(row[size_t(column)],
                                 sideColumn ? display::NullAs::Empty : display::NullAs::None);
-        const auto* begin = reinterpret_cast<const char16_t*>(shown.utf16());
-        m_chars.insert(m_chars.end(), begin, begin + shown.size());
-        m_ends.push_back(static_cast<uint32_t>(m_chars.size()));
+        const size_t before = m_bytes.size();
+        // Codes, dates and amounts byte for byte; a text with other
+        // characters through the UTF-8 encoder.
+        const ushort* units = shown.utf16();
+        m_bytes.resize(before + static_cast<size_t>(shown.size()));
+        char* out = m_bytes.data() + before;
+        int i = 0;
+        while (i < shown.size() && units[i] < 0x80)
+            *out++ = static_cast<char>(units[i++]);
+        if (i < shown.size()) {
+            const QByteArray utf8 = shown.toUtf8();
+            m_bytes.resize(before);
+            m_bytes.insert(m_bytes.end(), utf8.constData(), utf8.constData() + utf8.size());
+        }
+        const auto length = static_cast<uint32_t>(m_bytes.size() - before);
+        if (length >= kLong)
+            m_long.emplace_back(m_lengths.size(), length);
+        m_lengths.push_back(static_cast<uint8_t>(std::min<uint32_t>(length, kLong)));
     }
+}
+
+uint32_t ResultModel::Builder::length(size_t cell) const
+{
+    if (m_lengths[cell] != kLong)
+        return m_lengths[cell];
+    const auto found =
+        std::lower_bound(m_long.begin(), m_long.end(), cell,
+                         [](const auto& entry, size_t c) { return entry.first < c; });
+    return found->second;
+}
+
+QString ResultModel::Builder::text(int row, int column) const
+{
+    const size_t first = static_cast<size_t>(row) * kColumns;
+    size_t begin = m_rowStarts[static_cast<size_t>(row)];
+    for (size_t cell = first; cell < first + static_cast<size_t>(column); ++cell)
+        begin += length(cell);
+    return QString::fromUtf8(m_bytes.data() + begin,
+                             static_cast<int>(length(first + static_cast<size_t>(column))));
+}
+
+void ResultModel::Builder::shrink()
+{
+    m_bytes.shrink_to_fit();
+    m_rowStarts.shrink_to_fit();
+    m_lengths.shrink_to_fit();
+    m_long.shrink_to_fit();
 }
 
 void ResultModel::setCaptions(const QStringList& captions)
@@ -64,8 +108,7 @@ void ResultModel::setRows(Builder&& rows)
         m_rows = rows.rows();
         m_firstRows.push_back(0);
         m_blocks.push_back(std::move(rows));
-        m_blocks.back().m_chars.shrink_to_fit();
-        m_blocks.back().m_ends.shrink_to_fit();
+        m_blocks.back().shrink();
     }
     endResetModel();
 }
@@ -79,8 +122,7 @@ void ResultModel::appendRows(Builder&& rows)
     m_rows += rows.rows();
     m_amount += rows.amount();
     m_blocks.push_back(std::move(rows));
-    m_blocks.back().m_chars.shrink_to_fit();
-    m_blocks.back().m_ends.shrink_to_fit();
+    m_blocks.back().shrink();
     endInsertRows();
 }
 
@@ -103,12 +145,7 @@ QString ResultModel::text(int row, int column) const
 {
     const size_t b = static_cast<size_t>(
         std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row) - m_firstRows.begin() - 1);
-    const Builder& block = m_blocks[b];
-    const size_t cell =
-        static_cast<size_t>(row - m_firstRows[b]) * kColumns + static_cast<size_t>(column);
-    const uint32_t begin = cell == 0 ? 0 : block.m_ends[cell - 1];
-    return QString(reinterpret_cast<const QChar*>(block.m_chars.data() + begin),
-                   static_cast<int>(block.m_ends[cell] - begin));
+    return m_blocks[b].text(row - m_firstRows[b], column);
 }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const

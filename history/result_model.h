@@ -6,12 +6,16 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 // The search result as the history table shows it, held compactly: every
-// cell's display text in buffers of a block of rows, with an offset per
-// cell. Rows arrive in blocks as the search reads them, so nothing is copied
-// as the result grows. It is also the table the export writes.
+// cell's display text as UTF-8 in buffers of a block of rows (codes, dates
+// and amounts take a byte a character), with an offset per row and a byte
+// length per cell. Rows arrive in blocks as the search reads them, so
+// nothing is copied as the result grows. It is also the table the export
+// writes.
 class ResultModel : public QAbstractTableModel, public TextTable
 {
     Q_OBJECT
@@ -32,14 +36,23 @@ public:
     {
     public:
         void add(const Ledger::SearchRow& row);
-        int rows() const { return static_cast<int>(m_ends.size() / kColumns); }
+        int rows() const { return static_cast<int>(m_rowStarts.size()); }
         // The amounts that read as numbers, added up.
         double amount() const { return m_amount; }
 
     private:
         friend class ResultModel;
-        std::vector<char16_t> m_chars;
-        std::vector<uint32_t> m_ends; // end of each cell's text in m_chars
+        // A cell's length in m_lengths where it is shorter than kLong bytes;
+        // a longer one's is kept in m_long, by cell.
+        static constexpr uint8_t kLong = 255;
+        QString text(int row, int column) const;
+        uint32_t length(size_t cell) const;
+        void shrink();
+
+        std::vector<char> m_bytes;         // every cell's text, UTF-8, one after another
+        std::vector<uint32_t> m_rowStarts; // where each row's first cell starts in m_bytes
+        std::vector<uint8_t> m_lengths;    // each cell's length in bytes
+        std::vector<std::pair<size_t, uint32_t>> m_long; // (cell, length), in cell order
         double m_amount = 0;
     };
 
