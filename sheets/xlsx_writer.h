@@ -9,13 +9,15 @@
 
 class TextTable;
 
-// Writes a table of texts as an Excel workbook (.xlsx, Office Open XML) with
-// libxlsxwriter: the same sheet names, caption row and column order as the
-// Excel 97-2003 export, every cell a text cell (codes, numbers and dates are
-// never turned into numbers) but the plain decimals of the table's amount
-// columns, which are numbers shown with two decimals so that a sum works;
-// an empty text is left blank. Rows beyond one
-// worksheet go on into further sheets, each starting with the caption row.
+// Writes a table of texts as an Excel workbook (.xlsx, Office Open XML),
+// the package made here and zipped with libzip: the same sheet names,
+// caption row and column order as the Excel 97-2003 export, every cell a
+// text cell (codes, numbers and dates are never turned into numbers) but
+// the plain decimals of the table's amount columns, which are numbers shown
+// with two decimals so that a sum works; an empty text is left blank. Rows
+// beyond one worksheet go on into further sheets, each starting with the
+// caption row. The sheets are written to a scratch folder first, so that
+// none is held in memory whole.
 class XlsxWriter
 {
 public:
