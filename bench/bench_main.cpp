@@ -48,6 +48,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -106,9 +108,11 @@ double peakResidentMb()
 }
 
 // Starts the peak anew (Linux: writing 5 to clear_refs resets VmHWM), so
-// that peakResidentMb() tells what one step needed.
+// that peakResidentMb() tells what one step needed. The heap that earlier
+// steps freed goes back to the system first: it is not this step's.
 void resetPeak()
 {
+    malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
@@ -848,7 +852,7 @@ void archiveFigures(const QString& folder)
             QByteArray bytes = sample.bytes();
             bytes += "<!--" + QByteArray(100 * 1024 - bytes.size() - 8, 'x') + "-->\n";
             testing_support::writeBytes(files + QLatin1Char('/') + sample.number + ".xml", bytes);
-            claims.push_back({{QString(), sample.number, "100.00", "20241205", "", "张伟",
+            claims.push_back({{QString(), sample.number, sample.withTax, "20241205", "", "张伟",
                                "20261110", "王芳", "", ""},
                               Ledger::OriginalFile{QStringLiteral("f.xml"), bytes}});
         }
@@ -877,8 +881,11 @@ void archiveFigures(const QString& folder)
     });
     int problems = -1;
     resetPeak();
-    const double verifyMs =
-        timeMs(1, [&] { problems = static_cast<int>(ArchivePackage::verify(package).size()); });
+    QStringList found;
+    const double verifyMs = timeMs(1, [&] { found = ArchivePackage::verify(package); });
+    problems = static_cast<int>(found.size());
+    for (const QString& p : found.mid(0, 3))
+        std::fprintf(stderr, "archive problem: %s\n", p.toUtf8().constData());
     const double verifyPeak = peakResidentMb();
     figure(QStringLiteral("archive_export_10000"), exportMs, "ms");
     figure(QStringLiteral("zip_0_r_10000"), zipMs, "ms");
@@ -891,6 +898,7 @@ void archiveFigures(const QString& folder)
     figure(QStringLiteral("archive_verify_peak"), verifyPeak, "MB");
     goal(QStringLiteral("archive export <= 1.5x zip -0 -r"), exportMs <= 1.5 * zipMs);
     goal(QStringLiteral("archive verification <= 1.5x sha256sum"), verifyMs <= 1.5 * sumMs);
+    goal(QStringLiteral("archive verification finds the sound package sound"), problems == 0);
     goal(QStringLiteral("archive export and verification peak <= 200 MB"),
          std::max(exportPeak, verifyPeak) <= 200);
     QDir(files).removeRecursively();
@@ -1123,7 +1131,7 @@ int main(int argc, char** argv)
         {"--einvoice", einvoice},       {"--archive", archiveFigures},
         {"--recheck", recheckFigures},  {"--backup", backupFigures},
         {"--vouchers", voucherFigures}, {"--reconcile", reconcileFigures},
-        {"--mail", mailFigures}};
+        {"--mail", mailFigures},        {"--exports", [](const QString&) { exports(); }}};
     for (const auto& [option, part] : parts) {
         if (argc <= 1 || QByteArray(argv[1]) != option)
             continue;
