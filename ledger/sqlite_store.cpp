@@ -25,12 +25,16 @@
 #else
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1370,18 +1374,101 @@ qint64 claimCount(SqliteConnection& db)
     return st.column(0).integer;
 }
 
+// A copy holds as many claims as the register it was made of.
+void checkClaims(SqliteConnection& copy, qint64 claims)
+{
+    if (const qint64 copied = claimCount(copy); copied != claims)
+        throw LedgerError(
+            QStringLiteral("备份中有 %1 条报销记录，登记库中有 %2 条").arg(copied).arg(claims));
+}
+
+// Starts writing the copy's bytes to the disk while later ones are still
+// being copied, and lets no more than 64 MB wait for the disk: the final
+// sync then has little left to do, and the system never stalls the copy to
+// catch up with gigabytes at once.
+class Writeback
+{
+public:
+    explicit Writeback(const QFile& file) : m_fd(file.handle()) {}
+
+    void written(qint64 at, qint64 size)
+    {
+#ifdef Q_OS_LINUX
+        ::sync_file_range(m_fd, at, size, SYNC_FILE_RANGE_WRITE);
+        if (at >= kBehind)
+            ::sync_file_range(m_fd, at - kBehind, size,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+#else
+        Q_UNUSED(at);
+        Q_UNUSED(size);
+#endif
+    }
+
+private:
+    static constexpr qint64 kBehind = 64 * 1024 * 1024;
+    int m_fd;
+};
+
+// SQLite's integrity check of the register the open read transaction holds,
+// on a connection of its own and a thread of its own, so that it runs while
+// the bytes are copied. The read lock keeps every writer out meanwhile, so
+// it checks the very bytes being copied.
+class SnapshotCheck
+{
+public:
+    explicit SnapshotCheck(const QString& path)
+        : m_db(path, SqliteConnection::Mode::ReadOnly), m_thread([this] { run(); })
+    {
+    }
+    ~SnapshotCheck()
+    {
+        if (m_thread.joinable()) {
+            sqlite3_interrupt(m_db.handle());
+            m_thread.join();
+        }
+    }
+    SnapshotCheck(const SnapshotCheck&) = delete;
+    SnapshotCheck& operator=(const SnapshotCheck&) = delete;
+
+    // Waits for the check; throws LedgerError naming what it found.
+    void result()
+    {
+        m_thread.join();
+        if (!m_problem.isEmpty())
+            throw LedgerError(m_problem);
+    }
+
+private:
+    void run()
+    {
+        try {
+            checkSound(m_db, "pragma integrity_check");
+        } catch (const LedgerError& e) {
+            m_problem = e.message();
+        }
+    }
+
+    SqliteConnection m_db;
+    QString m_problem;
+    std::thread m_thread;
+};
+
 // In a register with a rollback journal, the open read transaction's lock
 // keeps every writer out of the file, so its bytes are the snapshot: they
 // are read through SQLite's own handle of it (on POSIX, closing another
 // handle of the file would drop every lock SQLite holds on it) and written
-// out as they are. False where SQLite gives no handle; then nothing is written.
-bool copyBytes(SqliteConnection& source, const QString& target, const Ledger::CopyControl& control)
+// out as they are, while the snapshot's integrity is checked beside the
+// copy. Returns the pages copied; 0 where SQLite gives no handle, and then
+// nothing is written.
+qint64 copyBytes(SqliteConnection& source, const QString& sourcePath, const QString& target,
+                 const Ledger::CopyControl& control)
 {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(source.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
             SQLITE_OK ||
         !file || !file->pMethods)
-        return false;
+        return 0;
     SqliteStatement pages(source, "pragma page_count");
     pages.step();
     SqliteStatement pageSize(source, "pragma page_size");
@@ -1390,6 +1477,8 @@ bool copyBytes(SqliteConnection& source, const QString& target, const Ledger::Co
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw LedgerError(target + QStringLiteral(": ") + out.errorString());
+    SnapshotCheck check(sourcePath);
+    Writeback writeback(out);
     QByteArray chunk(4 * 1024 * 1024, Qt::Uninitialized);
     for (qint64 at = 0; at < size;) {
         if (control.stopped())
@@ -1398,17 +1487,16 @@ bool copyBytes(SqliteConnection& source, const QString& target, const Ledger::Co
         const int rc = file->pMethods->xRead(file, chunk.data(), n, at);
         if (rc != SQLITE_OK)
             throw LedgerError(QString::fromUtf8(sqlite3_errstr(rc)));
-        if (out.write(chunk.constData(), n) != n)
+        if (out.write(chunk.constData(), n) != n || !out.flush())
             throw LedgerError(target + QStringLiteral(": ") + out.errorString() +
                               QStringLiteral(" (the disk is full or cannot be written)"));
+        writeback.written(at, n);
         at += n;
         if (control.progress)
             control.progress(static_cast<int>(1000 * at / size));
     }
-    if (!out.flush())
-        throw LedgerError(target + QStringLiteral(": ") + out.errorString() +
-                          QStringLiteral(" (the disk is full or cannot be written)"));
-    return true;
+    check.result();
+    return pages.column(0).integer;
 }
 
 // Copies the open source's main database into `target`, page by page.
@@ -1461,9 +1549,18 @@ void SqliteStore::checkCopy(const QString& path, qint64 claims)
 {
     SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
     checkSound(copy, "pragma integrity_check");
-    if (const qint64 copied = claimCount(copy); copied != claims)
+    checkClaims(copy, claims);
+}
+
+void SqliteStore::checkBytesCopy(const QString& path, qint64 claims, qint64 pages)
+{
+    SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
+    SqliteStatement count(copy, "pragma page_count");
+    count.step();
+    if (const qint64 copied = count.column(0).integer; copied != pages)
         throw LedgerError(
-            QStringLiteral("备份中有 %1 条报销记录，登记库中有 %2 条").arg(copied).arg(claims));
+            QStringLiteral("备份中有 %1 页，登记库中有 %2 页").arg(copied).arg(pages));
+    checkClaims(copy, claims);
 }
 
 Ledger::Figures SqliteStore::figuresOf(const QString& path)
@@ -1545,12 +1642,17 @@ Result<void> SqliteStore::backup(const QString& target, const Ledger::CopyContro
                 mode.step();
                 return mode.column(0).text.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
             }();
-            // A WAL register's snapshot is partly in its WAL: page by page.
-            if (wal || !copyBytes(source, partPath, control))
+            // A WAL register's snapshot is partly in its WAL: page by page,
+            // then the copy checked whole.
+            const qint64 pages = wal ? 0 : copyBytes(source, m_path, partPath, control);
+            if (pages == 0)
                 copyPages(source, partPath, control);
             source.exec("commit");
+            if (pages > 0)
+                checkBytesCopy(partPath, claims, pages);
+            else
+                checkCopy(partPath, claims);
         }
-        checkCopy(partPath, claims);
         syncFile(partPath);
     } catch (const LedgerError& e) {
         if (e.message() == Ledger::kCopyCancelled)
