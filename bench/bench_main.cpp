@@ -965,8 +965,9 @@ void recheckFigures(const QString& folder)
 }
 
 // Backup of a 2 GB register (20,000 claims, each with a 100 KB original)
-// against cp of the same file, both from a warm cache; then the check a
-// restore makes of that backup.
+// against cp of the same file, both from a warm cache, and against the floor
+// of a verified copy; then the check a restore makes of that backup, and the
+// restore itself.
 void backupFigures(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/backup-2gb.db");
@@ -986,19 +987,65 @@ void backupFigures(const QString& folder)
     }
     const QString copied = folder + QStringLiteral("/backup-cp.db");
     const QString backup = folder + QStringLiteral("/backup-2gb.bak");
+    const QString floorCopy = folder + QStringLiteral("/backup-floor.db");
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, arguments);
+        p.waitForFinished(-1);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
     const double cpMs = timeMs(3, [&] {
         QFile::remove(copied);
-        QProcess::execute(QStringLiteral("cp"), {path, copied});
+        run(QStringLiteral("cp"), {path, copied});
     });
-    const double backupMs = timeMs(3, [&] { ledger.backup(backup); });
+    // The floor of a verified backup: SQLite's own page copy, an integrity
+    // check of the copy and one sync of it.
+    bool floorMade = true;
+    const double floorMs = timeMs(3, [&] {
+        QFile::remove(floorCopy);
+        floorMade =
+            run(QStringLiteral("sqlite3"), {path, QStringLiteral(".backup ") + floorCopy}) &&
+            run(QStringLiteral("sqlite3"), {floorCopy, QStringLiteral("pragma integrity_check")}) &&
+            run(QStringLiteral("sync"), {floorCopy}) && floorMade;
+    });
+    QFile::remove(floorCopy);
+    QFile::remove(copied);
+    bool backedUp = true;
+    const double backupMs = timeMs(3, [&] { backedUp = ledger.backup(backup).ok() && backedUp; });
     const double checkMs = timeMs(3, [&] { Ledger::figuresOf(backup); });
+    // The backup restored into the register it was made of, the current
+    // content kept beside it; then into a register just set up.
+    const QString keep = folder + QStringLiteral("/backup-keep.db");
+    bool restored = true;
+    const double restoreMs = timeMs(1, [&] {
+        QFile::remove(keep);
+        restored = ledger.restore(backup, keep).ok();
+    });
+    QFile::remove(keep);
+    const QString fresh = folder + QStringLiteral("/restore-new.db");
+    const Ledger freshLedger(fresh);
+    double freshMs = 0;
+    {
+        freshLedger.create();
+        freshMs = timeMs(1, [&] { restored = freshLedger.restore(backup, keep).ok() && restored; });
+    }
     figure(QStringLiteral("backup_2gb"), backupMs, "ms");
     figure(QStringLiteral("cp_2gb"), cpMs, "ms");
+    figure(QStringLiteral("verified_floor_2gb"), floorMs, "ms");
     figure(QStringLiteral("backup_2gb_vs_cp"), backupMs / cpMs, "x");
+    figure(QStringLiteral("backup_2gb_vs_verified_floor"), backupMs / floorMs, "x");
     figure(QStringLiteral("restore_check_2gb"), checkMs, "ms");
-    goal(QStringLiteral("backup of a 2 GB register <= 1.5x cp"), backupMs <= 1.5 * cpMs);
+    figure(QStringLiteral("restore_2gb"), restoreMs, "ms");
+    figure(QStringLiteral("restore_2gb_vs_backup"), restoreMs / backupMs, "x");
+    figure(QStringLiteral("restore_2gb_into_new_register"), freshMs, "ms");
+    goal(QStringLiteral("backup of a 2 GB register <= 1.2x the verified floor"),
+         backedUp && floorMade && backupMs <= 1.2 * floorMs);
+    goal(QStringLiteral("backup of a 2 GB register <= 3x cp"), backedUp && backupMs <= 3 * cpMs);
     goal(QStringLiteral("restore check of a 2 GB backup <= 10 s"), checkMs <= 10000);
-    for (const QString& f : {path, copied, backup})
+    goal(QStringLiteral("restore of a 2 GB backup <= 1.2x its backup"),
+         restored && restoreMs <= 1.2 * backupMs);
+    for (const QString& f : {path, backup, keep, fresh})
         QFile::remove(f);
 }
 
