@@ -42,18 +42,42 @@ void ResultModel::Builder::add(const Ledger::SearchRow& row)
                 : display::text(row[size_t(column)],
                                 sideColumn ? display::NullAs::Empty : display::NullAs::None);
         const size_t before = m_bytes.size();
-        // Codes, dates and amounts byte for byte; a text with other
-        // characters through the UTF-8 encoder.
+        // UTF-8 written straight into the block: codes, dates and amounts
+        // a byte a character, Chinese three. A lone surrogate, which no
+        // claim holds, goes through Qt's encoder.
         const ushort* units = shown.utf16();
-        m_bytes.resize(before + static_cast<size_t>(shown.size()));
-        char* out = m_bytes.data() + before;
-        int i = 0;
-        while (i < shown.size() && units[i] < 0x80)
-            *out++ = static_cast<char>(units[i++]);
-        if (i < shown.size()) {
+        const int size = shown.size();
+        m_bytes.resize(before + 3 * static_cast<size_t>(size));
+        auto* out = reinterpret_cast<unsigned char*>(m_bytes.data() + before);
+        bool lone = false;
+        for (int i = 0; i < size && !lone; ++i) {
+            const uint u = units[i];
+            if (u < 0x80) {
+                *out++ = static_cast<unsigned char>(u);
+            } else if (u < 0x800) {
+                *out++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+                *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            } else if (!QChar::isSurrogate(u)) {
+                *out++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+                *out++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+                *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            } else if (QChar::isHighSurrogate(u) && i + 1 < size &&
+                       QChar::isLowSurrogate(units[i + 1])) {
+                const uint c = QChar::surrogateToUcs4(static_cast<ushort>(u), units[++i]);
+                *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+                *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+                *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            } else {
+                lone = true;
+            }
+        }
+        if (lone) {
             const QByteArray utf8 = shown.toUtf8();
             m_bytes.resize(before);
             m_bytes.insert(m_bytes.end(), utf8.constData(), utf8.constData() + utf8.size());
+        } else {
+            m_bytes.resize(static_cast<size_t>(reinterpret_cast<char*>(out) - m_bytes.data()));
         }
         const auto length = static_cast<uint32_t>(m_bytes.size() - before);
         if (length >= kLong)

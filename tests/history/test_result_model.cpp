@@ -19,7 +19,9 @@ void TestResultModel::cellsReadBackAsShown_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("digits") << QStringLiteral("0123456789");
     QTest::newRow("Chinese") << QStringLiteral("差旅费");
+    QTest::newRow("two-byte characters") << QStringLiteral("¥12×3 é");
     QTest::newRow("outside the BMP") << QStringLiteral("𠀋😀");
+    QTest::newRow("a lone surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
     QTest::newRow("254 bytes") << QString(254, QLatin1Char('x'));
     QTest::newRow("255 bytes") << QString(255, QLatin1Char('x'));
     QTest::newRow("85 characters of 3 bytes") << QString(85, QChar(0x5DEE));
@@ -29,6 +31,8 @@ void TestResultModel::cellsReadBackAsShown_data()
 void TestResultModel::cellsReadBackAsShown()
 {
     QFETCH(QString, remark);
+    // As any UTF-8 text: a lone surrogate as Qt writes it.
+    const QString shown = QString::fromUtf8(remark.toUtf8());
     const auto row = [&remark](int n) {
         Ledger::SearchRow r;
         r[0] =
@@ -57,9 +61,9 @@ void TestResultModel::cellsReadBackAsShown()
         QCOMPARE(model.text(n, 0), QStringLiteral("0330019002%1").arg(n, 2, 10, QLatin1Char('0')));
         QCOMPARE(model.text(n, 2), QString::number(100.5 + n));
         QCOMPARE(model.text(n, 4), QStringLiteral("王芳"));
-        QVERIFY2(model.text(n, 7) == (n % 2 ? remark : remark + QStringLiteral("尾")),
+        QVERIFY2(model.text(n, 7) == (n % 2 ? shown : shown + QStringLiteral("尾")),
                  qPrintable(where));
-        QVERIFY2(model.text(n, ResultModel::kCategoryColumn) == remark, qPrintable(where));
+        QVERIFY2(model.text(n, ResultModel::kCategoryColumn) == shown, qPrintable(where));
         QCOMPARE(model.text(n, ResultModel::kDepartmentColumn), QString());
     }
     QCOMPARE(model.amount(), 6 * 100.5 + 15);
