@@ -31,6 +31,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("批量报销");
+// The lines the columns are sized by, besides those in view.
+constexpr int kSizedLines = 200;
 
 } // namespace
 
@@ -96,6 +98,9 @@ void BatchWindow::init_ui()
     batchTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     batchTable->setTabKeyNavigation(false);
     batchTable->horizontalHeader()->setStretchLastSection(true);
+    // Sizing the columns measures the first lines and those in view, not
+    // every line of a long batch each time a line is added.
+    batchTable->horizontalHeader()->setResizeContentsPrecision(kSizedLines);
     batchTable->verticalHeader()->setVisible(false);
     // Columns are sized to their first lines: a batch of a thousand stays quick.
     batchTable->verticalHeader()->setResizeContentsPrecision(200);
