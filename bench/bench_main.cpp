@@ -999,6 +999,12 @@ void backupFigures(const QString& folder)
         QFile::remove(copied);
         run(QStringLiteral("cp"), {path, copied});
     });
+    // What the disk itself needs to hold the bytes: cp, then one sync of the copy.
+    const double cpSyncMs = timeMs(3, [&] {
+        QFile::remove(copied);
+        run(QStringLiteral("cp"), {path, copied});
+        run(QStringLiteral("sync"), {copied});
+    });
     // The floor of a verified backup: SQLite's own page copy, an integrity
     // check of the copy and one sync of it.
     bool floorMade = true;
@@ -1032,6 +1038,7 @@ void backupFigures(const QString& folder)
     }
     figure(QStringLiteral("backup_2gb"), backupMs, "ms");
     figure(QStringLiteral("cp_2gb"), cpMs, "ms");
+    figure(QStringLiteral("cp_and_sync_2gb"), cpSyncMs, "ms");
     figure(QStringLiteral("verified_floor_2gb"), floorMs, "ms");
     figure(QStringLiteral("backup_2gb_vs_cp"), backupMs / cpMs, "x");
     figure(QStringLiteral("backup_2gb_vs_verified_floor"), backupMs / floorMs, "x");
@@ -1149,6 +1156,29 @@ void serverRegister()
          threeIndexed.second == threeBare.second && twoIndexed.second == twoBare.second);
 }
 
+// One part of the whole run in a child process (`option`), so that its peak
+// memory and the UI thread's gaps are its own and not what the parts before
+// left behind: its lines are passed on, its goals counted here.
+void childPart(const char* option)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(option)});
+    child.waitForFinished(-1);
+    bool any = false;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("goal ")) {
+            const int colon = line.lastIndexOf(':');
+            goal(QString::fromUtf8(line.mid(5, colon - 5)), line.mid(colon + 1).trimmed() == "met");
+            any = true;
+        } else if (!line.isEmpty()) {
+            std::printf("%s\n", line.constData());
+        }
+    }
+    if (!any)
+        goal(QStringLiteral("%1 ran").arg(QLatin1String(option)), false);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1197,15 +1227,12 @@ int main(int argc, char** argv)
         save(folder.path());
         searchAndTable(folder.path(),
                        QCoreApplication::applicationFilePath().toLocal8Bit().constData());
-        exports();
-        einvoice(folder.path());
+        for (const char* option : {"--exports", "--einvoice"})
+            childPart(option);
         startup(folder.path());
-        backupFigures(folder.path());
-        recheckFigures(folder.path());
-        archiveFigures(folder.path());
-        voucherFigures(folder.path());
-        reconcileFigures(folder.path());
-        mailFigures(folder.path());
+        for (const char* option :
+             {"--backup", "--recheck", "--archive", "--vouchers", "--reconcile", "--mail"})
+            childPart(option);
     }
     if (!serverOnly)
         responsiveness(folder.path());
