@@ -31,8 +31,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("批量报销");
-// The lines the columns are sized by, besides those in view.
-constexpr int kSizedLines = 200;
 
 } // namespace
 
@@ -98,12 +96,11 @@ void BatchWindow::init_ui()
     batchTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     batchTable->setTabKeyNavigation(false);
     batchTable->horizontalHeader()->setStretchLastSection(true);
-    // Sizing the columns measures the first lines and those in view, not
-    // every line of a long batch each time a line is added.
-    batchTable->horizontalHeader()->setResizeContentsPrecision(kSizedLines);
     batchTable->verticalHeader()->setVisible(false);
-    // Columns are sized to their first lines: a batch of a thousand stays quick.
-    batchTable->verticalHeader()->setResizeContentsPrecision(200);
+    // Columns are sized to their first lines (and those in view): a batch of
+    // a thousand stays quick. The horizontal header's precision is the one
+    // that sizing the columns reads.
+    batchTable->horizontalHeader()->setResizeContentsPrecision(200);
     layout->addWidget(batchTable, 1);
     auto* remove =
         new QShortcut(QKeySequence::Delete, batchTable, nullptr, nullptr, Qt::WidgetShortcut);
