@@ -112,49 +112,31 @@ bool blankAt(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// One text cell. Codes, dates and amounts, plain ASCII, are written as they
+// One text cell. Codes, dates and amounts, plain ASCII, are taken as they
 // are; any other text loses what XML cannot hold (controls, U+FFFE, lone
-// surrogates) and is escaped.
+// surrogates). An empty text is a blank cell, as the .xls export writes it.
 void appendTextCell(QByteArray& out, const QByteArray& ref, const QString& cell)
 {
     const QString text = WorkbookWriter::clipped(cell);
     const ushort* units = text.utf16();
-    const bool plain = std::all_of(units, units + text.size(), [](ushort u) {
-        return u >= 0x20 && u < 0x7F && u != u'&' && u != u'<' && u != u'>';
-    });
-    QByteArray utf8;
-    if (!plain) {
-        utf8 = plain_text::forXml(text).toUtf8();
-        if (utf8.isEmpty())
-            return;
-    } else if (text.isEmpty()) {
-        return; // a blank cell, as the .xls export writes it
-    }
+    const bool plain =
+        std::all_of(units, units + text.size(), [](ushort u) { return u >= 0x20 && u < 0x7F; });
+    const QByteArray utf8 = plain ? text.toLatin1() : plain_text::forXml(text).toUtf8();
+    if (utf8.isEmpty())
+        return;
     out += "<c r=\"";
     out += ref;
     out += "\" t=\"inlineStr\"><is><t";
-    if (plain) {
-        if (blankAt(static_cast<char>(units[0])) ||
-            blankAt(static_cast<char>(units[text.size() - 1])))
-            out += " xml:space=\"preserve\"";
-        out += '>';
-        const int at = out.size();
-        out.resize(at + text.size());
-        char* to = out.data() + at;
-        for (int i = 0; i < text.size(); ++i)
-            to[i] = static_cast<char>(units[i]);
-    } else {
-        if (blankAt(utf8.front()) || blankAt(utf8.back()))
-            out += " xml:space=\"preserve\"";
-        out += '>';
-        appendEscaped(out, utf8.constData(), utf8.size());
-    }
+    if (blankAt(utf8.front()) || blankAt(utf8.back()))
+        out += " xml:space=\"preserve\"";
+    out += '>';
+    appendEscaped(out, utf8.constData(), utf8.size());
     out += "</t></is></c>";
 }
 
 // One worksheet's XML, written to a file a few hundred rows at a time, so
-// that no sheet is ever held whole; the archive then knows each part's size
-// and needs no ZIP64 record for a sheet below 4 GB.
+// that no sheet is ever held whole; the ZIP then knows each part's size and
+// needs no ZIP64 record for a sheet below 4 GB.
 class SheetXml
 {
 public:
