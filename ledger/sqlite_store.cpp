@@ -1499,6 +1499,19 @@ qint64 copyBytes(SqliteConnection& source, const QString& sourcePath, const QStr
     return pages.column(0).integer;
 }
 
+// The checks of a byte copy of a register whose integrity was checked as it
+// was copied: as many pages and claims as the register held.
+void checkBytesCopy(const QString& path, qint64 claims, qint64 pages)
+{
+    SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
+    SqliteStatement count(copy, "pragma page_count");
+    count.step();
+    if (const qint64 copied = count.column(0).integer; copied != pages)
+        throw LedgerError(
+            QStringLiteral("备份中有 %1 页，登记库中有 %2 页").arg(copied).arg(pages));
+    checkClaims(copy, claims);
+}
+
 // Copies the open source's main database into `target`, page by page.
 void copyPages(SqliteConnection& source, const QString& target, const Ledger::CopyControl& control)
 {
@@ -1549,17 +1562,6 @@ void SqliteStore::checkCopy(const QString& path, qint64 claims)
 {
     SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
     checkSound(copy, "pragma integrity_check");
-    checkClaims(copy, claims);
-}
-
-void SqliteStore::checkBytesCopy(const QString& path, qint64 claims, qint64 pages)
-{
-    SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
-    SqliteStatement count(copy, "pragma page_count");
-    count.step();
-    if (const qint64 copied = count.column(0).integer; copied != pages)
-        throw LedgerError(
-            QStringLiteral("备份中有 %1 页，登记库中有 %2 页").arg(copied).arg(pages));
     checkClaims(copy, claims);
 }
 

@@ -101,9 +101,6 @@ public:
     // SQLite's integrity check of a written copy, and its claims counted:
     // throws LedgerError naming what fails.
     static void checkCopy(const QString& path, qint64 claims);
-    // The checks of a byte copy of a register whose integrity was checked as
-    // it was copied: as many pages and claims as the register held.
-    static void checkBytesCopy(const QString& path, qint64 claims, qint64 pages);
     // Ledger::figuresOf for a file.
     static Ledger::Figures figuresOf(const QString& path);
     // Copies every page of the register file `backup` into the file at
